@@ -1,0 +1,44 @@
+#pragma once
+// What the console needs from the machine it runs on: somewhere to show the
+// screen, a source of keys and a clock. The terminal back-end serves a real
+// terminal; the memory back-end serves tests.
+
+#include <chrono>
+#include <deque>
+
+#include "console/Screen.h"
+#include "console/Text.h"
+
+namespace dos {
+
+// DOS key codes: one byte for an ordinary key, a zero byte and the scan code
+// for an extended key.
+using Key = Text;
+
+// Ctrl+C, the break key. Back-ends deliver it as this one-byte key.
+inline const Key BreakKey{"\x03"};
+
+using Clock = std::chrono::system_clock;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Shows the screen as it now is (cells, cursor, border).
+    virtual void present(const Screen& screen) = 0;
+
+    // Appends the keys that have arrived to the queue. When none are waiting it
+    // may wait up to maxWait for one; the memory back-end never waits.
+    virtual void readKeys(std::deque<Key>& queue, std::chrono::milliseconds maxWait) = 0;
+
+    virtual void beep() = 0;
+
+    // Hands the terminal to another program in its normal modes, and takes it
+    // back again, repainting everything.
+    virtual void suspend() = 0;
+    virtual void resume(const Screen& screen) = 0;
+
+    virtual Clock::time_point now() = 0;
+};
+
+}  // namespace dos

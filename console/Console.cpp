@@ -1,0 +1,146 @@
+#include "console/Console.h"
+
+#include <ctime>
+
+#include "console/Channels.h"
+#include "console/CommandInterpreter.h"
+#include "console/DosFileSystem.h"
+#include "console/FaultInjection.h"
+#include "console/LineEditor.h"
+#include "console/LineItem.h"
+#include "console/Printer.h"
+#include "console/ScreenImage.h"
+
+namespace dos {
+
+namespace {
+// How long PollKey may wait for a key when none is there: short enough for a
+// clock shown to the second, long enough for an idle menu to cost nothing.
+constexpr std::chrono::milliseconds PollWait{15};
+// Output in bulk is shown at this rate.
+constexpr std::chrono::milliseconds OutputPresentInterval{30};
+
+std::tm localTime(Clock::time_point time) {
+    const std::time_t seconds =
+        Clock::to_time_t(std::chrono::round<std::chrono::seconds>(time));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+Text formatted(const char* format, const std::tm& time) {
+    char buffer[16];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, format, &time);
+    return Text(buffer, length);
+}
+}  // namespace
+
+Console::Console(Backend& backend, const HostConfig& config)
+    : backend_(backend),
+      config_(config),
+      faults_(std::make_unique<FaultPlan>()),
+      fileSystem_(std::make_unique<DosFileSystem>(config_, *faults_)),
+      printer_(std::make_unique<Printer>(config_, *faults_)),
+      channels_(std::make_unique<Channels>(*fileSystem_, *printer_, *this)),
+      interpreter_(std::make_unique<CommandInterpreter>(*fileSystem_, *channels_, backend_, config_)) {}
+
+Console::~Console() = default;
+
+void Console::ClearScreen() { screen_.clear(); }
+
+void Console::Locate(int row, int column) { screen_.locate(row, column); }
+
+void Console::SetColour(int foreground, int background, int border) {
+    screen_.setColour(foreground, background, border);
+}
+
+void Console::SelectTextScreen() {
+    // The 80x25 colour text screen is the only screen there is.
+}
+
+void Console::ShowScreenImage(const Text& fileName) {
+    showScreenImage(screen_, fileSystem_->readWholeFile(fileName));
+}
+
+void Console::PrintText(const Text& text, Ending ending) {
+    screen_.print(text, ending);
+    afterOutput();
+}
+
+void Console::present() {
+    backend_.present(screen_);
+    lastPresent_ = backend_.now();
+}
+
+void Console::afterOutput() {
+    if (backend_.now() - lastPresent_ < OutputPresentInterval) return;
+    present();
+    fetchKeys(std::chrono::milliseconds{0});
+}
+
+void Console::fetchKeys(std::chrono::milliseconds maxWait) {
+    backend_.readKeys(keys_, keys_.empty() ? maxWait : std::chrono::milliseconds{0});
+    if (breaking_) return;
+    for (const Key& key : keys_)
+        if (key == BreakKey) breakProgram();
+}
+
+Key Console::PollKey() {
+    if (keys_.empty()) {
+        present();
+        fetchKeys(PollWait);
+    }
+    if (keys_.empty()) return Key{};
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+Key Console::nextKey() {
+    for (;;) {
+        Key key = PollKey();
+        if (!key.empty()) return key;
+    }
+}
+
+void Console::WaitForKey() { nextKey(); }
+
+Text Console::ReadLine(const Text& prompt, bool stay) {
+    screen_.print(prompt, Ending::None);
+    LineEditor editor(screen_);
+    screen_.setCursorVisible(true);
+    for (;;) {
+        const LineEditor::Outcome outcome = editor.apply(nextKey());
+        if (outcome == LineEditor::Outcome::Done) break;
+        if (outcome == LineEditor::Outcome::Refused) backend_.beep();
+    }
+    screen_.setCursorVisible(false);
+    editor.moveCursorToEnd();
+    if (!stay) screen_.newline();
+    return editor.text();
+}
+
+Text Console::ReadItem(const Text& prompt) {
+    for (;;) {
+        if (std::optional<Text> item = parseItem(ReadLine(prompt, false))) return *item;
+        PrintText("", Ending::Newline);
+        PrintText("Redo from start", Ending::Newline);
+    }
+}
+
+Text Console::CurrentDate() { return formatted("%m-%d-%Y", localTime(backend_.now())); }
+
+Text Console::CurrentTime() { return formatted("%H:%M:%S", localTime(backend_.now())); }
+
+void Console::breakProgram() {
+    breaking_ = true;
+    keys_.clear();
+    screen_.setCursorVisible(false);
+    screen_.print("*Break*", Ending::Newline);
+    screen_.print("Hit any key to return to system", Ending::Newline);
+    nextKey();
+    CloseAllFiles();
+    throw ProgramEnd(130);
+}
+
+}  // namespace dos

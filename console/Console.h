@@ -1,0 +1,106 @@
+#pragma once
+// The DOS machine as TARSEN sees it: text screen, keyboard, clock, files,
+// printer and command interpreter, under the names of the DOS operations.
+// A failing operation throws DosError with its DOS error number; the break key
+// ends the program by throwing ProgramEnd.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "console/Backend.h"
+#include "console/DosError.h"
+#include "console/HostConfig.h"
+#include "console/Screen.h"
+#include "console/Text.h"
+
+namespace dos {
+
+class FaultPlan;
+class DosFileSystem;
+class Printer;
+class Channels;
+class CommandInterpreter;
+
+enum class FileMode { Input, Output, Binary };
+
+class Console {
+public:
+    Console(Backend& backend, const HostConfig& config);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Screen and keyboard.
+    void ClearScreen();
+    void Locate(int row, int column);
+    void SetColour(int foreground, int background, int border);
+    void SelectTextScreen();
+    void ShowScreenImage(const Text& fileName);
+    Key PollKey();
+    void WaitForKey();
+    void PrintText(const Text& text, Ending ending);
+    Text ReadLine(const Text& prompt, bool stay);
+    Text ReadItem(const Text& prompt);
+    Text CurrentDate();
+    Text CurrentTime();
+
+    // Printer and command interpreter.
+    void PrintToPrinter(const Text& text, Ending ending);
+    void RunCommand(const Text& command);
+
+    // Files.
+    Text FirstMatchingFile(const Text& pattern);
+    void ListMatchingFiles(const Text& pattern);
+    void DeleteFile(const Text& pattern);
+    void CloseAllFiles();
+    void OpenFile(const Text& name, int channel, FileMode mode);
+    void CloseFile(int channel);
+    Text ReadFileLine(int channel);
+    void WriteFileText(int channel, const Text& text, Ending ending);
+    void SetFileWidth(int channel, int width);
+    // position: 1-based, or none for the current position.
+    Text ReadRecordAt(int channel, std::optional<std::int32_t> position, int length);
+    Text ReadBytes(int channel, int count);
+    std::int32_t FilePosition(int channel);
+    void SeekFile(int channel, std::int32_t position);
+    bool AtEndOfFile(int channel);
+
+    // For the layer's own parts and for tests.
+    Screen& screen() { return screen_; }
+    Backend& backend() { return backend_; }
+    const HostConfig& config() const { return config_; }
+    FaultPlan& faults() { return *faults_; }
+    DosFileSystem& fileSystem() { return *fileSystem_; }
+    Printer& printer() { return *printer_; }
+    Channels& channels() { return *channels_; }
+
+    // Shows the screen now if anything changed since it was last shown.
+    void present();
+
+private:
+    // Takes what the keyboard has sent into the queue, waiting up to maxWait
+    // when nothing is there; a break key among it ends the program.
+    void fetchKeys(std::chrono::milliseconds maxWait);
+    Key nextKey();
+    // Output in bulk is shown every few milliseconds, and the break key is
+    // looked for meanwhile.
+    void afterOutput();
+    [[noreturn]] void breakProgram();
+
+    Backend& backend_;
+    HostConfig config_;
+    Screen screen_;
+    std::deque<Key> keys_;
+    Clock::time_point lastPresent_{};
+    bool breaking_ = false;  // during the break screen Ctrl+C is just a key
+    std::unique_ptr<FaultPlan> faults_;
+    std::unique_ptr<DosFileSystem> fileSystem_;
+    std::unique_ptr<Printer> printer_;
+    std::unique_ptr<Channels> channels_;
+    std::unique_ptr<CommandInterpreter> interpreter_;
+};
+
+}  // namespace dos

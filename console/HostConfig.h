@@ -1,0 +1,21 @@
+#pragma once
+// How the DOS machine maps onto this host, as the environment configures it
+// (TARSEN_DRIVES, TARSEN_PRINTER, COMSPEC, SHELL, PATH). Tests build one directly.
+
+#include <optional>
+#include <string>
+
+namespace dos {
+
+struct HostConfig {
+    std::optional<std::string> drives;   // TARSEN_DRIVES: "C=/srv/dos/c;D=/media/cdrom"
+    std::string currentDirectory;        // the host's current directory, absolute
+    std::optional<std::string> printer;  // TARSEN_PRINTER: a path, or "|COMMAND"
+    std::optional<std::string> comspec;  // COMSPEC
+    std::optional<std::string> shell;    // SHELL
+    std::string searchPath;              // PATH, where `lp` is looked for
+
+    static HostConfig fromEnvironment();
+};
+
+}  // namespace dos

@@ -1,0 +1,66 @@
+#pragma once
+// The 80x25 text screen: a CP437 byte and an attribute per cell, a cursor, the
+// current attribute and the border colour. Pure: it knows nothing of terminals.
+
+#include <array>
+#include <cstdint>
+
+#include "console/Text.h"
+
+namespace dos {
+
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
+    bool operator==(const Cell&) const = default;
+};
+
+using CellGrid = std::array<Cell, ScreenRows * ScreenColumns>;
+
+class Screen {
+public:
+    Screen();
+
+    // Cells are addressed 1-based, as DOS does.
+    const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
+    Cell& at(int row, int column) { return cells_[index(row, column)]; }
+    const CellGrid& cells() const { return cells_; }
+    CellGrid& cells() { return cells_; }
+
+    int row() const { return row_; }
+    // 81 means the text of the row reached column 80 and the next character
+    // goes to the next row.
+    int column() const { return column_; }
+    std::uint8_t attribute() const { return attribute_; }
+    int border() const { return border_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+
+    void clear();
+    // Throws DosError 5 outside rows 1-25, columns 1-80.
+    void locate(int row, int column);
+    // Throws DosError 5 outside foreground 0-31, background 0-15, border 0-15.
+    void setColour(int foreground, int background, int border);
+    void print(const Text& text, Ending ending);
+    // Writes one character at the cursor and advances, wrapping and scrolling.
+    void put(std::uint8_t character);
+    void newline();
+    // Rows 1-24 up by one; row 24 becomes blank in the current colours.
+    void scrollUp();
+
+    // Incremented by every scroll: lets a line editor follow text that moved.
+    unsigned scrollCount() const { return scrollCount_; }
+
+private:
+    static int index(int row, int column) { return (row - 1) * ScreenColumns + (column - 1); }
+
+    CellGrid cells_;
+    int row_ = 1;
+    int column_ = 1;
+    std::uint8_t attribute_ = 0x07;
+    int border_ = 0;
+    bool cursorVisible_ = false;
+    unsigned scrollCount_ = 0;
+};
+
+}  // namespace dos

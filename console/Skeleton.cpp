@@ -1,0 +1,18 @@
+// Constructors of the parts still being built; each moves into its own file.
+#include "console/Channels.h"
+#include "console/CommandInterpreter.h"
+#include "console/DosFileSystem.h"
+#include "console/DosError.h"
+#include "console/Printer.h"
+
+namespace dos {
+DosFileSystem::DosFileSystem(const HostConfig&, FaultPlan&) {}
+Text DosFileSystem::readWholeFile(const Text&) { throw DosError(53); }
+Printer::Printer(const HostConfig&, FaultPlan&) {}
+Channels::Channels(DosFileSystem&, Printer&, Console&) {}
+CommandInterpreter::CommandInterpreter(DosFileSystem&, Channels&, Backend&, const HostConfig&) {}
+}  // namespace dos
+#include "console/Console.h"
+namespace dos {
+void Console::CloseAllFiles() {}
+}  // namespace dos

@@ -1,0 +1,28 @@
+#pragma once
+// Text inside the program is a string of CP437 bytes, exactly as DOS had it.
+
+#include <string>
+
+namespace dos {
+
+using Text = std::string;
+
+// How a PrintText-like operation ends its text.
+enum class Ending {
+    Newline,   // to column 1 of the next row
+    None,      // the cursor stays after the text
+    NextZone,  // blanks to the next 14-column print zone, or a newline
+};
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenColumns = 80;
+constexpr int ZoneWidth = 14;
+
+// Blanks a next-zone ending writes when k characters stand on the line, or -1
+// when the next zone does not fit on an 80-column line (a newline instead).
+constexpr int blanksToNextZone(int k) {
+    const int n = ZoneWidth - (k % ZoneWidth);
+    return k + n + ZoneWidth > ScreenColumns ? -1 : n;
+}
+
+}  // namespace dos

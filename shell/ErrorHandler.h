@@ -1,0 +1,60 @@
+#pragma once
+// ERROR.HANDLER and the one way every step that can fail is performed: attempt
+// it; on failure report the error and wait for a key; attempt it again, from
+// its beginning, until it succeeds.
+
+#include <string_view>
+#include <utility>
+
+#include "console/Console.h"
+
+namespace tarsen {
+
+// The message of an error number; "Error Unknown" for a number without one.
+std::string_view errorMessage(int number);
+
+class ErrorHandler {
+public:
+    explicit ErrorHandler(dos::Console& console) : console_(console) {}
+
+    // Reports one failure on the screen, at the cursor, and waits for any key.
+    void report(int number);
+
+    // Performs a step until it succeeds. The step is called afresh each time,
+    // so it works out its arguments anew. While a local catch is in force the
+    // failure goes to it instead.
+    template <class Step>
+    decltype(auto) attempt(Step&& step) {
+        for (;;) {
+            try {
+                return std::forward<Step>(step)();
+            } catch (const dos::DosError& failure) {
+                if (localCatchInForce_) throw;
+                report(failure.number());
+            }
+        }
+    }
+
+    // While one lives, failures of attempted steps are not reported but thrown
+    // on as DosError to the caller's own catch. It serves once: the catch that
+    // takes the failure is outside the guard's scope, so the handler is in
+    // force again from there on.
+    class LocalCatch {
+    public:
+        explicit LocalCatch(ErrorHandler& handler) : handler_(handler) {
+            handler_.localCatchInForce_ = true;
+        }
+        ~LocalCatch() { handler_.localCatchInForce_ = false; }
+        LocalCatch(const LocalCatch&) = delete;
+        LocalCatch& operator=(const LocalCatch&) = delete;
+
+    private:
+        ErrorHandler& handler_;
+    };
+
+private:
+    dos::Console& console_;
+    bool localCatchInForce_ = false;
+};
+
+}  // namespace tarsen

@@ -1,0 +1,109 @@
+#include "console/Screen.h"
+
+#include <gtest/gtest.h>
+
+#include "console/DosError.h"
+
+namespace dos {
+namespace {
+
+std::string rowText(const Screen& screen, int row) {
+    std::string text;
+    for (int column = 1; column <= ScreenColumns; ++column)
+        text += static_cast<char>(screen.at(row, column).character);
+    return text;
+}
+
+TEST(Screen, TextThatWouldPassColumn80StartsOnTheNextRow) {
+    Screen screen;
+    screen.locate(1, 75);
+    screen.print("abcdefghij", Ending::None);
+    EXPECT_EQ(rowText(screen, 1).substr(74), "      ");
+    EXPECT_EQ(rowText(screen, 2).substr(0, 10), "abcdefghij");
+}
+
+TEST(Screen, LongTextFromColumnOneWrapsAfterColumn80) {
+    Screen screen;
+    screen.print(std::string(85, 'x'), Ending::None);
+    EXPECT_EQ(rowText(screen, 1), std::string(80, 'x'));
+    EXPECT_EQ(rowText(screen, 2).substr(0, 6), "xxxxx ");
+    EXPECT_EQ(screen.row(), 2);
+    EXPECT_EQ(screen.column(), 6);
+}
+
+TEST(Screen, ExactlyEightyCharactersThenNewlineLeavesNoEmptyRow) {
+    Screen screen;
+    screen.print(std::string(80, '-'), Ending::Newline);
+    EXPECT_EQ(screen.row(), 2);
+    EXPECT_EQ(screen.column(), 1);
+}
+
+TEST(Screen, NewlineFromRow24ScrollsRowsOneTo24AndKeepsRow25) {
+    Screen screen;
+    screen.locate(1, 1);
+    screen.print("top", Ending::None);
+    screen.locate(25, 1);
+    screen.print("status", Ending::None);
+    screen.locate(24, 1);
+    screen.print("last", Ending::Newline);
+    EXPECT_EQ(rowText(screen, 23).substr(0, 4), "last");
+    EXPECT_EQ(rowText(screen, 24), std::string(80, ' '));
+    EXPECT_EQ(rowText(screen, 25).substr(0, 6), "status");
+    EXPECT_EQ(screen.row(), 24);
+}
+
+TEST(Screen, NewlineFromRow25GoesToRow24AndScrolls) {
+    Screen screen;
+    screen.locate(24, 1);
+    screen.print("above", Ending::None);
+    screen.locate(25, 1);
+    screen.print("bottom", Ending::Newline);
+    EXPECT_EQ(rowText(screen, 23).substr(0, 5), "above");
+    EXPECT_EQ(rowText(screen, 25).substr(0, 6), "bottom");
+    EXPECT_EQ(screen.row(), 24);
+    EXPECT_EQ(screen.column(), 1);
+}
+
+TEST(Screen, NextZoneEnding) {
+    struct Case {
+        int column;
+        int textLength;
+        int expectedRow;
+        int expectedColumn;
+    };
+    for (const Case& c : {Case{1, 0, 1, 15}, Case{1, 3, 1, 15}, Case{1, 14, 1, 29},
+                          Case{50, 5, 1, 57}, Case{57, 3, 2, 1}, Case{60, 10, 2, 1}}) {
+        Screen screen;
+        screen.locate(1, c.column);
+        screen.print(std::string(c.textLength, 'n'), Ending::NextZone);
+        EXPECT_EQ(screen.row(), c.expectedRow) << c.column << "+" << c.textLength;
+        EXPECT_EQ(screen.column(), c.expectedColumn) << c.column << "+" << c.textLength;
+    }
+}
+
+TEST(Screen, ColourAttributeFormulaAndRange) {
+    Screen screen;
+    screen.setColour(7, 9, 1);
+    EXPECT_EQ(screen.attribute(), 0x17);
+    EXPECT_EQ(screen.border(), 1);
+    screen.setColour(30, 4, 0);
+    EXPECT_EQ(screen.attribute(), 128 + 0x40 + 14);
+    EXPECT_THROW(screen.setColour(32, 0, 0), DosError);
+    EXPECT_THROW(screen.setColour(7, 16, 0), DosError);
+    EXPECT_THROW(screen.setColour(7, 0, -1), DosError);
+}
+
+TEST(Screen, LocateOutsideTheScreenIsError5) {
+    Screen screen;
+    for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
+        try {
+            screen.locate(row, column);
+            ADD_FAILURE() << row << "," << column;
+        } catch (const DosError& e) {
+            EXPECT_EQ(e.number(), 5);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dos
