@@ -1,0 +1,7 @@
+#pragma once
+#include "shell/Program.h"
+
+namespace tarsen {
+// Main-menu key "H": the help menu and its four pages.
+void HELPME(Program& program);
+}  // namespace tarsen
