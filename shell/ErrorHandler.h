@@ -3,6 +3,7 @@
 // it; on failure report the error and wait for a key; attempt it again, from
 // its beginning, until it succeeds.
 
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -27,18 +28,20 @@ public:
     decltype(auto) attempt(Step&& step) {
         for (;;) {
             try {
-                return std::forward<Step>(step)();
+                return step();
             } catch (const dos::DosError& failure) {
-                if (localCatchInForce_) throw;
+                passOnIfLocallyCaught(failure.number());
                 report(failure.number());
+            } catch (const std::bad_alloc&) {
+                passOnIfLocallyCaught(OutOfMemory);
+                report(OutOfMemory);
             }
         }
     }
 
-    // While one lives, failures of attempted steps are not reported but thrown
-    // on as DosError to the caller's own catch. It serves once: the catch that
-    // takes the failure is outside the guard's scope, so the handler is in
-    // force again from there on.
+    // While one lives, the first failure of an attempted step is not reported
+    // but thrown on as DosError to the caller's own catch. It serves once: from
+    // that failure on, and once the guard is gone, the handler is in force again.
     class LocalCatch {
     public:
         explicit LocalCatch(ErrorHandler& handler) : handler_(handler) {
@@ -53,6 +56,14 @@ public:
     };
 
 private:
+    static constexpr int OutOfMemory = 7;
+
+    void passOnIfLocallyCaught(int number) {
+        if (!localCatchInForce_) return;
+        localCatchInForce_ = false;
+        throw dos::DosError(number);
+    }
+
     dos::Console& console_;
     bool localCatchInForce_ = false;
 };
