@@ -67,7 +67,7 @@ TEST(ScreenImages, ClockAndDateFieldsAreBlankAndBlack) {
 }
 
 TEST(ScreenImages, DefaultsFormLeavesItsEntryFieldsBlackWithALabelBefore) {
-    const ScreenSource& form = screenNamed(loadScreenSources(screensDirectory()), "DEFSET.OVL");
+    const ScreenSource form = screenNamed(loadScreenSources(screensDirectory()), "DEFSET.OVL");
     for (const auto& [row, column] : {std::pair{6, 45}, {8, 55}, {11, 56}, {13, 36}, {15, 44}}) {
         EXPECT_EQ(cellAt(form, row, column - 1).character, ' ') << "row " << row;
         EXPECT_NE(cellAt(form, row, column - 2).character, ' ') << "row " << row;
