@@ -24,7 +24,10 @@ class Printer;
 class Channels;
 class CommandInterpreter;
 
-enum class FileMode { Input, Output, Binary };
+// Replace: output into a new file beside the named one, which an explicit
+// CloseFile puts in its place at once and whole; closing all files, the end of
+// the program or a break never do, and the old file stays as it was.
+enum class FileMode { Input, Output, Binary, Replace };
 
 class Console {
 public:

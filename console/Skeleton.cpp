@@ -6,10 +6,7 @@
 #include "console/Printer.h"
 
 namespace dos {
-DosFileSystem::DosFileSystem(const HostConfig&, FaultPlan&) {}
-Text DosFileSystem::readWholeFile(const Text&) { throw DosError(53); }
 Printer::Printer(const HostConfig&, FaultPlan&) {}
-Channels::Channels(DosFileSystem&, Printer&, Console&) {}
 CommandInterpreter::CommandInterpreter(DosFileSystem&, Channels&, Backend&, const HostConfig&) {}
 }  // namespace dos
 #include "console/Console.h"
