@@ -1,14 +1,64 @@
 #pragma once
-// The first parallel printer: one byte stream for PRN and PrintToPrinter.
+// The first parallel printer: one byte stream shared by the device PRN and
+// PrintToPrinter, opened at first use. TARSEN_PRINTER says where it goes: a
+// path (a device or a file, appended to) or "|COMMAND" (a pipe to a command,
+// started without a shell, its words split at blanks). Unset, it is a pipe to
+// `lp` when that is on the PATH, with the CP437 bytes turned into UTF-8 for
+// CUPS's text filter; otherwise there is no printer and printing fails with 24.
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "console/FaultInjection.h"
 #include "console/HostConfig.h"
+#include "console/HostProcess.h"
+#include "console/Text.h"
+#include "console/UniqueFd.h"
 
 namespace dos {
 
 class Printer {
 public:
     Printer(const HostConfig& config, FaultPlan& faults);
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // Prints as PrintText does on an 80-column line: a newline is CR LF, and
+    // CR LF also follows at once the 80th character of a line. A failure throws
+    // DosError 24 (not ready), 25 (device fault) or 57 (any other); the column
+    // then stays as it was, so the retried print lays out the same.
+    void print(const Text& text, Ending ending);
+
+    // Hands the current job on: a pipe is closed and its command waited for,
+    // a file or device closed. The next print starts a new job; the column
+    // carries over. A command that ended badly gives 25.
+    void endJob();
+
+    // Characters already on the current printer line.
+    int column() const { return column_; }
+
+private:
+    struct Destination {
+        std::optional<std::string> path;   // a device or file
+        std::vector<std::string> command;  // or the words of a command
+        bool toUtf8 = false;
+    };
+    static Destination chooseDestination(const HostConfig& config);
+
+    void open();
+    void write(const Text& bytes);
+    [[noreturn]] void fail(int errnoValue);
+    // Gives up the stream without a word: after a fault the next print starts afresh.
+    void abandonStream();
+
+    const HostConfig& config_;
+    FaultPlan& faults_;
+    Destination destination_;
+    int column_ = 0;
+    UniqueFd stream_;
+    std::optional<ChildProcess> command_;
 };
 
 }  // namespace dos

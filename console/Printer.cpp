@@ -1,0 +1,250 @@
+#include "console/Printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <system_error>
+
+#include "console/DosError.h"
+#include "console/HostErrors.h"
+
+namespace dos {
+
+namespace {
+// A printer that accepts nothing for this long is not ready (24), as a DOS
+// printer timed out.
+constexpr int PrinterTimeoutMilliseconds = 10000;
+
+const Text LineEnd = "\r\n";
+
+// Unicode code points of CP437 0x80-0xFF, for the pipe to CUPS, whose text
+// filter reads UTF-8. Bytes below 0x80 are ASCII and control codes for a
+// printer, and go through unchanged.
+constexpr std::array<std::uint16_t, 128> UpperHalf = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+std::string toUtf8(const Text& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const std::uint16_t code = UpperHalf[c - 0x80];
+        if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(' ', start)) != std::string::npos) {
+        const std::size_t end = text.find(' ', start);
+        words.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+// Blocks SIGPIPE while a pipe is written, so a command that went away shows
+// as EPIPE instead of ending the program; a SIGPIPE raised meanwhile is taken
+// off again before the old mask returns.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &previous_);
+    }
+    ~SigpipeHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec noWait{0, 0};
+            sigtimedwait(&pipe, nullptr, &noWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+    bool wasPending_ = false;
+};
+}  // namespace
+
+Printer::Printer(const HostConfig& config, FaultPlan& faults)
+    : config_(config), faults_(faults), destination_(chooseDestination(config)) {}
+
+Printer::~Printer() {
+    try {
+        endJob();
+    } catch (const DosError&) {
+        // The program is going; nobody is left to tell.
+    }
+}
+
+Printer::Destination Printer::chooseDestination(const HostConfig& config) {
+    Destination destination;
+    if (config.printer && !config.printer->empty()) {
+        if ((*config.printer)[0] == '|')
+            destination.command = wordsOf(config.printer->substr(1));
+        else
+            destination.path = *config.printer;
+    } else if (findHostProgram("lp", config.searchPath)) {
+        destination.command = {"lp"};
+        destination.toUtf8 = true;
+    }
+    return destination;
+}
+
+void Printer::print(const Text& text, Ending ending) {
+    Text bytes;
+    int k = column_;
+    if (k != 0 && k + static_cast<int>(text.size()) > ScreenColumns) {
+        bytes += LineEnd;
+        k = 0;
+    }
+    for (char c : text) {
+        bytes += c;
+        if (++k == ScreenColumns) {
+            bytes += LineEnd;
+            k = 0;
+        }
+    }
+    switch (ending) {
+    case Ending::Newline:
+        bytes += LineEnd;
+        k = 0;
+        break;
+    case Ending::None:
+        break;
+    case Ending::NextZone: {
+        const int blanks = blanksToNextZone(k);
+        if (blanks < 0) {
+            bytes += LineEnd;
+            k = 0;
+        } else {
+            bytes.append(static_cast<std::size_t>(blanks), ' ');
+            k += blanks;
+        }
+        break;
+    }
+    }
+    write(bytes);
+    column_ = k;
+}
+
+void Printer::open() {
+    if (destination_.path) {
+        const int fd = ::open(destination_.path->c_str(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) fail(errno);
+        stream_ = UniqueFd(fd);
+        return;
+    }
+    if (destination_.command.empty()) throw DosError(24);
+    const std::optional<std::string> program =
+        findHostProgram(destination_.command.front(), config_.searchPath);
+    if (!program) throw DosError(24);
+    if (const int injected = faults_.check(HostOperation::Spawn)) fail(injected);
+
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) fail(errno);
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+    fcntl(writeEnd.get(), F_SETFL, fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
+    try {
+        // The command's own chatter ("request id is ...") must not land on the screen.
+        command_.emplace(*program, destination_.command,
+                         ChildProcess::Options{.standardInput = readEnd.get(), .silenceOutput = true});
+    } catch (const std::system_error&) {
+        throw DosError(24);
+    }
+    stream_ = std::move(writeEnd);
+}
+
+void Printer::write(const Text& bytes) {
+    if (!stream_) open();
+    if (const int injected = faults_.check(HostOperation::PrinterWrite)) fail(injected);
+    const std::string data = destination_.toUtf8 ? toUtf8(bytes) : bytes;
+    SigpipeHeld held;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(stream_.get(), data.data() + done, data.size() - done);
+        if (written >= 0) {
+            done += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) fail(errno);
+        pollfd waiting{stream_.get(), POLLOUT, 0};
+        const int ready = poll(&waiting, 1, PrinterTimeoutMilliseconds);
+        if (ready == 0) fail(ETIMEDOUT);
+        if (ready < 0 && errno != EINTR) fail(errno);
+    }
+}
+
+void Printer::fail(int errnoValue) {
+    const int number = dosErrorNumber(errnoValue, HostActivity::Printer);
+    // Not ready is passing; after a fault the stream is given up so that the
+    // retry opens it afresh.
+    if (number != 24) abandonStream();
+    throw DosError(number);
+}
+
+void Printer::abandonStream() {
+    stream_.reset();
+    command_.reset();
+}
+
+void Printer::endJob() {
+    const int closeError = stream_.close();
+    int waitStatus = 0;
+    if (command_) {
+        waitStatus = command_->wait();
+        command_.reset();
+    }
+    if (!exitedSuccessfully(waitStatus)) throw DosError(25);
+    if (closeError != 0) throw DosError(57);
+}
+
+}  // namespace dos

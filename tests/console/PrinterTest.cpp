@@ -1,0 +1,257 @@
+#include "console/Printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "console/DosError.h"
+#include "tests/console/HostFiles.h"
+
+namespace dos {
+namespace {
+
+using testing::TemporaryDirectory;
+using testing::readHostFile;
+using testing::writeHostFile;
+using testing::writeScript;
+
+int errorOf(const auto& action) {
+    try {
+        action();
+    } catch (const DosError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+HostConfig printerAt(const std::string& target, const std::string& searchPath = "/usr/bin:/bin") {
+    HostConfig config;
+    config.printer = target;
+    config.searchPath = searchPath;
+    return config;
+}
+
+struct PrintCall {
+    Text text;
+    Ending ending;
+};
+
+struct LayoutCase {
+    const char* what;
+    std::vector<PrintCall> calls;
+    std::string bytes;
+};
+
+std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+class PrinterLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PrinterLayout, PrintsTheseBytes) {
+    TemporaryDirectory directory;
+    const HostConfig config = printerAt(directory / "paper");
+    FaultPlan faults;
+    Printer printer(config, faults);
+    for (const PrintCall& call : GetParam().calls) printer.print(call.text, call.ending);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "paper"), GetParam().bytes);
+}
+
+const std::string Names12 = "A        QLB";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterLayout,
+    ::testing::Values(
+        LayoutCase{"newline is CR LF", {{"ABC", Ending::Newline}}, "ABC\r\n"},
+        LayoutCase{"no ending", {{"AB", Ending::None}, {"C", Ending::None}}, "ABC"},
+        LayoutCase{"CR LF after the 80th character",
+                   {{repeat('x', 80), Ending::None}},
+                   repeat('x', 80) + "\r\n"},
+        LayoutCase{"a line of exactly 80 is followed by an empty line",
+                   {{repeat('-', 80), Ending::Newline}},
+                   repeat('-', 80) + "\r\n\r\n"},
+        LayoutCase{"long text broken into lines of 80",
+                   {{repeat('y', 170), Ending::Newline}},
+                   repeat('y', 80) + "\r\n" + repeat('y', 80) + "\r\n" + repeat('y', 10) + "\r\n"},
+        LayoutCase{"text that does not fit starts a new line",
+                   {{repeat('a', 50), Ending::None}, {repeat('b', 31), Ending::None}},
+                   repeat('a', 50) + "\r\n" + repeat('b', 31)},
+        LayoutCase{"text that just fits fills the line",
+                   {{repeat('a', 50), Ending::None}, {repeat('b', 30), Ending::None}},
+                   repeat('a', 50) + repeat('b', 30) + "\r\n"},
+        LayoutCase{"heading words then a path of 33 on a line of its own",
+                   {{"               Quick Library files in directory ", Ending::None},
+                    {repeat('P', 33), Ending::Newline}},
+                   "               Quick Library files in directory \r\n" + repeat('P', 33) + "\r\n"},
+        LayoutCase{"a path of 32 fills the line, an empty line follows",
+                   {{"               Quick Library files in directory ", Ending::None},
+                    {repeat('P', 32), Ending::Newline}},
+                   "               Quick Library files in directory " + repeat('P', 32) + "\r\n\r\n"},
+        LayoutCase{"next zone from column 1 is 14 blanks",
+                   {{"", Ending::NextZone}, {"N", Ending::None}},
+                   repeat(' ', 14) + "N"},
+        LayoutCase{"next zone that does not fit ends the line",
+                   {{repeat('z', 56), Ending::NextZone}, {"N", Ending::None}},
+                   repeat('z', 56) + "\r\nN"},
+        LayoutCase{"next zone that just fits gives blanks",
+                   {{repeat('z', 55), Ending::NextZone}, {"N", Ending::None}},
+                   repeat('z', 55) + " N"},
+        LayoutCase{"next zone as the ending of a text",
+                   {{"AB", Ending::NextZone}, {"CD", Ending::NextZone}},
+                   "AB" + repeat(' ', 12) + "CD" + repeat(' ', 12)},
+        LayoutCase{"names in zones: four on the first row, five on later rows",
+                   {{"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None},
+                    {"", Ending::NextZone}, {Names12, Ending::None}},
+                   repeat(' ', 14) + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
+                       "\r\n" + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
+                       "  " + Names12 + "\r\n" + Names12}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.what))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(Printer, ColumnCarriesOverAcrossJobsAndAppendsToTheFile) {
+    TemporaryDirectory directory;
+    writeHostFile(directory / "paper", "old\r\n");
+    const HostConfig config = printerAt(directory / "paper");
+    FaultPlan faults;
+    Printer printer(config, faults);
+    printer.print("", Ending::NextZone);
+    printer.print(Names12, Ending::None);
+    printer.endJob();
+    EXPECT_EQ(printer.column(), 26);
+    // The next job's first line end completes the row the last one left open.
+    printer.print("", Ending::Newline);
+    printer.print(repeat('w', 70), Ending::None);
+    printer.endJob();
+    printer.print(repeat('v', 11), Ending::None);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "paper"), "old\r\n" + repeat(' ', 14) + Names12 + "\r\n" +
+                                                     repeat('w', 70) + "\r\n" + repeat('v', 11));
+}
+
+TEST(Printer, PipesToACommandStartedWithoutShell) {
+    TemporaryDirectory directory;
+    writeScript(directory / "spool", "cat > \"$1\"; echo chatter; echo more >&2");
+    // The words go to the command as they are: nothing here is for a shell.
+    const HostConfig config = printerAt("|" + (directory / "spool") + "  " + (directory / "job;$(x)"));
+    FaultPlan faults;
+    Printer printer(config, faults);
+    printer.print("one", Ending::Newline);
+    printer.print("two\x80", Ending::None);
+    printer.endJob();  // waits for the command: its output is complete now
+    EXPECT_EQ(readHostFile(directory / "job;$(x)"), "one\r\ntwo\x80");
+    printer.print("three", Ending::None);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "job;$(x)"), "three");
+}
+
+TEST(Printer, UnsetPrintsThroughLpInUtf8) {
+    TemporaryDirectory directory;
+    writeScript(directory / "lp", "cat > \"" + (directory / "job") + "\"");
+    HostConfig config;
+    config.searchPath = directory.path().string();
+    FaultPlan faults;
+    Printer printer(config, faults);
+    printer.print("A\x80\xB3\xE1\xFF", Ending::Newline);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "job"), "A\u00C7\u2502\u00DF\u00A0\r\n");
+}
+
+TEST(Printer, NoPrinterIsNotReady) {
+    TemporaryDirectory directory;
+    FaultPlan faults;
+    HostConfig unset;
+    unset.searchPath = directory.path().string();  // no lp there
+    Printer none(unset, faults);
+    EXPECT_EQ(errorOf([&] { none.print("x", Ending::Newline); }), 24);
+    Printer missingCommand(printerAt("|" + (directory / "no-such-command")), faults);
+    EXPECT_EQ(errorOf([&] { missingCommand.print("x", Ending::Newline); }), 24);
+    Printer emptyCommand(printerAt("|"), faults);
+    EXPECT_EQ(errorOf([&] { emptyCommand.print("x", Ending::Newline); }), 24);
+}
+
+TEST(Printer, DeviceThatNobodyReadsIsNotReady) {
+    TemporaryDirectory directory;
+    ASSERT_EQ(mkfifo((directory / "lp0").c_str(), 0600), 0);
+    FaultPlan faults;
+    Printer printer(printerAt(directory / "lp0"), faults);
+    EXPECT_EQ(errorOf([&] { printer.print("x", Ending::Newline); }), 24);
+}
+
+struct FailureCase {
+    int errnoValue;
+    int number;
+};
+
+class PrinterFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(PrinterFailure, BecomesItsErrorNumberAndTheRetryPrintsTheSame) {
+    TemporaryDirectory directory;
+    const HostConfig config = printerAt(directory / "paper");
+    FaultPlan faults;
+    Printer printer(config, faults);
+    printer.print("abc", Ending::None);
+    faults.failOn(HostOperation::PrinterWrite, 1, GetParam().errnoValue, 2);
+    EXPECT_EQ(errorOf([&] { printer.print(repeat('d', 78), Ending::Newline); }), GetParam().number);
+    EXPECT_EQ(errorOf([&] { printer.print(repeat('d', 78), Ending::Newline); }), GetParam().number);
+    EXPECT_EQ(printer.column(), 3);
+    printer.print(repeat('d', 78), Ending::Newline);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "paper"), "abc\r\n" + repeat('d', 78) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Errnos, PrinterFailure,
+                         ::testing::Values(FailureCase{EAGAIN, 24}, FailureCase{ENXIO, 24},
+                                           FailureCase{ETIMEDOUT, 24}, FailureCase{EPIPE, 25},
+                                           FailureCase{EIO, 57}, FailureCase{ENOSPC, 27}));
+
+TEST(Printer, CommandThatFailsIsADeviceFault) {
+    TemporaryDirectory directory;
+    writeScript(directory / "jammed", "cat > /dev/null; exit 3");
+    FaultPlan faults;
+    Printer printer(printerAt("|" + (directory / "jammed")), faults);
+    printer.print("page", Ending::Newline);
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 25);
+    // The job is over; the next one starts a new command.
+    printer.print("page", Ending::Newline);
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 25);
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+}
+
+TEST(Printer, CommandThatStopsReadingIsADeviceFaultNotTheEndOfTheProgram) {
+    TemporaryDirectory directory;
+    writeScript(directory / "gone", "exit 0");
+    FaultPlan faults;
+    Printer printer(printerAt("|" + (directory / "gone")), faults);
+    int number = 0;
+    for (int line = 0; line < 100000 && number == 0; ++line)
+        number = errorOf([&] { printer.print(repeat('e', 79), Ending::Newline); });
+    EXPECT_EQ(number, 25);
+}
+
+TEST(Printer, CommandThatCannotStartIsNotReady) {
+    TemporaryDirectory directory;
+    writeScript(directory / "spool", "cat > /dev/null");
+    FaultPlan faults;
+    Printer printer(printerAt("|" + (directory / "spool")), faults);
+    faults.failOn(HostOperation::Spawn, 1, EAGAIN);
+    EXPECT_EQ(errorOf([&] { printer.print("x", Ending::None); }), 24);
+    printer.print("x", Ending::None);
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+}
+
+}  // namespace
+}  // namespace dos
