@@ -42,7 +42,7 @@ Console::Console(Backend& backend, const HostConfig& config)
       fileSystem_(std::make_unique<DosFileSystem>(config_, *faults_)),
       printer_(std::make_unique<Printer>(config_, *faults_)),
       channels_(std::make_unique<Channels>(*fileSystem_, *printer_, *this)),
-      interpreter_(std::make_unique<CommandInterpreter>(*fileSystem_, *channels_, backend_, config_)) {}
+      interpreter_(std::make_unique<CommandInterpreter>(*this)) {}
 
 Console::~Console() = default;
 

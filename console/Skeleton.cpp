@@ -6,7 +6,6 @@
 #include "console/Printer.h"
 
 namespace dos {
-CommandInterpreter::CommandInterpreter(DosFileSystem&, Channels&, Backend&, const HostConfig&) {}
 }  // namespace dos
 #include "console/Console.h"
 namespace dos {

@@ -33,6 +33,8 @@ public:
         return result == 0 ? 0 : errno;
     }
     void reset() { close(); }
+    // Gives the descriptor up to the caller, who closes it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;

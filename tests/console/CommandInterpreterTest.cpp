@@ -1,0 +1,328 @@
+#include "console/CommandInterpreter.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/DosFileSystem.h"
+#include "console/FaultInjection.h"
+#include "console/MemoryBackend.h"
+#include "tests/console/HostFiles.h"
+
+namespace dos {
+namespace {
+
+using testing::TemporaryDirectory;
+using testing::readHostFile;
+using testing::writeHostFile;
+using testing::writeScript;
+
+std::time_t localTime(int year, int month, int day, int hour, int minute) {
+    std::tm time{};
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_isdst = -1;
+    return std::mktime(&time);
+}
+
+void setModified(const std::string& path, std::time_t when) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+}
+
+// Drive C: is a temporary directory holding LIBS with two libraries and some
+// entries that a *.QLB listing must pass over.
+class CommandInterpreterTest : public ::testing::Test {
+protected:
+    CommandInterpreterTest() {
+        std::filesystem::create_directory(root / "LIBS");
+        writeHostFile(root / "LIBS/a.qlb", std::string(1234, 'a'));
+        writeHostFile(root / "LIBS/B.QLB", std::string(25307, 'b'));
+        writeHostFile(root / "LIBS/.hidden.qlb", "h");
+        writeHostFile(root / "LIBS/README", "r");
+        std::filesystem::create_directory(root / "LIBS/OLD");
+        setModified(root / "LIBS/a.qlb", localTime(1987, 3, 17, 12, 0));
+        setModified(root / "LIBS/B.QLB", localTime(2026, 11, 5, 9, 5));
+        setModified(root / "LIBS/README", localTime(1999, 12, 31, 23, 59));
+        setModified(root / "LIBS/OLD", localTime(2001, 1, 2, 0, 7));
+        config.drives = "C=" + root.path().string();
+        config.currentDirectory = root.path().string();
+        config.printer = root / "paper";
+        config.searchPath = "/usr/bin:/bin";
+    }
+
+    Console& console() {
+        if (!console_) console_ = std::make_unique<Console>(backend, config);
+        return *console_;
+    }
+
+    std::string screenRow(int row) {
+        std::string text;
+        for (int column = 1; column <= ScreenColumns; ++column)
+            text += static_cast<char>(console().screen().at(row, column).character);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+
+    int errorOf(const Text& command) {
+        try {
+            console().RunCommand(command);
+        } catch (const DosError& error) {
+            return error.number();
+        }
+        return 0;
+    }
+
+    std::string freeBytesTrailer(unsigned files) {
+        char trailer[64];
+        std::snprintf(trailer, sizeof trailer, "%9u File(s) %9lu bytes free", files,
+                      static_cast<unsigned long>(console().fileSystem().freeBytes('C')));
+        return trailer;
+    }
+
+    TemporaryDirectory root;
+    HostConfig config;
+    MemoryBackend backend;
+    std::unique_ptr<Console> console_;
+};
+
+const std::vector<std::string> LibsHeader = {
+    "", " Volume in drive C has no label", " Directory of  C:\\LIBS", ""};
+const std::string LineA = "A        QLB" "     1234" "   3-17-87  12:00p";
+const std::string LineB = "B        QLB" "    25307" "  11-05-26   9:05a";
+
+// The trailer's free-byte count is the host's and may move while the test runs.
+const std::regex Trailer2(R"( {8}2 File\(s\) [ 0-9]{9,10} bytes free)");
+
+TEST_F(CommandInterpreterTest, DirListsTheLibrariesOnTheScreenInDos33Layout) {
+    console().Locate(3, 1);
+    console().RunCommand("dir C:\\LIBS\\*.QLB");
+    for (std::size_t i = 0; i < LibsHeader.size(); ++i)
+        EXPECT_EQ(screenRow(3 + static_cast<int>(i)), LibsHeader[i]);
+    EXPECT_EQ(screenRow(7), LineA);
+    EXPECT_EQ(screenRow(8), LineB);
+    EXPECT_TRUE(std::regex_match(screenRow(9), Trailer2)) << screenRow(9);
+    // Afterwards the cursor is where the interpreter left it.
+    EXPECT_EQ(console().screen().row(), 10);
+    EXPECT_EQ(console().screen().column(), 1);
+}
+
+TEST_F(CommandInterpreterTest, DirRedirectedIntoAFileWritesCrLfLinesAndAppends) {
+    console().RunCommand("dir C:\\LIBS\\*.QLB >temp.$$$");
+    EXPECT_EQ(screenRow(1), "");  // nothing on the screen
+    const std::string listing = readHostFile(root / "temp.$$$");
+    const std::string expectedStart = "\r\n Volume in drive C has no label\r\n Directory of  C:\\LIBS\r\n\r\n" +
+                                      LineA + "\r\n" + LineB + "\r\n";
+    ASSERT_EQ(listing.substr(0, expectedStart.size()), expectedStart);
+    const std::string trailer = listing.substr(expectedStart.size());
+    ASSERT_GE(trailer.size(), 2u);
+    EXPECT_EQ(trailer.substr(trailer.size() - 2), "\r\n");
+    EXPECT_TRUE(std::regex_match(trailer.substr(0, trailer.size() - 2), Trailer2)) << trailer;
+
+    console().RunCommand("DIR LIBS\\B.QLB>>TEMP.$$$");  // same file, any case, no blanks
+    const std::string appended = readHostFile(root / "temp.$$$");
+    ASSERT_EQ(appended.substr(0, listing.size()), listing);
+    EXPECT_NE(appended.find(LineB, listing.size()), std::string::npos);
+    EXPECT_EQ(appended.find(LineA, listing.size()), std::string::npos);
+
+    console().RunCommand("dir LIBS\\*.QLB > temp.$$$");  // ">" empties it again
+    EXPECT_EQ(readHostFile(root / "temp.$$$").size(), listing.size());
+    EXPECT_FALSE(std::filesystem::exists(root / "TEMP.$$$"));  // one file, the case it was made in
+}
+
+TEST_F(CommandInterpreterTest, DirOfADirectoryListsAllItsVisibleEntries) {
+    console().RunCommand("dir libs >list");
+    const std::string listing = readHostFile(root / "list");
+    EXPECT_NE(listing.find("\r\n" + LineA + "\r\n" + LineB + "\r\n" +
+                           "OLD         " " <DIR>   " "   1-02-01  12:07a\r\n" +
+                           "README      " "        1  12-31-99  11:59p\r\n" + freeBytesTrailer(4).substr(0, 17)),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("HIDDEN"), std::string::npos);
+}
+
+TEST_F(CommandInterpreterTest, DirThatFindsNothingGivesTheHeaderAndTheTrailerAlone) {
+    for (const Text& command : {Text("dir C:\\LIBS\\*.XYZ >out"), Text("dir \\LIBS\\NONE >out"),
+                                Text("dir C:\\NOPE\\*.QLB >out")}) {
+        console().RunCommand(command);
+        const std::string listing = readHostFile(root / "out");
+        const std::string directory = command.find("NOPE") != Text::npos ? "C:\\NOPE" : "C:\\LIBS";
+        EXPECT_EQ(listing.substr(0, listing.find("File(s)")),
+                  "\r\n Volume in drive C has no label\r\n Directory of  " + directory + "\r\n\r\n" +
+                      "        0 ")
+            << command;
+    }
+}
+
+TEST_F(CommandInterpreterTest, DirToThePrinterAndToNul) {
+    console().RunCommand("dir libs\\a.qlb >prn");
+    console().CloseAllFiles();
+    EXPECT_NE(readHostFile(root / "paper").find(LineA + "\r\n"), std::string::npos);
+    console().RunCommand("dir libs >NUL");
+    EXPECT_FALSE(std::filesystem::exists(root / "NUL"));
+    EXPECT_EQ(screenRow(1), "");
+}
+
+TEST_F(CommandInterpreterTest, EraseRemovesTheFileEvenWhileAChannelHoldsIt) {
+    console().RunCommand("dir libs\\*.qlb >temp.$$$");
+    console().OpenFile("temp.$$$", 2, FileMode::Input);
+    console().RunCommand("erase temp.$$$");
+    EXPECT_FALSE(std::filesystem::exists(root / "temp.$$$"));
+    EXPECT_EQ(console().ReadFileLine(2), "");  // the channel reads on
+    EXPECT_EQ(console().ReadFileLine(2), " Volume in drive C has no label");
+    EXPECT_EQ(screenRow(1), "");
+    console().CloseFile(2);
+
+    console().RunCommand("DEL LIBS\\*.QLB");
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/a.qlb"));
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/B.QLB"));
+    EXPECT_TRUE(std::filesystem::exists(root / "LIBS/.hidden.qlb"));
+    EXPECT_TRUE(std::filesystem::exists(root / "LIBS/README"));
+}
+
+TEST_F(CommandInterpreterTest, EraseOfAWholeDirectoryAsksFirst) {
+    backend.type("n\r");
+    console().RunCommand("erase libs\\*.*");
+    EXPECT_EQ(screenRow(1), "Are you sure (Y/N)? n");
+    EXPECT_TRUE(std::filesystem::exists(root / "LIBS/README"));
+    backend.type("Y\r");
+    console().RunCommand("erase libs");
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/README"));
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/a.qlb"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "LIBS/OLD"));
+}
+
+TEST_F(CommandInterpreterTest, MessagesGoToTheScreenAtTheCursor) {
+    struct Case {
+        Text command;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"copy a b", "Bad command or file name"},
+        {"DIRX", "Bad command or file name"},
+        {"cd \\", "Bad command or file name"},
+        {"erase nothing.here", "File not found"},
+        {"erase \\nope\\x.qlb", "File not found"},
+        {"erase", "Required parameter missing"},
+        {"del a b", "Too many parameters"},
+        {"dir Q:\\*.*", "Invalid drive specification"},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        console().RunCommand(c.command);
+        EXPECT_EQ(screenRow(row), c.message) << c.command;
+        ++row;
+    }
+    EXPECT_EQ(console().screen().row(), row);
+}
+
+TEST_F(CommandInterpreterTest, CommandLineOf124RunsAnd125Fails) {
+    Text command = "dir libs\\a.qlb >out";
+    command.append(124 - command.size(), ' ');
+    EXPECT_EQ(errorOf(command), 0);
+    EXPECT_TRUE(std::filesystem::exists(root / "out"));
+    std::filesystem::remove(root / "out");
+    EXPECT_EQ(errorOf(command + " "), 5);
+    EXPECT_FALSE(std::filesystem::exists(root / "out"));
+}
+
+TEST_F(CommandInterpreterTest, NoTextEverReachesAHostShell) {
+    const std::string marker = root / "ran";
+    const std::vector<Text> commands = {
+        "dir $(touch " + marker + ")",     "dir `touch " + marker + "`",
+        "dir x;touch " + marker,           "dir x|touch " + marker,
+        "dir x&&touch " + marker,          "erase $(touch " + marker + ")",
+        "erase `touch " + marker + "`;x",  "touch " + marker,
+        "dir >x;touch " + marker,          "dir $(touch${IFS}" + marker + ")",
+    };
+    for (const Text& command : commands) {
+        errorOf(command);
+        EXPECT_FALSE(std::filesystem::exists(marker)) << command;
+    }
+}
+
+TEST_F(CommandInterpreterTest, RedirectionThatCannotBeWrittenIsTheCommandsFailure) {
+    console().faults().failOn(HostOperation::Write, 1, ENOSPC);
+    EXPECT_EQ(errorOf("dir libs >out"), 61);
+    EXPECT_EQ(errorOf("dir libs >nodir\\out"), 76);
+    EXPECT_EQ(errorOf("dir libs >"), 64);
+}
+
+TEST_F(CommandInterpreterTest, TheDropRunsTheShellOnTheLentTerminalAndWaitsForIt) {
+    const std::string marker = root / "done";
+    writeScript(root / "shell", "sleep 0.2; echo \"$0\" > \"" + marker + "\"");
+    config.comspec = root / "shell";
+    console().PrintText("Type <EXIT> to return to TARSEN", Ending::Newline);
+    const int presentsBefore = backend.presents();
+    console().RunCommand("");
+    EXPECT_EQ(readHostFile(marker), (root / "shell") + "\n");  // it ran to its end
+    EXPECT_EQ(backend.suspensions(), 1);
+    // The message was shown before the terminal was lent, and everything was
+    // repainted when it came back.
+    EXPECT_GE(backend.presents(), presentsBefore + 2);
+    EXPECT_EQ(backend.row(1).substr(0, 31), "Type <EXIT> to return to TARSEN");
+}
+
+TEST_F(CommandInterpreterTest, InterruptsDuringTheDropGoToTheShellNotToTheProgram) {
+    const std::string marker = root / "done";
+    writeScript(root / "shell", "kill -INT $PPID; kill -QUIT $PPID; sleep 0.1; echo alive > \"" + marker + "\"");
+    config.comspec = root / "shell";
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    console().RunCommand("");
+    EXPECT_EQ(readHostFile(marker), "alive\n");
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);  // the program's own handling is back
+}
+
+TEST_F(CommandInterpreterTest, AShellThatCannotStartIsError5AndTheTerminalComesBack) {
+    writeScript(root / "shell", "");
+    writeHostFile(root / "shell", "#!/no/such/interpreter\n");
+    config.comspec = root / "shell";
+    const int presentsBefore = backend.presents();
+    EXPECT_EQ(errorOf(""), 5);
+    EXPECT_EQ(backend.suspensions(), 1);
+    EXPECT_GT(backend.presents(), presentsBefore);
+}
+
+TEST_F(CommandInterpreterTest, TheShellIsComspecThenShellThenBinSh) {
+    writeScript(root / "comspec", "");
+    writeScript(root / "usershell", "");
+    struct Case {
+        std::optional<std::string> comspec;
+        std::optional<std::string> shell;
+        std::string chosen;
+    };
+    const std::vector<Case> cases = {
+        {root / "comspec", root / "usershell", root / "comspec"},
+        {"C:\\COMMAND.COM", root / "usershell", root / "usershell"},
+        {std::nullopt, root / "usershell", root / "usershell"},
+        {"comspec", std::nullopt, root / "comspec"},  // a bare name is looked for on the PATH
+        {"C:\\COMMAND.COM", root / "missing", "/bin/sh"},
+        {std::nullopt, std::nullopt, "/bin/sh"},
+    };
+    for (const Case& c : cases) {
+        HostConfig chosen = config;
+        chosen.comspec = c.comspec;
+        chosen.shell = c.shell;
+        chosen.searchPath = root.path().string() + ":/usr/bin:/bin";
+        Console other(backend, chosen);
+        EXPECT_EQ(CommandInterpreter(other).shellProgram(), c.chosen);
+    }
+}
+
+}  // namespace
+}  // namespace dos
