@@ -1,12 +1,487 @@
 #include "console/Channels.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <random>
+#include <unordered_map>
+
+#include "console/Console.h"
+#include "console/DosError.h"
+#include "console/HostErrors.h"
+#include "console/UniqueFd.h"
+
 namespace dos {
 
-class Channels::Channel {};
+namespace {
+constexpr int LowestChannel = 1;
+constexpr int HighestChannel = 255;
+constexpr int NoWidth = 255;
+// A text value holds at most this many characters.
+constexpr std::size_t LongestText = 32767;
+constexpr char EndOfData = 26;
+// Reads are served from blocks of this size, up to this many per channel: a
+// library up to 16 MiB is read from the disk once, however it is walked.
+constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t CachedBlocks = 256;
+// Writes are handed to the host in pieces of about this size.
+constexpr std::size_t WriteBufferSize = 64 * 1024;
+
+enum class Kind { Disk, Console, Printer, Null };
+
+bool forOutput(FileMode mode) { return mode == FileMode::Output || mode == FileMode::Replace; }
+
+FileIdentity identityOf(const struct stat& status) {
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name for the new file beside target, hidden from the DOS view.
+std::string besideName(const std::string& target) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += letters[random() % (sizeof letters - 1)];
+    const std::size_t slash = target.rfind('/');
+    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".tarsen-" + suffix;
+}
+}  // namespace
+
+// The blocks of one file that reads have touched.
+class BlockCache {
+public:
+    // The block holding byte offset, or null past the end of the file.
+    const std::string* blockAt(HostCalls& host, int fd, std::int64_t offset) {
+        const std::int64_t index = offset / static_cast<std::int64_t>(BlockSize);
+        if (last_ != nullptr && lastIndex_ == index) return present(offset);
+        auto found = blocks_.find(index);
+        if (found == blocks_.end()) {
+            if (blocks_.size() >= CachedBlocks) evict();
+            std::string data(BlockSize, '\0');
+            const ssize_t got = host.pread(fd, data.data(), BlockSize, static_cast<off_t>(index * BlockSize));
+            if (got < 0) throwHostError(errno);
+            data.resize(static_cast<std::size_t>(got));
+            found = blocks_.emplace(index, Block{std::move(data), 0}).first;
+        }
+        found->second.lastUse = ++uses_;
+        last_ = &found->second.data;
+        lastIndex_ = index;
+        return present(offset);
+    }
+
+    // Copies what the file holds of [offset, offset + count) to out; returns
+    // how many bytes there were.
+    std::size_t read(HostCalls& host, int fd, std::int64_t offset, std::size_t count, char* out) {
+        std::size_t done = 0;
+        while (done < count) {
+            const std::string* block = blockAt(host, fd, offset + static_cast<std::int64_t>(done));
+            if (block == nullptr) break;
+            const std::size_t within = static_cast<std::size_t>((offset + static_cast<std::int64_t>(done)) %
+                                                                static_cast<std::int64_t>(BlockSize));
+            const std::size_t take = std::min(count - done, block->size() - within);
+            std::copy_n(block->data() + within, take, out + done);
+            done += take;
+        }
+        return done;
+    }
+
+private:
+    struct Block {
+        std::string data;  // shorter than BlockSize only where the file ends
+        std::uint64_t lastUse;
+    };
+
+    const std::string* present(std::int64_t offset) const {
+        const auto within = static_cast<std::size_t>(offset % static_cast<std::int64_t>(BlockSize));
+        return within < last_->size() ? last_ : nullptr;
+    }
+
+    void evict() {
+        const auto oldest = std::min_element(blocks_.begin(), blocks_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        if (last_ == &oldest->second.data) last_ = nullptr;
+        blocks_.erase(oldest);
+    }
+
+    std::unordered_map<std::int64_t, Block> blocks_;
+    std::uint64_t uses_ = 0;
+    const std::string* last_ = nullptr;
+    std::int64_t lastIndex_ = -1;
+};
+
+class Channels::Channel {
+public:
+    Kind kind = Kind::Disk;
+    FileMode mode = FileMode::Input;
+    UniqueFd fd;
+    FileIdentity identity;
+    std::string hostPath;  // the file written or read; for Replace the new one
+    // Replace: the named file that the new one takes the place of.
+    std::string targetPath;
+    std::optional<FileIdentity> targetIdentity;
+
+    std::int64_t position = 0;  // 0-based offset of the next byte read
+    BlockCache cache;
+
+    Text pending;               // written, not yet handed to the host
+    std::int64_t handedOver = 0;  // bytes the host has taken
+    int column = 0;             // characters already on the current line
+    int width = NoWidth;
+
+    bool isDisk() const { return kind == Kind::Disk; }
+
+    // The byte at offset, or -1 past the end.
+    int byteAt(HostCalls& host, std::int64_t offset) {
+        const std::string* block = cache.blockAt(host, fd.get(), offset);
+        if (block == nullptr) return -1;
+        return static_cast<unsigned char>((*block)[static_cast<std::size_t>(offset % BlockSize)]);
+    }
+
+    // Hands everything pending to the host; on failure what was not taken
+    // stays pending, so a later flush can still deliver it.
+    void flush(HostCalls& host) {
+        if (pending.empty()) return;
+        std::size_t taken = 0;
+        const bool wrote = host.writeAll(fd.get(), pending.data(), pending.size(), taken) >= 0;
+        const int failure = errno;
+        // What the host took is in the file now, even when it then failed.
+        pending.erase(0, taken);
+        handedOver += static_cast<std::int64_t>(taken);
+        if (!wrote) throwHostError(failure);
+    }
+};
 
 Channels::Channels(DosFileSystem& files, Printer& printer, Console& console)
     : files_(files), printer_(printer), console_(console) {}
 
-Channels::~Channels() = default;
+Channels::~Channels() {
+    for (auto& [number, channel] : channels_) {
+        if (!channel->isDisk()) continue;
+        if (channel->mode == FileMode::Output) {
+            try {
+                channel->flush(files_.host());
+            } catch (const DosError&) {
+                // Nobody is left to hear of it.
+            }
+        } else if (channel->mode == FileMode::Replace) {
+            ::unlink(channel->hostPath.c_str());
+        }
+    }
+}
+
+Channels::Channel& Channels::channel(int number) {
+    if (number < LowestChannel || number > HighestChannel) throw DosError(52);
+    const auto found = channels_.find(number);
+    if (found == channels_.end()) throw DosError(52);
+    return *found->second;
+}
+
+const Channels::Channel* Channels::find(int number) const {
+    const auto found = channels_.find(number);
+    return found == channels_.end() ? nullptr : found->second.get();
+}
+
+bool Channels::isOpen(int number) const { return find(number) != nullptr; }
+
+bool Channels::holds(const FileIdentity& identity) const {
+    return std::any_of(channels_.begin(), channels_.end(), [&](const auto& item) {
+        const Channel& open = *item.second;
+        return open.isDisk() && (open.identity == identity || open.targetIdentity == identity);
+    });
+}
+
+void Channels::open(const Text& name, int number, FileMode mode) {
+    if (number < LowestChannel || number > HighestChannel) throw DosError(52);
+    if (isOpen(number)) throw DosError(55);
+    files_.checkPath(name, false);
+    auto opened = std::make_unique<Channel>();
+    opened->mode = mode;
+    if (const auto device = DosFileSystem::deviceNamed(name)) {
+        switch (*device) {
+        case Device::Console:
+            if (!forOutput(mode)) throw DosError(54);
+            opened->kind = Kind::Console;
+            break;
+        case Device::Printer:
+            if (!forOutput(mode)) throw DosError(54);
+            opened->kind = Kind::Printer;
+            break;
+        case Device::Null:
+            opened->kind = Kind::Null;
+            break;
+        }
+        channels_.emplace(number, std::move(opened));
+        return;
+    }
+
+    HostCalls& host = files_.host();
+    // 55 when another channel has this file, and either open is for output.
+    const auto refuseShared = [&](const FileIdentity& identity, const std::string& path) {
+        for (const auto& [other, open] : channels_) {
+            if (!open->isDisk()) continue;
+            const bool same = open->identity == identity || open->targetIdentity == identity ||
+                              (!open->targetPath.empty() && open->targetPath == path);
+            if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(55);
+        }
+    };
+
+    if (!forOutput(mode)) {
+        const DirectoryEntry entry = files_.existingFile(name);
+        refuseShared(entry.identity, entry.hostPath);
+        const int fd = host.open(entry.hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) throwHostError(errno);
+        opened->fd = UniqueFd(fd);
+        opened->hostPath = entry.hostPath;
+    } else {
+        const std::string path = files_.pathForCreate(name);
+        struct stat existing {};
+        const bool exists = host.stat(path, existing) == 0;
+        if (!exists && errno != ENOENT) throwHostError(errno);
+        if (exists) {
+            if (!S_ISREG(existing.st_mode)) throw DosError(75);
+            refuseShared(identityOf(existing), path);
+        }
+        if (mode == FileMode::Output) {
+            const int fd = host.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
+            if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
+            opened->fd = UniqueFd(fd);
+            opened->hostPath = path;
+        } else {
+            // The named file must be one that Output could write.
+            if (exists && host.access(path, W_OK) != 0) throwHostError(errno);
+            const mode_t permissions = exists ? (existing.st_mode & 07777) : 0666;
+            for (;;) {
+                const std::string beside = besideName(path);
+                const int fd = host.open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, permissions);
+                if (fd < 0 && errno == EEXIST) continue;
+                if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
+                opened->fd = UniqueFd(fd);
+                opened->hostPath = beside;
+                break;
+            }
+            if (exists) {
+                ::fchmod(opened->fd.get(), permissions);  // past the umask, as the old file was
+                opened->targetIdentity = identityOf(existing);
+            }
+            opened->targetPath = path;
+        }
+    }
+    struct stat status {};
+    if (host.fstat(opened->fd.get(), status) != 0) {
+        const int failure = errno;
+        if (mode == FileMode::Replace) ::unlink(opened->hostPath.c_str());
+        throwHostError(failure);
+    }
+    if (!S_ISREG(status.st_mode)) throw DosError(75);
+    opened->identity = identityOf(status);
+    channels_.emplace(number, std::move(opened));
+}
+
+void Channels::close(int number) {
+    const auto found = channels_.find(number);
+    if (found == channels_.end()) return;
+    Channel& open = *found->second;
+    HostCalls& host = files_.host();
+    if (open.isDisk() && forOutput(open.mode)) {
+        // A failure here leaves the channel as it was, for the retried close.
+        open.flush(host);
+        if (open.mode == FileMode::Replace && host.fsync(open.fd.get()) != 0) throwHostError(errno);
+    }
+    // From here on the channel goes, whatever the host reports.
+    const std::unique_ptr<Channel> closing = std::move(found->second);
+    channels_.erase(found);
+    if (!closing->isDisk()) return;
+    const bool closed = host.close(closing->fd.release()) == 0;
+    const int closeFailure = errno;
+    if (closing->mode == FileMode::Replace) {
+        if (!closed || host.rename(closing->hostPath, closing->targetPath) != 0) {
+            const int failure = closed ? errno : closeFailure;
+            ::unlink(closing->hostPath.c_str());
+            throwHostError(failure);
+        }
+        // The new name must last as the content does.
+        const UniqueFd directory(::open(directoryOf(closing->targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory) ::fsync(directory.get());
+        return;
+    }
+    if (!closed && closing->mode == FileMode::Output) throwHostError(closeFailure);
+}
+
+void Channels::closeAll() {
+    std::optional<DosError> first;
+    HostCalls& host = files_.host();
+    for (auto& [number, open] : channels_) {
+        if (!open->isDisk()) continue;
+        if (open->mode == FileMode::Replace) {
+            open->fd.reset();
+            ::unlink(open->hostPath.c_str());
+            continue;
+        }
+        try {
+            if (open->mode == FileMode::Output) open->flush(host);
+        } catch (const DosError& error) {
+            if (!first) first = error;
+        }
+        if (host.close(open->fd.release()) != 0 && open->mode == FileMode::Output && !first)
+            first = DosError(dosErrorNumber(errno));
+    }
+    channels_.clear();
+    try {
+        printer_.endJob();
+    } catch (const DosError& error) {
+        if (!first) first = error;
+    }
+    if (first) throw *first;
+}
+
+Text Channels::readLine(int number) {
+    Channel& open = channel(number);
+    if (open.kind == Kind::Null) throw DosError(62);
+    if (!open.isDisk() || open.mode != FileMode::Input) throw DosError(54);
+    HostCalls& host = files_.host();
+    const int firstByte = open.byteAt(host, open.position);
+    if (firstByte < 0 || firstByte == EndOfData) throw DosError(62);
+    Text line;
+    std::int64_t offset = open.position;
+    for (;;) {
+        const std::string* block = open.cache.blockAt(host, open.fd.get(), offset);
+        if (block == nullptr) break;
+        const std::size_t within = static_cast<std::size_t>(offset % BlockSize);
+        const std::size_t stop = block->find_first_of(std::string_view("\r\x1a", 2), within);
+        const std::size_t end = stop == std::string::npos ? block->size() : stop;
+        if (line.size() + (end - within) > LongestText) throw DosError(14);
+        line.append(*block, within, end - within);
+        offset += static_cast<std::int64_t>(end - within);
+        if (stop == std::string::npos) continue;
+        if ((*block)[stop] == '\r') {
+            ++offset;
+            if (open.byteAt(host, offset) == '\n') ++offset;
+        }
+        break;
+    }
+    open.position = offset;
+    return line;
+}
+
+void Channels::writeText(int number, const Text& text, Ending ending) {
+    Channel& open = channel(number);
+    switch (open.kind) {
+    case Kind::Console:
+        console_.PrintText(text, ending);
+        return;
+    case Kind::Printer:
+        printer_.print(text, ending);
+        return;
+    case Kind::Null:
+        return;
+    case Kind::Disk:
+        break;
+    }
+    if (!forOutput(open.mode)) throw DosError(54);
+    const bool limited = open.width != NoWidth;
+    int column = open.column;
+    Text bytes;
+    // A text that does not fit in the rest of the line starts a new one.
+    if (limited && column > 0 && static_cast<int>(text.size()) > open.width - column) {
+        bytes += "\r\n";
+        column = 0;
+    }
+    bytes += text;
+    column += static_cast<int>(text.size());
+    switch (ending) {
+    case Ending::Newline:
+        bytes += "\r\n";
+        column = 0;
+        break;
+    case Ending::NextZone: {
+        const int blanks = ZoneWidth - column % ZoneWidth;
+        if (limited && column + blanks + ZoneWidth > open.width) {
+            bytes += "\r\n";
+            column = 0;
+        } else {
+            bytes.append(static_cast<std::size_t>(blanks), ' ');
+            column += blanks;
+        }
+        break;
+    }
+    case Ending::None:
+        break;
+    }
+    // Earlier output goes to the host first, so that a failure there leaves
+    // this text unwritten and the retried write puts it down once.
+    if (!open.pending.empty() && open.pending.size() + bytes.size() > WriteBufferSize)
+        open.flush(files_.host());
+    open.pending += bytes;
+    open.column = column;
+}
+
+void Channels::setWidth(int number, int width) {
+    Channel& open = channel(number);
+    if (width < 1 || width > NoWidth) throw DosError(5);
+    open.width = width;
+}
+
+Text Channels::readRecord(int number, std::optional<std::int32_t> position, int length) {
+    Channel& open = channel(number);
+    if (length < 0) throw DosError(5);
+    if (position && *position < 1) throw DosError(63);
+    if (open.kind == Kind::Null) return Text(static_cast<std::size_t>(length), '\0');
+    if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(54);
+    const std::int64_t offset = position ? *position - 1 : open.position;
+    Text record(static_cast<std::size_t>(length), '\0');
+    open.cache.read(files_.host(), open.fd.get(), offset, record.size(), record.data());
+    open.position = offset + length;
+    return record;
+}
+
+Text Channels::readBytes(int number, int count) {
+    Channel& open = channel(number);
+    if (count < 0) throw DosError(5);
+    if (open.kind == Kind::Null) return Text();
+    if (!open.isDisk() || forOutput(open.mode)) throw DosError(54);
+    Text bytes(static_cast<std::size_t>(count), '\0');
+    bytes.resize(open.cache.read(files_.host(), open.fd.get(), open.position, bytes.size(), bytes.data()));
+    if (open.mode == FileMode::Input) {
+        const std::size_t end = bytes.find(EndOfData);
+        if (end != Text::npos) bytes.resize(end);
+    }
+    open.position += static_cast<std::int64_t>(bytes.size());
+    return bytes;
+}
+
+std::int32_t Channels::position(int number) {
+    Channel& open = channel(number);
+    if (!open.isDisk()) return 1;
+    const std::int64_t next =
+        (forOutput(open.mode) ? open.handedOver + static_cast<std::int64_t>(open.pending.size()) : open.position) + 1;
+    if (next > INT32_MAX) throw DosError(63);
+    return static_cast<std::int32_t>(next);
+}
+
+void Channels::seek(int number, std::int32_t position) {
+    Channel& open = channel(number);
+    if (position < 1) throw DosError(63);
+    if (!open.isDisk()) return;
+    if (forOutput(open.mode)) throw DosError(54);
+    open.position = position - 1;
+}
+
+bool Channels::atEnd(int number) {
+    Channel& open = channel(number);
+    if (open.kind == Kind::Null) return true;
+    if (!open.isDisk() || forOutput(open.mode)) throw DosError(54);
+    const int next = open.byteAt(files_.host(), open.position);
+    return next < 0 || (open.mode == FileMode::Input && next == EndOfData);
+}
 
 }  // namespace dos

@@ -139,7 +139,11 @@ void Console::breakProgram() {
     screen_.print("*Break*", Ending::Newline);
     screen_.print("Hit any key to return to system", Ending::Newline);
     nextKey();
-    CloseAllFiles();
+    try {
+        CloseAllFiles();
+    } catch (const DosError&) {
+        // The program ends now; a file that could not be finished stays as it is.
+    }
     throw ProgramEnd(130);
 }
 

@@ -106,9 +106,16 @@ public:
     // when the directory does not exist; no match is an empty result.
     SearchResult search(const Text& pattern);
 
+    // Checks a DOS path as a name (64, 68; wildcards in the last part only
+    // when it is a pattern) and returns its drive letter, touching nothing.
+    char checkPath(const Text& dosPath, bool pattern);
+
     // The entry a DOS path names, hidden and system entries included; none
     // when the last part does not exist. Throws 64, 68, 76.
     std::optional<DirectoryEntry> find(const Text& dosPath);
+    // An existing file that may be opened: 53 when it is not there, 75 when it
+    // is a directory or a system entry; 64, 68, 76 as find.
+    DirectoryEntry existingFile(const Text& dosPath);
     // The host path under which a file of this name is created or replaced:
     // the existing entry that matches it in any case, or else the name as
     // given in its (existing) directory. Throws 64, 68, 76.
@@ -138,12 +145,22 @@ public:
 private:
     struct Drives;
     struct ParsedPath;
-    class DirectoryView;
+    struct Directory {
+        std::string host;
+        Text dos;  // "C:\LIBS"
+    };
 
     ParsedPath parse(const Text& dosPath, bool pattern);
-    // The host directory that holds the parsed path's last part (76 when a
-    // directory on the way does not exist), with its DOS name.
-    std::pair<std::string, Text> resolveParent(const ParsedPath& path);
+    // The DOS names of the drive's current directory, from its root.
+    std::vector<Text> currentDirectoryNames(char drive);
+    // The directory the parsed path's directories lead to (71 for a drive
+    // whose host directory is not there, 76 when one on the way is missing).
+    Directory resolveDirectory(const ParsedPath& path);
+    DirectoryEntry entryFor(const std::string& hostDirectory, const Text& dosName, const Text& base,
+                            const Text& extension, const std::string& hostName);
+    SearchResult searchParsed(const ParsedPath& path);
+    // As search, with a directory that does not exist an empty result.
+    SearchResult searchAllowingMissing(const Text& pattern, bool& directoryMissing);
 
     HostCalls host_;
     std::unique_ptr<Drives> drives_;

@@ -21,6 +21,8 @@ public:
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
     // Writes all of it unless a call fails; returns count or -1.
     ssize_t writeAll(int fd, const void* data, std::size_t count);
+    // The same; written tells how much the host took, also when it failed.
+    ssize_t writeAll(int fd, const void* data, std::size_t count, std::size_t& written);
     int close(int fd);
     int fsync(int fd);
     int fstat(int fd, struct stat& result);
