@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include "console/Screen.h"
 #include "console/Text.h"
@@ -19,6 +20,7 @@ using Key = Text;
 inline const Key BreakKey{"\x03"};
 
 using Clock = std::chrono::system_clock;
+
 
 class Backend {
 public:
@@ -39,6 +41,12 @@ public:
     virtual void resume(const Screen& screen) = 0;
 
     virtual Clock::time_point now() = 0;
+
+    // Where the screen's cursor starts. A back-end that shows the screen over
+    // what its terminal already holds gives the terminal's cursor, and until
+    // the first clear the cells not drawn yet keep what the terminal shows.
+    // None: a blank screen with the cursor at (1, 1).
+    virtual std::optional<ScreenPosition> startPosition() const { return std::nullopt; }
 };
 
 }  // namespace dos

@@ -42,9 +42,18 @@ Console::Console(Backend& backend, const HostConfig& config)
       fileSystem_(std::make_unique<DosFileSystem>(config_, *faults_)),
       printer_(std::make_unique<Printer>(config_, *faults_)),
       channels_(std::make_unique<Channels>(*fileSystem_, *printer_, *this)),
-      interpreter_(std::make_unique<CommandInterpreter>(*this)) {}
+      interpreter_(std::make_unique<CommandInterpreter>(*this)) {
+    if (const std::optional<ScreenPosition> start = backend_.startPosition())
+        screen_.startOverTerminal(start->row, start->column);
+}
 
-Console::~Console() = default;
+Console::~Console() {
+    // The last screen stays on the terminal when the program ends.
+    try {
+        present();
+    } catch (...) {
+    }
+}
 
 void Console::ClearScreen() { screen_.clear(); }
 

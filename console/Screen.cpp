@@ -14,8 +14,14 @@ Screen::Screen() { cells_.fill(Cell{' ', attribute_}); }
 
 void Screen::clear() {
     cells_.fill(Cell{' ', attribute_});
+    undrawn_.reset();
     row_ = 1;
     column_ = 1;
+}
+
+void Screen::startOverTerminal(int row, int column) {
+    locate(row, column);
+    undrawn_.set();
 }
 
 void Screen::locate(int row, int column) {
@@ -38,6 +44,13 @@ void Screen::scrollUp() {
               cells_.begin());
     std::fill(cells_.begin() + (ScrollingRows - 1) * ScreenColumns,
               cells_.begin() + ScrollingRows * ScreenColumns, Cell{' ', attribute_});
+    if (undrawn_.any()) {
+        // The undrawn cells move up with the rows; the new row is drawn blank.
+        for (int i = 0; i < (ScrollingRows - 1) * ScreenColumns; ++i)
+            undrawn_[static_cast<std::size_t>(i)] = undrawn_[static_cast<std::size_t>(i + ScreenColumns)];
+        for (int i = (ScrollingRows - 1) * ScreenColumns; i < ScrollingRows * ScreenColumns; ++i)
+            undrawn_.reset(static_cast<std::size_t>(i));
+    }
     ++scrollCount_;
 }
 

@@ -3,11 +3,19 @@
 // current attribute and the border colour. Pure: it knows nothing of terminals.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "console/Text.h"
 
 namespace dos {
+
+// A 1-based (row, column) on the screen.
+struct ScreenPosition {
+    int row = 1;
+    int column = 1;
+    bool operator==(const ScreenPosition&) const = default;
+};
 
 struct Cell {
     std::uint8_t character = ' ';
@@ -21,11 +29,27 @@ class Screen {
 public:
     Screen();
 
-    // Cells are addressed 1-based, as DOS does.
+    // Cells are addressed 1-based, as DOS does. Writable access draws the cell.
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
-    Cell& at(int row, int column) { return cells_[index(row, column)]; }
+    Cell& at(int row, int column) {
+        undrawn_.reset(static_cast<std::size_t>(index(row, column)));
+        return cells_[index(row, column)];
+    }
     const CellGrid& cells() const { return cells_; }
-    CellGrid& cells() { return cells_; }
+    // Writable access to the whole grid draws every cell.
+    CellGrid& cells() {
+        undrawn_.reset();
+        return cells_;
+    }
+
+    // The screen is shown over what the terminal already holds, with the
+    // cursor where the terminal's was: until the first clear, cells not drawn
+    // yet keep what the terminal shows (they scroll with the screen).
+    void startOverTerminal(int row, int column);
+    bool isDrawn(int row, int column) const {
+        return !undrawn_.test(static_cast<std::size_t>(index(row, column)));
+    }
+    bool wholeScreenDrawn() const { return undrawn_.none(); }
 
     int row() const { return row_; }
     // 81 means the text of the row reached column 80 and the next character
@@ -55,6 +79,7 @@ private:
     static int index(int row, int column) { return (row - 1) * ScreenColumns + (column - 1); }
 
     CellGrid cells_;
+    std::bitset<ScreenRows * ScreenColumns> undrawn_;
     int row_ = 1;
     int column_ = 1;
     std::uint8_t attribute_ = 0x07;

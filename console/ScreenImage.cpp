@@ -1,5 +1,6 @@
 #include "console/ScreenImage.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/DosError.h"
@@ -24,7 +25,8 @@ void showScreenImage(Screen& screen, const Text& file) {
     const std::size_t available = std::min(length, file.size() - HeaderSize);
     for (std::size_t i = 0; i < available && offset + i < ScreenBytes; ++i) {
         const unsigned address = offset + static_cast<unsigned>(i);
-        Cell& cell = screen.cells()[address / 2];
+        const int cellIndex = static_cast<int>(address / 2);
+        Cell& cell = screen.at(cellIndex / ScreenColumns + 1, cellIndex % ScreenColumns + 1);
         const auto byte = static_cast<std::uint8_t>(file[HeaderSize + i]);
         (address % 2 == 0 ? cell.character : cell.attribute) = byte;
     }

@@ -1,0 +1,67 @@
+#pragma once
+// The back-end for a real terminal: the screen drawn by the renderer, keys
+// read in raw mode and decoded, the terminal handed back on every way out.
+// As DOS did, it uses no alternate screen and does not clear at start: the
+// program's first output appears at the terminal's cursor, and its last
+// screen stays when it ends.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "console/Backend.h"
+#include "console/InputDecoder.h"
+#include "console/SignalGuard.h"
+#include "console/Terminal.h"
+#include "console/TerminalRenderer.h"
+#include "console/Terminfo.h"
+
+namespace dos {
+
+// There is no terminal to run on (no controlling terminal, or not a terminal).
+class NoTerminal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TerminalBackend final : public Backend {
+public:
+    // Opens the controlling terminal, whatever standard input and output are;
+    // tests and measurements may name another terminal device.
+    explicit TerminalBackend(const std::string& device = "/dev/tty");
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    void present(const Screen& screen) override;
+    void readKeys(std::deque<Key>& queue, std::chrono::milliseconds maxWait) override;
+    void beep() override;
+    void suspend() override;
+    void resume(const Screen& screen) override;
+    Clock::time_point now() override { return Clock::now(); }
+    std::optional<ScreenPosition> startPosition() const override { return start_; }
+
+    // How long the terminal may take to report its cursor at start.
+    static constexpr std::chrono::milliseconds CursorReportWait{200};
+
+private:
+    void takeSignals();
+    void write(std::string_view bytes);
+    void leaveAt(ScreenPosition cursor);
+
+    TerminalDevice tty_;
+    bool utf8_;
+    TerminalDescription description_;
+    InputDecoder decoder_;
+    TerminalRenderer renderer_;
+    std::unique_ptr<SignalGuard> guard_;
+    std::string pending_;  // bytes of a key sequence not yet complete
+    std::chrono::steady_clock::time_point lastByte_{};
+    ScreenPosition start_;
+    std::optional<ScreenPosition> leaveCursor_;
+    bool suspended_ = false;
+};
+
+}  // namespace dos
