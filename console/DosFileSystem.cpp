@@ -57,10 +57,11 @@ std::optional<std::vector<std::string>> partsBelow(const std::string& root, cons
 }
 
 bool isReadOnly(const struct stat& status) {
-    const uid_t user = geteuid();
+    static const uid_t user = geteuid();  // fixed for the life of the program
     if (user == 0) return false;
     if (status.st_uid == user) return (status.st_mode & S_IWUSR) == 0;
-    if (status.st_gid == getegid()) return (status.st_mode & S_IWGRP) == 0;
+    static const gid_t group = getegid();
+    if (status.st_gid == group) return (status.st_mode & S_IWGRP) == 0;
     return (status.st_mode & S_IWOTH) == 0;
 }
 }  // namespace

@@ -149,9 +149,14 @@ DirectoryNames::DirectoryNames(std::vector<std::string> hostNames) {
         name.dos = joinedName(name.base, name.extension);
         names_.push_back(std::move(name));
     }
-    std::sort(names_.begin(), names_.end(), [](const Name& a, const Name& b) {
-        return padded(a.base, a.extension) < padded(b.base, b.extension);
-    });
+    std::vector<std::pair<Text, std::size_t>> order;
+    order.reserve(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) order.emplace_back(padded(names_[i].base, names_[i].extension), i);
+    std::sort(order.begin(), order.end());
+    std::vector<Name> sorted;
+    sorted.reserve(names_.size());
+    for (const auto& [key, index] : order) sorted.push_back(std::move(names_[index]));
+    names_ = std::move(sorted);
     for (std::size_t i = 0; i < names_.size(); ++i) {
         byDos_.emplace(names_[i].dos, i);
         byCapitalHost_.emplace(capitals(names_[i].host), i);
