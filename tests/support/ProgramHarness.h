@@ -2,8 +2,10 @@
 // The whole program in-process: the memory back-end, a fresh temporary
 // directory as drive C: (also the current directory) and a Program on them.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include "console/Console.h"
 #include "console/MemoryBackend.h"
 #include "shell/Program.h"
+#include "tests/support/ScreenSource.h"
 
 namespace tarsen::testing {
 
@@ -38,14 +41,23 @@ private:
 };
 
 // Keeps every distinct screen it was shown, so a test can look at what the
-// program showed while it waited for a key.
+// program showed while it waited for a key, and lets a test act on the world
+// as each scripted key is handed over (a file appears while a message waits).
 class RecordingBackend : public dos::MemoryBackend {
 public:
     void present(const dos::Screen& screen) override {
         MemoryBackend::present(screen);
         if (shown.empty() || shown.back().cells() != screen.cells()) shown.push_back(screen);
     }
+    void readKeys(std::deque<dos::Key>& queue, std::chrono::milliseconds maxWait) override {
+        const std::size_t before = queue.size();
+        MemoryBackend::readKeys(queue, maxWait);
+        if (queue.size() > before && afterKey) afterKey(++keysHandedOver);
+    }
     std::vector<dos::Screen> shown;
+    // Called with 1 for the first key handed over, 2 for the second, ...
+    std::function<void(int)> afterKey;
+    int keysHandedOver = 0;
 };
 
 inline std::string rowText(const dos::Screen& screen, int row) {
@@ -55,11 +67,14 @@ inline std::string rowText(const dos::Screen& screen, int row) {
     return text;
 }
 
-// Drive C: is the directory, and the current directory is its root.
+// Drive C: is the directory, and the current directory is its root. The
+// command interpreter is a program that ends at once, so a drop to it never
+// waits for a terminal.
 inline dos::HostConfig driveConfig(const std::filesystem::path& directory) {
     dos::HostConfig config;
     config.drives = "C=" + directory.string();
     config.currentDirectory = directory.string();
+    config.comspec = "/bin/true";
     return config;
 }
 
@@ -73,6 +88,7 @@ struct ProgramHarness {
     std::string row(int row) { return rowText(console.screen(), row); }
 
     void writeFile(const std::string& name, const std::string& content) const {
+        std::filesystem::create_directories((driveC.path() / name).parent_path());
         std::ofstream(driveC.path() / name, std::ios::binary) << content;
     }
     std::string readFile(const std::string& name) const {
@@ -80,6 +96,22 @@ struct ProgramHarness {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(driveC.path() / name); }
+
+    // A screen image whose every cell holds the marker, so a test can tell
+    // which image stands on the screen.
+    void writeImage(const std::string& name, char marker) const {
+        dos::CellGrid cells;
+        cells.fill(dos::Cell{static_cast<std::uint8_t>(marker), 0x07});
+        writeFile(name, screens::imageFile(cells));
+    }
+    // The names of the entries of drive C:'s root.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(driveC.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
 }  // namespace tarsen::testing

@@ -1,0 +1,32 @@
+#include "shell/StartUp.h"
+
+#include "shell/DefaultsFile.h"
+#include "shell/TextRules.h"
+
+namespace tarsen {
+
+dos::Text startUpImage(const Settings& settings, const dos::Text& imageName) {
+    const std::string directory = trimmed(settings.OVL_PATH);
+    if (directory.empty()) return imageName;
+    return directory + "\\" + imageName;
+}
+
+void START1(Program& program) { readDefaults(program); }
+
+namespace {
+// The name is worked out afresh on every attempt, from the settings as they
+// are then.
+void showTitle(Program& program, const dos::Text& imageName) {
+    program.dos.ClearScreen();
+    program.step([&] { program.dos.ShowScreenImage(startUpImage(program.settings, imageName)); });
+    program.dos.WaitForKey();
+}
+}  // namespace
+
+void showTitleScreens(Program& program) {
+    showTitle(program, "cs.ovl");    // CSLOOP
+    showTitle(program, "hdr2.ovl");  // CSLOOP2
+    program.dos.ClearScreen();
+}
+
+}  // namespace tarsen
