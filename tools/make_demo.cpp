@@ -1,0 +1,54 @@
+// make_demo: stages a directory to try TARSEN in (`make run` starts it there).
+//   make_demo DIRECTORY
+// Writes the six screen images, made from their sources in screens/ (found
+// under $TARSEN_SOURCE_DIR, else under the current directory), a TARSEN.DEF
+// whose library directory is LIBS, and sample Quick Libraries in LIBS.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/ScreenSource.h"
+
+namespace {
+
+void writeFile(const std::filesystem::path& file, const std::string& content) {
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::filesystem::path screenSources() {
+    const char* source = std::getenv("TARSEN_SOURCE_DIR");
+    const std::filesystem::path screens = std::filesystem::path(source ? source : ".") / "screens";
+    if (!std::filesystem::exists(screens / "palette.txt"))
+        throw std::runtime_error("no screen sources in " + screens.string() +
+                                 " (run from the source tree or set TARSEN_SOURCE_DIR)");
+    return screens;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo DIRECTORY\n");
+        return 2;
+    }
+    const std::filesystem::path demo = argv[1];
+    try {
+        std::filesystem::create_directories(demo / "LIBS");
+        for (const auto& screen : tarsen::screens::loadScreenSources(screenSources()))
+            writeFile(demo / screen.imageName, tarsen::screens::imageFile(screen.cells));
+        // The libraries' directory is set, so the listings only ask for the
+        // library's name; destination and output file are asked each time.
+        writeFile(demo / "TARSEN.DEF", "LIBS\r\n\r\n\r\n1\r\n\r\n");
+    } catch (const std::exception& fault) {
+        std::fprintf(stderr, "make_demo: %s\n", fault.what());
+        return 1;
+    }
+    std::printf("demo staged in %s\n", demo.c_str());
+    return 0;
+}
