@@ -56,6 +56,7 @@ TEST(DefaultsFile, AShortFileFailsTheFirstMissingLineAgainAfterEveryKey) {
     h.writeFile("TARSEN.DEF", "A\r\nB\r\nC\r\n");
     h.backend.type("ab");
     h.backend.press(dos::BreakKey);
+    h.backend.type(" ");
     try {
         readDefaults(h.program);
         FAIL() << "a three-line file was accepted";

@@ -142,7 +142,12 @@ TEST(Tarsen, DropToDosRunsTheInterpreterAndDrawsTheMainScreenAnew) {
     // After the drop, the main screen is waiting again.
     EXPECT_THROW(run(h.program), dos::ScriptExhausted);
     EXPECT_EQ(h.backend.suspensions(), 1);
-    EXPECT_EQ(h.screensShown(), "CTM");
+    // The notice was shown before the interpreter took the terminal.
+    EXPECT_EQ(h.screensShown(), "CTM?M");
+    bool noticeShown = false;
+    for (const dos::Screen& screen : h.backend.shown)
+        noticeShown |= testing::rowText(screen, 1) == padded("Type <EXIT> to return to TARSEN");
+    EXPECT_TRUE(noticeShown);
     EXPECT_EQ(h.screen().at(20, 40).character, 'M');
 }
 
