@@ -1,9 +1,125 @@
 #include "qlb/ProcedureNames.h"
 
+#include <optional>
+
+#include "qlb/QlbReader.h"
+#include "shell/TextRules.h"
+
 namespace tarsen {
-void PRINT_PROC_NAMES(Program& program) {
-    program.dos.ClearScreen();
-    program.dos.PrintText("The procedure-name listing is not built yet.", dos::Ending::Newline);
-    program.dos.WaitForKey();
+
+namespace {
+enum class Destination { Screen, Printer, DiskFile };
+
+// The destination DEFOUT.DEVICE$ names, if it names one.
+std::optional<Destination> defaultDestination(const Settings& settings) {
+    const std::string device = trimmed(settings.DEFOUT_DEVICE);
+    if (device == "1") return Destination::Printer;
+    if (device == "2") return Destination::DiskFile;
+    if (device == "3") return Destination::Screen;
+    return std::nullopt;
 }
+
+// PRINT.PROC.NAMES2 and PNTPROCLOOP: the destination menu. Nothing when the
+// user goes back to the main screen.
+std::optional<Destination> destinationMenu(Program& program) {
+    dos::Console& dos = program.dos;
+    program.step([&] { dos.ClearScreen(); });
+    program.step([&] { dos.ShowScreenImage("list.ovl"); });
+    for (;;) {
+        program.step([&] { dos.Locate(2, 6); });
+        program.step([&] { dos.PrintText(dos.CurrentTime(), dos::Ending::Newline); });
+        program.OPTION = program.step([&] { return dos.PollKey(); });
+        const std::string key = capitals(program.OPTION);
+        if (key == "R") return std::nullopt;
+        if (key == "S") return Destination::Screen;
+        if (key == "D") return Destination::DiskFile;
+        if (key == "P") return Destination::Printer;
+    }
+}
+
+dos::Text ask(Program& program, const dos::Text& prompt) {
+    return program.step([&] { return program.dos.ReadItem(prompt); });
+}
+
+// The directory, a backslash and the name, in capitals, with ".QLB" unless
+// the name already ends so.
+dos::Text fullLibraryName(const dos::Text& PROC_PATH, const dos::Text& typedName) {
+    dos::Text FILENAME = capitals(PROC_PATH) + "\\" + capitals(typedName);
+    if (!FILENAME.ends_with(".QLB")) FILENAME += ".QLB";
+    return FILENAME;
+}
+
+// Ends the program with a message that stays on the terminal afterwards.
+[[noreturn]] void endWith(Program& program, const dos::Text& message) {
+    program.step([&] { program.dos.PrintText(message, dos::Ending::Newline); });
+    program.dos.present();
+    throw dos::ProgramEnd(0);
+}
+
+// After a listing on the screen the main screen would draw over it at once:
+// the user gets to read it first.
+void pauseAfterScreenListing(Program& program) {
+    program.step([&] { program.dos.PrintText("Press any key to continue", dos::Ending::None); });
+    program.step([&] { program.dos.WaitForKey(); });
+}
+}  // namespace
+
+void PRINT_PROC_NAMES(Program& program) {
+    dos::Console& dos = program.dos;
+    const Settings& settings = program.settings;
+
+    std::optional<Destination> destination = defaultDestination(settings);
+    if (!destination) destination = destinationMenu(program);
+    if (!destination) return;
+
+    // PROCLOOP1, PL1.
+    program.step([&] { dos.ClearScreen(); });
+    const std::string defaultPath = trimmed(settings.DEFPATH_QLB);
+    const dos::Text PROC_PATH =
+        defaultPath.empty() ? ask(program, "Enter Path to Quick Library: ") : defaultPath;
+    const dos::Text FILENAME =
+        fullLibraryName(PROC_PATH, ask(program, "Enter name of Quick Library to display: "));
+
+    // PROCLOOP2.
+    dos::Text OUTFILE;
+    switch (*destination) {
+    case Destination::Screen:
+        OUTFILE = "CON";
+        break;
+    case Destination::Printer:
+        OUTFILE = "PRN";
+        break;
+    case Destination::DiskFile: {
+        const std::string defaultFile = trimmed(settings.DEFOUT_FILE_NAME);
+        OUTFILE = defaultFile.empty() ? capitals(ask(program, "Enter name of output file: "))
+                                      : defaultFile;
+        break;
+    }
+    }
+
+    // PROCLOOP3.
+    if (program.step([&] { return dos.FirstMatchingFile(FILENAME); }).empty())
+        endWith(program, "File " + FILENAME + " not found.");
+    program.step([&] { dos.OpenFile(FILENAME, LibraryChannel, dos::FileMode::Binary); });
+    program.step([&] { dos.OpenFile(OUTFILE, ListingChannel, dos::FileMode::Output); });
+
+    QlbReader reader(program);
+    if (!reader.checkHeader()) endWith(program, "Not a valid QBX Quick-Library");
+
+    auto line = [&](const dos::Text& text) {
+        program.step([&] { dos.WriteFileText(ListingChannel, text, dos::Ending::Newline); });
+    };
+    const QlbReader::Globals& globals = reader.globals();
+    line("Code Symbols:");
+    line("");
+    reader.DUMPSYM(globals.QHDR.SYMSTART, globals.QHDRPOS);
+    line("");
+    line("Data Symbols:");
+    line("");
+    reader.DUMPSYM(globals.QHDR.DATSTART, globals.QHDRPOS);
+    line("");
+
+    if (*destination == Destination::Screen) pauseAfterScreenListing(program);
+}
+
 }  // namespace tarsen

@@ -1,0 +1,115 @@
+// Listing a Quick Library of 100,000 symbols into a disk file, against
+// copying the same file as cp does, in the same run. The tables' starts and
+// every name must lie within 32 KB of the header: the small data table comes
+// first, the code table starts right after it and runs on far beyond, and the
+// names, shared among the entries, lie before the header.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/MemoryBackend.h"
+#include "qlb/ProcedureNames.h"
+#include "shell/Program.h"
+#include "tests/support/QlbBuilder.h"
+
+namespace {
+
+using namespace tarsen::testing;
+
+constexpr int CodeSymbols = 100'000;
+constexpr int DistinctNames = 1'000;
+
+Bytes stressLibrary() {
+    std::vector<QlbSymbol> code;
+    code.reserve(CodeSymbols);
+    for (int i = 0; i < CodeSymbols; ++i)
+        code.push_back(QlbSymbol{"PROCEDURE_" + std::to_string(i % DistinctNames)});
+    std::vector<QlbSymbol> data = symbols({"SCORES", "TABLE", "B$RUNTIME", "$HEAP"});
+    QlbOptions options;
+    options.entrySegment = 1'000;  // 16 KB of load image before the header, for the names
+    options.tableOrder = TableOrder::DataFirst;
+    options.names = NamePlace::BeforeHeader;
+    options.shareNames = true;
+    return buildQlb(code, data, options);
+}
+
+class Drive {
+public:
+    Drive() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarsen-bench-qlb-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+        writeFile(path_ / "LIB.QLB", stressLibrary());
+    }
+    ~Drive() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const Drive& drive() {
+    static const Drive theDrive;
+    return theDrive;
+}
+
+void BM_ListLibraryToDiskFile(benchmark::State& state) {
+    dos::HostConfig config;
+    config.drives = "C=" + drive().path().string();
+    config.currentDirectory = drive().path().string();
+    config.searchPath = "/nonexistent";
+    dos::MemoryBackend backend;
+    dos::Console console(backend, config);
+    tarsen::Program program(console);
+    program.settings.DEFOUT_DEVICE = "2";
+    program.settings.DEFPATH_QLB = "C:";
+    program.settings.DEFOUT_FILE_NAME = "OUT.LST";
+    for (auto _ : state) {
+        backend.type("lib\r");
+        tarsen::PRINT_PROC_NAMES(program);
+        console.CloseAllFiles();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            std::filesystem::file_size(drive().path() / "LIB.QLB"));
+    state.counters["listing_bytes"] =
+        static_cast<double>(std::filesystem::file_size(drive().path() / "OUT.LST"));
+}
+BENCHMARK(BM_ListLibraryToDiskFile)->Unit(benchmark::kMillisecond);
+
+// What cp does: read and write in large blocks.
+void BM_CopyLibraryFile(benchmark::State& state) {
+    const std::string from = (drive().path() / "LIB.QLB").string();
+    const std::string to = (drive().path() / "COPY.QLB").string();
+    std::vector<char> buffer(128 * 1024);
+    for (auto _ : state) {
+        const int in = open(from.c_str(), O_RDONLY);
+        const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0) {
+            state.SkipWithError("cannot open the files");
+            break;
+        }
+        for (ssize_t got; (got = read(in, buffer.data(), buffer.size())) > 0;)
+            if (write(out, buffer.data(), static_cast<std::size_t>(got)) != got) {
+                state.SkipWithError("write failed");
+                break;
+            }
+        close(in);
+        close(out);
+    }
+    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(from));
+}
+BENCHMARK(BM_CopyLibraryFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
