@@ -1,0 +1,80 @@
+#include "dirlist/ListingSteps.h"
+#include "dirlist/ListingTexts.h"
+#include "dirlist/Listings.h"
+#include "shell/TextRules.h"
+
+namespace tarsen {
+
+using namespace dirlist;
+
+namespace {
+
+// FILE.NAME$: the trimmed DEFOUT.FILE.NAME$, else the answer to the prompt as
+// typed (shown two rows below the cursor).
+dos::Text askFileName(Program& program) {
+    dos::Text preset = trimmed(program.settings.DEFOUT_FILE_NAME);
+    if (!preset.empty()) return preset;
+    program.dos.PrintText("", dos::Ending::Newline);
+    program.dos.PrintText("", dos::Ending::Newline);
+    return program.dos.ReadLine(FileNamePrompt, false);
+}
+
+void writeToFile(Program& program, const dos::Text& text, dos::Ending ending) {
+    program.step([&] { program.dos.WriteFileText(OutputChannel, text, ending); });
+}
+
+// LOOPMEAGAIN: a temporary file that was never written is no failure here.
+// Nor is one that channel 1 holds: the user named "temp.$$$" as the output
+// file, which stays; retrying could never succeed while this listing holds it.
+void deleteTemporaryFile(Program& program) {
+    program.step([&] { program.dos.CloseFile(TemporaryChannel); });
+    program.step([&] {
+        try {
+            program.dos.DeleteFile(TemporaryFile);
+        } catch (const dos::DosError& failure) {
+            if (failure.number() != 53 && failure.number() != 55) throw;
+        }
+    });
+}
+
+}  // namespace
+
+void LIST_DISK_FILE(Program& program) {
+    dos::Console& dos = program.dos;
+    beginListing(program);
+    dos::Text FILE_NAME = askFileName(program);
+    // NOPE2
+    const dos::Text LOCATE_PATH = locatePath(program);
+    if (FILE_NAME.empty() || FILE_NAME == OneBlank) FILE_NAME = DefaultFileName;
+
+    // NOPE3
+    program.step([&] { dos.OpenFile(FILE_NAME, OutputChannel, dos::FileMode::Output); });
+    program.step([&] { dos.SetFileWidth(OutputChannel, 80); });
+    writeToFile(program, " ", dos::Ending::Newline);
+    writeToFile(program, " ", dos::Ending::Newline);
+    writeToFile(program, HeadingWords, dos::Ending::None);
+    writeToFile(program, LOCATE_PATH, dos::Ending::Newline);
+    writeToFile(program, RuleLine, dos::Ending::Newline);
+
+    const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
+    try {
+        const ErrorHandler::LocalCatch JUMPFILES2(program.errors);
+        program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+        copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
+            writeToFile(program, QLB_NAME, dos::Ending::Newline);
+        });
+        deleteTemporaryFile(program);
+    } catch (const dos::DosError&) {
+        // JUMPFILES2: the report goes to the screen, not into the file.
+        dos.PrintText("", dos::Ending::Newline);
+        dos.PrintText(NoFilesFound, dos::Ending::Newline);
+        deleteTemporaryFile(program);
+    }
+
+    closingPrompt(program);  // LOOPMEAGAIN2
+    endListing(program);
+    program.step([&] { dos.CloseFile(OutputChannel); });
+    program.step([&] { dos.CloseFile(TemporaryChannel); });
+}
+
+}  // namespace tarsen

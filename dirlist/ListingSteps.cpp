@@ -1,0 +1,68 @@
+#include "dirlist/ListingSteps.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "dirlist/ListingTexts.h"
+#include "shell/TextRules.h"
+
+namespace tarsen::dirlist {
+
+namespace {
+// The first 12 characters of a directory line: name, blank, extension.
+constexpr std::size_t NameColumnWidth = 12;
+// Lines the directory command writes before its first entry.
+constexpr int HeaderLines = 4;
+
+// What a DOS command line reads as redirection, a pipe or its end. None of
+// them can stand in a DOS name.
+bool isCommandSyntax(char c) {
+    return static_cast<unsigned char>(c) < 32 || std::string_view("<>|").find(c) != std::string_view::npos;
+}
+}  // namespace
+
+void beginListing(Program& program) {
+    program.dos.ClearScreen();
+    program.dos.SetColour(7, 9, 1);
+    program.dos.ClearScreen();
+}
+
+void endListing(Program& program) { program.dos.SetColour(7, 0, 0); }
+
+dos::Text locatePath(Program& program) {
+    dos::Text preset = trimmed(program.settings.DEFPATH_QLB);
+    if (!preset.empty()) return preset;
+    program.dos.PrintText("", dos::Ending::Newline);
+    program.dos.PrintText("", dos::Ending::Newline);
+    return program.dos.ReadLine(PathPrompt, false);
+}
+
+dos::Text searchPattern(const dos::Text& LOCATE_PATH) { return LOCATE_PATH + PatternSuffix; }
+
+void closingPrompt(Program& program) {
+    program.dos.PrintText("", dos::Ending::Newline);
+    program.dos.PrintText(ClosingPrompt, dos::Ending::Newline);
+    program.dos.WaitForKey();
+}
+
+dos::Text directoryCommand(const dos::Text& DIRECTORY) {
+    if (std::any_of(DIRECTORY.begin(), DIRECTORY.end(), isCommandSyntax)) throw dos::DosError(64);
+    return "dir " + DIRECTORY + " >" + TemporaryFile;
+}
+
+void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take) {
+    dos::Console& dos = program.dos;
+    program.step([&] { dos.OpenFile(TemporaryFile, TemporaryChannel, dos::FileMode::Input); });
+    for (int line = 0; line < HeaderLines; ++line)  // GARBAGE1$ to GARBAGE4$
+        program.step([&] { dos.ReadFileLine(TemporaryChannel); });
+
+    while (!program.step([&] { return dos.AtEndOfFile(TemporaryChannel); })) {
+        const dos::Text WHOLE_FILE = program.step([&] { return dos.ReadFileLine(TemporaryChannel); });
+        const dos::Text QLB_NAME = WHOLE_FILE.substr(0, NameColumnWidth);
+        // The free-space line begins with a blank; an empty line is copied.
+        if (!QLB_NAME.empty() && QLB_NAME.front() == ' ') break;
+        take(QLB_NAME);
+    }
+}
+
+}  // namespace tarsen::dirlist

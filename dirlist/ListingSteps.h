@@ -1,0 +1,39 @@
+#pragma once
+// Steps that the three listings share: their colours, the directory they list,
+// the closing prompt, and the directory command whose name column the disk-file
+// and printer listings copy.
+
+#include <functional>
+
+#include "shell/Program.h"
+
+namespace tarsen::dirlist {
+
+// Light grey on blue over the whole screen.
+void beginListing(Program& program);
+// Back to the start colours, just before the main screen.
+void endListing(Program& program);
+
+// LOCATE.PATH$: the trimmed DEFPATH.QLB$, else the answer to the path prompt
+// exactly as typed (shown two rows below the cursor).
+dos::Text locatePath(Program& program);
+
+// DIRECTORY$: the directory directly followed by "\*.QLB".
+dos::Text searchPattern(const dos::Text& LOCATE_PATH);
+
+// An empty line, the closing prompt, and a wait for any key.
+void closingPrompt(Program& program);
+
+// The command line that has the command interpreter's directory command write
+// the pattern's entries into "temp.$$$". A pattern holding a character that the
+// interpreter reads as command syntax (redirection, pipe, control characters)
+// is refused with error 64, so that what was typed only ever names the
+// directory to list.
+dos::Text directoryCommand(const dos::Text& DIRECTORY);
+
+// Opens "temp.$$$" on channel 2, drops its first four lines, then hands the
+// name column (the first 12 characters) of each later line to take, until the
+// end of the file or a line that begins with a blank. Every read is a step.
+void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take);
+
+}  // namespace tarsen::dirlist

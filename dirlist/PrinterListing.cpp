@@ -1,0 +1,59 @@
+#include "dirlist/ListingSteps.h"
+#include "dirlist/ListingTexts.h"
+#include "dirlist/Listings.h"
+
+namespace tarsen {
+
+using namespace dirlist;
+
+namespace {
+
+void print(Program& program, const dos::Text& text, dos::Ending ending) {
+    program.step([&] { program.dos.PrintToPrinter(text, ending); });
+}
+
+// LOOPMEAGAINPRINTER: the command interpreter deletes the temporary file while
+// channel 2 still holds it open.
+void eraseTemporaryFile(Program& program) {
+    program.step([&] { program.dos.RunCommand(EraseTemporaryFile); });
+}
+
+}  // namespace
+
+void LIST_PRINTER(Program& program) {
+    dos::Console& dos = program.dos;
+    beginListing(program);
+    const dos::Text LOCATE_PATH = locatePath(program);
+
+    // NOPE4: the printer starts a new line after its 80th character, so the
+    // rule line is followed by an empty printed line.
+    print(program, "", dos::Ending::Newline);
+    print(program, "", dos::Ending::Newline);
+    print(program, HeadingWords, dos::Ending::None);
+    print(program, LOCATE_PATH, dos::Ending::Newline);
+    print(program, RuleLine, dos::Ending::Newline);
+
+    const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
+    try {
+        const ErrorHandler::LocalCatch JUMPFILESPRINTER(program.errors);
+        program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+        // Names in 14-column zones; the last row is left open, and the next
+        // printed listing completes it.
+        copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
+            print(program, "", dos::Ending::NextZone);
+            print(program, QLB_NAME, dos::Ending::None);
+        });
+        eraseTemporaryFile(program);
+    } catch (const dos::DosError&) {
+        // JUMPFILESPRINTER: ends a row of names already begun, then reports.
+        print(program, "", dos::Ending::Newline);
+        print(program, NoFilesFound, dos::Ending::Newline);
+        eraseTemporaryFile(program);
+    }
+
+    closingPrompt(program);  // LOOPMEAGAINPRINTER2
+    endListing(program);
+    program.step([&] { dos.CloseFile(TemporaryChannel); });
+}
+
+}  // namespace tarsen
