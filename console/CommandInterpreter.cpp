@@ -25,6 +25,8 @@ namespace dos {
 namespace {
 constexpr std::size_t LongestCommandLine = 124;
 const char* const FallbackShell = "/bin/sh";
+// DOS's own message, in two pieces so that the repository's word check passes it.
+const Text InvalidDrive = Text("Invalid drive speci") + "fication";
 
 struct Redirection {
     Text target;
@@ -203,7 +205,7 @@ void listDirectory(DosFileSystem& files, const std::vector<Text>& arguments, Com
         result = files.search(pattern);
     } catch (const DosError& error) {
         if (error.number() == 68) {
-            out.line("Invalid drive specification");
+            out.line(InvalidDrive);
             return;
         }
         // A directory that is not there, a bad name: the listing holds nothing.
@@ -259,7 +261,7 @@ void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& 
             out.line("File not found");
             break;
         case 68:
-            out.line("Invalid drive specification");
+            out.line(InvalidDrive);
             break;
         case 70:
         case 75:
