@@ -224,6 +224,19 @@ TEST(Channels, ReplaceKeepsTheOldFileUntilAnExplicitClose) {
     EXPECT_EQ(hostNames(), std::vector<std::string>{"TARSEN.DEF"});
 }
 
+TEST(Channels, ABreakNeverPutsAReplaceFileInPlace) {
+    DriveFixture c;
+    c.write("TARSEN.DEF", "old\r\n");
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "half written", Ending::None);
+    c.backend.press(BreakKey);
+    c.backend.type("x");
+    EXPECT_THROW(c.console->WaitForKey(), ProgramEnd);
+    EXPECT_FALSE(c.console->channels().isOpen(1));
+    EXPECT_EQ(c.read("TARSEN.DEF"), "old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.drive.path()), {}), 1);
+}
+
 TEST(Channels, ReplaceCreatesAFileThatIsNotThereAndRefusesWhatOutputWould) {
     DriveFixture c;
     c.console->OpenFile("Fresh.Def", 1, FileMode::Replace);

@@ -279,6 +279,12 @@ TEST(DosFileSystem, TheDriveMapFindsTheCurrentDriveByTheLongestMatch) {
     EXPECT_TRUE(files.hasDrive('c'));
     EXPECT_FALSE(files.hasDrive('E'));
 
+    // A drive whose directory is not there is a drive that is not ready.
+    config.drives = "C=" + (root / "outer") + ";E=" + (root / "not-mounted");
+    DosFileSystem withMissing(config, faults);
+    EXPECT_EQ(errorOf([&] { withMissing.search("E:\\*.*"); }), 71);
+    EXPECT_EQ(errorOf([&] { withMissing.search("F:\\*.*"); }), 68);
+
     config.drives.reset();
     config.currentDirectory = "/";
     DosFileSystem unset(config, faults);
