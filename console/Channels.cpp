@@ -203,6 +203,7 @@ bool Channels::holds(const FileIdentity& identity) const {
 void Channels::open(const Text& name, int number, FileMode mode) {
     if (number < LowestChannel || number > HighestChannel) throw DosError(52);
     if (isOpen(number)) throw DosError(55);
+    if (name.empty()) throw DosError(64);
     files_.checkPath(name, false);
     auto opened = std::make_unique<Channel>();
     opened->mode = mode;

@@ -347,18 +347,6 @@ SearchResult DosFileSystem::searchParsed(const ParsedPath& path) {
     return result;
 }
 
-SearchResult DosFileSystem::searchAllowingMissing(const Text& pattern, bool& directoryMissing) {
-    const ParsedPath path = parse(pattern, true);
-    directoryMissing = false;
-    try {
-        return searchParsed(path);
-    } catch (const DosError& error) {
-        if (error.number() != 76) throw;
-        directoryMissing = true;
-        return SearchResult{path.drive, {}, {}, {}};
-    }
-}
-
 std::optional<DirectoryEntry> DosFileSystem::find(const Text& dosPath) {
     const ParsedPath path = parse(dosPath, false);
     const Directory directory = resolveDirectory(path);
@@ -399,8 +387,16 @@ std::string DosFileSystem::pathForCreate(const Text& dosPath) {
 
 void DosFileSystem::deleteMatching(const Text& pattern,
                                    const std::function<bool(const FileIdentity&)>& isOpen) {
-    bool directoryMissing = false;
-    SearchResult found = searchAllowingMissing(pattern, directoryMissing);
+    const ParsedPath path = parse(pattern, true);
+    // A pattern must name the files: a bare directory deletes nothing.
+    if (!path.name) throw DosError(53);
+    SearchResult found;
+    try {
+        found = searchParsed(path);
+    } catch (const DosError& error) {
+        if (error.number() != 76) throw;
+        throw DosError(53);
+    }
     std::erase_if(found.entries, [](const DirectoryEntry& entry) { return entry.directory; });
     if (found.entries.empty()) throw DosError(53);
     for (const DirectoryEntry& entry : found.entries) {
@@ -428,6 +424,7 @@ DirectoryEntry DosFileSystem::existingFile(const Text& dosPath) {
 }
 
 Text DosFileSystem::readWholeFile(const Text& dosPath) {
+    if (dosPath.empty()) throw DosError(64);
     if (const auto device = deviceNamed(dosPath)) {
         parse(dosPath, false);  // the name must still be a valid one
         if (*device == Device::Null) return Text();

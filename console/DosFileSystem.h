@@ -122,7 +122,8 @@ public:
     std::string pathForCreate(const Text& dosPath);
 
     // Deletes every visible file (not directory) the pattern matches. None:
-    // 53 (also for a directory that does not exist); any match that isOpen
+    // 53 (also for a directory that does not exist, or a pattern that names
+    // only a directory); any match that isOpen
     // holds: 55, before anything is deleted; one that may not be deleted: 75.
     void deleteMatching(const Text& pattern,
                         const std::function<bool(const FileIdentity&)>& isOpen);
@@ -159,8 +160,6 @@ private:
     DirectoryEntry entryFor(const std::string& hostDirectory, const Text& dosName, const Text& base,
                             const Text& extension, const std::string& hostName);
     SearchResult searchParsed(const ParsedPath& path);
-    // As search, with a directory that does not exist an empty result.
-    SearchResult searchAllowingMissing(const Text& pattern, bool& directoryMissing);
 
     HostCalls host_;
     std::unique_ptr<Drives> drives_;

@@ -110,6 +110,9 @@ TEST(FileErrorNumbers, EveryConditionGivesItsNumber) {
         {"searching with a bad name", 64, nothing, [](Console& console) { console.FirstMatchingFile("a,b"); }},
         {"searching on a drive that is not there", 68, nothing,
          [](Console& console) { console.FirstMatchingFile("Q:a.qlb"); }},
+        {"empty name", 64, nothing, openInput("")},
+        {"deleting a directory's name only", 53, nothing,
+         [](Console& console) { console.DeleteFile("C:\\"); }},
         {"nothing to delete", 53, nothing, [](Console& console) { console.DeleteFile("none.$$$"); }},
         {"deleting a file open on a channel", 55, nothing, [](Console& console) {
              console.OpenFile("file.txt", 2, FileMode::Input);
