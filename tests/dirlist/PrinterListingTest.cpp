@@ -33,6 +33,15 @@ TEST_F(PrinterListing, PrintsTheNamesInZonesAndLeavesTheLastRowOpen) {
     EXPECT_FALSE(exists("WORK/temp.$$$"));
 }
 
+TEST_F(PrinterListing, WithTheDefaultDirectoryNothingIsAsked) {
+    program().settings.DEFPATH_QLB = " C:\\LIBS ";
+    backend_.type("x");
+    DISPLAY_QLB_FILES(program());
+    EXPECT_EQ(printed(), heading("C:\\LIBS") + std::string(14, ' ') + name('A') + "  " + name('B'));
+    EXPECT_EQ(row(1), padded(""));
+    EXPECT_EQ(row(2), padded(ClosingPrompt));
+}
+
 TEST_F(PrinterListing, FourNamesOnTheFirstRowFiveOnEachLaterOne) {
     for (char letter = 'C'; letter <= 'J'; ++letter) addLibrary(std::string(1, letter) + ".QLB");
     listTyping("C:\\LIBS");

@@ -55,6 +55,18 @@ class DiskFileListing(unittest.TestCase):
         self.assertEqual(rows[7:10], [pad("No .QLB files Found"), pad(""), pad(CLOSING_PROMPT)])
         self.assertFalse(self.drive.exists("WORK/temp.$$$"))
 
+    def test_the_defaults_file_names_destination_file_and_directory(self):
+        drive = Drive(settings=(" C:\\LIBS ", " 2 ", " OUT.LST", "", ""))
+        self.addCleanup(drive.remove)
+        term = drive.start()
+        self.addCleanup(term.__exit__)
+        term.send("2")
+        term.wait_for("Press Any Key to Continue")
+        self.assertEqual(term.rows()[0:2], [pad(""), pad(CLOSING_PROMPT)])
+        term.send("q")
+        self.assertEqual(sign_off(term), 0)
+        self.assertEqual(drive.read("WORK/OUT.LST"), heading("C:\\LIBS") + b"A        QLB\r\nB        QLB\r\n")
+
     def test_a_typed_path_runs_no_host_command(self):
         marker = os.path.join(self.drive.root, "marker")
         for directory in ("C:\\LIBS;touch " + marker, "C:\\LIBS|touch " + marker,
