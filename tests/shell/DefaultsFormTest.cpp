@@ -109,5 +109,25 @@ TEST(DefaultsForm, AFileThatCannotBeWrittenIsReportedBeforeAnyEntry) {
     EXPECT_EQ(h.readFile("TARSEN.DEF"), "\r\n\r\n\r\n\r\n\r\n");
 }
 
+TEST(DefaultsForm, AFullDiskWhenSavingIsReportedAndTheRetriedSaveIsWhole) {
+    ShellHarness h;
+    h.writeFile("TARSEN.DEF", OldDefaults);
+    h.backend.type("a\rb\rc\rd\re\r");
+    h.backend.afterKey = [&](int key) {
+        // The last entry is typed: the disk fills before the file is saved.
+        if (key == 10) h.console.faults().failOn(dos::HostOperation::Write, 1, ENOSPC);
+        if (key == 11) {
+            EXPECT_EQ(h.readFile("TARSEN.DEF"), OldDefaults);
+        }
+    };
+    h.backend.type("k");
+    SET_GLOBAL_OPTIONS(h.program);
+    // At the cursor, just after the last entry.
+    EXPECT_EQ(h.row(15).substr(43, 15), "e(61) Disk Full");
+    EXPECT_EQ(h.row(16).substr(0, 23), "Press ENTER to continue");
+    EXPECT_EQ(h.readFile("TARSEN.DEF"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+    EXPECT_EQ(h.entries().size(), 7u);
+}
+
 }  // namespace
 }  // namespace tarsen

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/FaultInjection.h"
 #include "console/Keys.h"
 #include "tests/support/ProgramHarness.h"
 
@@ -105,6 +108,19 @@ TEST(ErrorHandler, AStepThatSucceedsFirstTimeShowsNothing) {
     EXPECT_EQ(h.program.step([&] { return step(); }), 42);
     EXPECT_EQ(h.row(1), std::string(80, ' '));
     EXPECT_EQ(step.attempts, 1);
+}
+
+TEST(ErrorHandler, AFailureWhileWritingAFileIsReportedOnTheScreenNotInTheFile) {
+    ProgramHarness h;
+    h.console.OpenFile("OUT.LST", 2, dos::FileMode::Output);
+    h.program.step([&] { h.console.WriteFileText(2, "Code Symbols:", dos::Ending::Newline); });
+    h.console.faults().failOn(dos::HostOperation::Write, 1, ENOSPC);
+    h.backend.type("k");
+    h.program.step([&] { h.console.CloseFile(2); });
+    EXPECT_EQ(h.row(1), padded("(61) Disk Full"));
+    EXPECT_EQ(h.row(2), padded("Press ENTER to continue"));
+    // The retried close wrote what was held back, and nothing of the report.
+    EXPECT_EQ(h.readFile("OUT.LST"), "Code Symbols:\r\n");
 }
 
 TEST(ErrorHandler, FailuresAtTheBottomScrollTheScreen) {
