@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/SampleLibraries.h"
 #include "tests/support/ScreenSource.h"
 
 namespace {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         // The libraries' directory is set, so the listings only ask for the
         // library's name; destination and output file are asked each time.
         writeFile(demo / "TARSEN.DEF", "LIBS\r\n\r\n\r\n1\r\n\r\n");
+        tarsen::testing::writeSampleLibraries(demo / "LIBS");
     } catch (const std::exception& fault) {
         std::fprintf(stderr, "make_demo: %s\n", fault.what());
         return 1;
