@@ -104,11 +104,16 @@ Text entryLine(const DirectoryEntry& entry) {
 
 // The directory a DIR pattern searches, in DOS names, for a listing whose
 // search failed (a directory that does not exist, a bad name).
+bool namesDrive(const Text& path) { return path.size() >= 2 && path[1] == ':'; }
+
+char driveOf(DosFileSystem& files, const Text& path) {
+    return namesDrive(path) ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
+                            : files.currentDrive();
+}
+
 Text searchedDirectory(DosFileSystem& files, const Text& pattern) {
-    const bool hasDrive = pattern.size() >= 2 && pattern[1] == ':';
-    const char drive = hasDrive ? static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])))
-                                : files.currentDrive();
-    Text directory = pattern.substr(hasDrive ? 2 : 0);
+    const char drive = driveOf(files, pattern);
+    Text directory = pattern.substr(namesDrive(pattern) ? 2 : 0);
     directory.resize(lastPartStart(directory));
     while (directory.size() > 1 && isSeparator(directory.back())) directory.pop_back();
     for (char& c : directory)
@@ -209,9 +214,7 @@ void listDirectory(DosFileSystem& files, const std::vector<Text>& arguments, Com
             return;
         }
         // A directory that is not there, a bad name: the listing holds nothing.
-        result.drive = pattern.size() >= 2 && pattern[1] == ':'
-                           ? static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])))
-                           : files.currentDrive();
+        result.drive = driveOf(files, pattern);
         result.directory = searchedDirectory(files, pattern);
     }
 
@@ -237,7 +240,6 @@ void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& 
     }
     DosFileSystem& files = console.fileSystem();
     Text pattern = arguments[0];
-    bool wholeDirectory = false;
     try {
         if (isSeparator(pattern.back()) || pattern.back() == ':') {
             pattern += "*.*";
@@ -246,8 +248,7 @@ void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& 
             if (named && named->directory) pattern += "\\*.*";
         }
         const Text lastPart = pattern.substr(lastPartStart(pattern));
-        wholeDirectory = lastPart == "*.*" || lastPart == "????????.???";
-        if (wholeDirectory) {
+        if (lastPart == "*.*" || lastPart == "????????.???") {
             const Text answer = console.ReadLine("Are you sure (Y/N)? ", false);
             if (answer.empty() || std::toupper(static_cast<unsigned char>(answer[0])) != 'Y') return;
         }
