@@ -69,6 +69,25 @@ TEST(Tarsen, TheTimeOnTheMainScreenFollowsTheClockWhileItWaits) {
     EXPECT_TRUE(times.contains("13:45:34"));
 }
 
+TEST(Tarsen, PastMidnightTheDateStaysAsDrawnWhileTheTimeRunsOn) {
+    ShellHarness h;
+    h.backend.setTime(aMoment() + std::chrono::hours(10) + std::chrono::minutes(14) + std::chrono::seconds(28));
+    h.backend.setTickPerPoll(std::chrono::milliseconds(100));
+    h.backend.type(" \r");
+    h.backend.pressAfterPolls("0", 40);
+    h.backend.type(" ");
+    run(h.program);
+    std::set<std::string> dates;
+    bool pastMidnight = false;
+    for (const dos::Screen& screen : h.backend.shown) {
+        if (ShellHarness::shows(screen) != 'M') continue;
+        dates.insert(testing::rowText(screen, 2).substr(65, 10));
+        pastMidnight |= testing::rowText(screen, 2).substr(5, 8) == "00:00:01";
+    }
+    EXPECT_EQ(dates, std::set<std::string>{"03-07-2027"});
+    EXPECT_TRUE(pastMidnight);
+}
+
 TEST(Tarsen, StartUpImagesComeFromTheTrimmedImageDirectory) {
     ShellHarness h;
     h.writeFile("TARSEN.DEF", "\r\n\r\n\r\n\r\n  OVL  \r\n");
