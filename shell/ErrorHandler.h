@@ -5,7 +5,6 @@
 
 #include <new>
 #include <string_view>
-#include <utility>
 
 #include "console/Console.h"
 

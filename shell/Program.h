@@ -4,6 +4,7 @@
 // command is a function of a Program and returns when it goes back to START.
 
 #include <string>
+#include <utility>
 
 #include "console/Console.h"
 #include "shell/ErrorHandler.h"
