@@ -244,7 +244,14 @@ void Channels::open(const Text& name, int number, FileMode mode) {
         opened->fd = UniqueFd(fd);
         opened->hostPath = entry.hostPath;
     } else {
-        const std::string path = files_.pathForCreate(name);
+        std::string path = files_.pathForCreate(name);
+        // A Replace puts the new file where a link's file is, and leaves the link.
+        struct stat link {};
+        if (mode == FileMode::Replace && host.lstat(path, link) == 0 && S_ISLNK(link.st_mode)) {
+            std::error_code unresolved;
+            const std::filesystem::path resolved = std::filesystem::canonical(path, unresolved);
+            if (!unresolved) path = resolved.string();
+        }
         struct stat existing {};
         const bool exists = host.stat(path, existing) == 0;
         if (!exists && errno != ENOENT) throwHostError(errno);

@@ -83,6 +83,11 @@ int HostCalls::stat(const std::string& path, struct stat& result) {
     return ::stat(path.c_str(), &result);
 }
 
+int HostCalls::lstat(const std::string& path, struct stat& result) {
+    if (planned(HostOperation::Status) != 0) return -1;
+    return ::lstat(path.c_str(), &result);
+}
+
 int HostCalls::access(const std::string& path, int mode) {
     if (planned(HostOperation::Access) != 0) return -1;
     return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS);

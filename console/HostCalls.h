@@ -27,6 +27,7 @@ public:
     int fsync(int fd);
     int fstat(int fd, struct stat& result);
     int stat(const std::string& path, struct stat& result);
+    int lstat(const std::string& path, struct stat& result);
     int access(const std::string& path, int mode);
     int unlink(const std::string& path);
     int rename(const std::string& from, const std::string& to);

@@ -224,6 +224,18 @@ TEST(Channels, ReplaceKeepsTheOldFileUntilAnExplicitClose) {
     EXPECT_EQ(hostNames(), std::vector<std::string>{"TARSEN.DEF"});
 }
 
+TEST(Channels, ReplaceThroughALinkReplacesTheFileAndKeepsTheLink) {
+    DriveFixture c;
+    std::filesystem::create_directory(c.host("real"));
+    c.write("real/defaults.txt", "old");
+    std::filesystem::create_symlink(c.host("real/defaults.txt"), c.host("TARSEN.DEF"));
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "new", Ending::None);
+    c.console->CloseFile(1);
+    EXPECT_TRUE(std::filesystem::is_symlink(c.host("TARSEN.DEF")));
+    EXPECT_EQ(c.read("real/defaults.txt"), "new");
+}
+
 TEST(Channels, ABreakNeverPutsAReplaceFileInPlace) {
     DriveFixture c;
     c.write("TARSEN.DEF", "old\r\n");
