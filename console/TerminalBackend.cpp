@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <string_view>
+#include <utility>
 
 #include "console/DosError.h"
 
@@ -37,7 +38,6 @@ TerminalBackend::TerminalBackend(const std::string& device)
       renderer_(description_.features, tty_.size()) {
     tty_.enterRawMode();
     guard_ = std::make_unique<SignalGuard>(tty_.fd(), tty_.normalModes(), tty_.rawModes());
-    guard_->setLeaveSequence("\x1b[0m" + description_.features.showCursor);
 
     std::string typed;
     const std::optional<ScreenPosition> cursor = tty_.askCursorPosition(CursorReportWait, typed);
@@ -51,9 +51,10 @@ TerminalBackend::TerminalBackend(const std::string& device)
         // scrolling the terminal up.
         constexpr int LastScrollingRow = ScreenRows - 1;
         if (cursor->row > LastScrollingRow && size.rows >= ScreenRows) {
-            std::string scroll = "\x1b[" + std::to_string(size.rows) + ";1H";
-            scroll.append(static_cast<std::size_t>(std::min(cursor->row, size.rows) - LastScrollingRow), '\n');
-            write(scroll);
+            // Done at the first showing: a program that ends before it shows
+            // anything leaves the terminal as it was.
+            startScroll_ = "\x1b[" + std::to_string(size.rows) + ";1H";
+            startScroll_.append(static_cast<std::size_t>(std::min(cursor->row, size.rows) - LastScrollingRow), '\n');
             start_.row = LastScrollingRow;
         } else {
             start_.row = std::clamp(cursor->row, 1, LastScrollingRow);
@@ -64,7 +65,7 @@ TerminalBackend::TerminalBackend(const std::string& device)
 
 TerminalBackend::~TerminalBackend() {
     if (!suspended_) {
-        tty_.write(renderer_.leave(leaveCursor_.value_or(start_)));
+        if (leaveCursor_) tty_.write(renderer_.leave(*leaveCursor_));
         tty_.restoreModes();
     }
     guard_.reset();
@@ -87,7 +88,8 @@ void TerminalBackend::takeSignals() {
 
 void TerminalBackend::present(const Screen& screen) {
     takeSignals();
-    const std::string bytes = renderer_.render(screen);
+    std::string bytes = std::exchange(startScroll_, {});
+    bytes += renderer_.render(screen);
     if (!bytes.empty()) write(bytes);
     leaveAt(ScreenPosition{screen.row(), screen.column()});
 }

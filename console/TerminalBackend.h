@@ -57,7 +57,8 @@ private:
     InputDecoder decoder_;
     TerminalRenderer renderer_;
     std::unique_ptr<SignalGuard> guard_;
-    std::string pending_;  // bytes of a key sequence not yet complete
+    std::string pending_;      // bytes of a key sequence not yet complete
+    std::string startScroll_;  // brings the terminal's cursor up to row 24 at the first showing
     std::chrono::steady_clock::time_point lastByte_{};
     ScreenPosition start_;
     std::optional<ScreenPosition> leaveCursor_;

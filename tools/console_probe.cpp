@@ -6,11 +6,13 @@
 // Shows a screen image (the file IMAGE, or one built in memory: a box, every
 // glyph, every colour) with the time at row 25; any key goes on to coloured
 // text and a typed line (ReadLine); then shows the DOS codes of every key
-// pressed, Esc or q to leave. Ctrl+C is the break key throughout.
+// pressed, Esc or q to leave. Ctrl+C is the break key throughout. An image
+// that cannot be read is reported on the terminal below the command.
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "console/Console.h"
@@ -68,9 +70,9 @@ Text builtInImage() {
     return image + cells;
 }
 
-Text readFile(const char* path) {
+std::optional<Text> readFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
+    if (!in) return std::nullopt;
     return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -96,7 +98,14 @@ Text codes(const dos::Key& key) {
 }
 
 void run(Console& dos, const char* imageFile) {
-    dos::showScreenImage(dos.screen(), imageFile ? readFile(imageFile) : builtInImage());
+    const std::optional<Text> image = imageFile ? readFile(imageFile) : builtInImage();
+    if (!image) {
+        // Written before the first clear: it appears below the command and
+        // stays when the probe has ended.
+        dos.PrintText(std::string("No image ") + imageFile, Ending::Newline);
+        return;
+    }
+    dos::showScreenImage(dos.screen(), *image);
     dos.Locate(25, 1);
     dos.PrintText("Press a key to go on", Ending::None);
     waitShowingTime(dos);

@@ -102,6 +102,9 @@ TEST(TerminalBackend, RawWhileRunningAndHandedBackAfter) {
     PseudoTerminal pty("\x1b[7;1R");
     {
         TerminalBackend backend(pty.path());
+        Screen screen;
+        screen.startOverTerminal(7, 1);
+        backend.present(screen);
         const termios raw = pty.modes();
         EXPECT_EQ(raw.c_lflag & (ISIG | ICANON | ECHO), 0u);  // Ctrl+C is read as a key
         EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
@@ -129,7 +132,19 @@ TEST(TerminalBackend, CursorOnTheLastRowsScrollsTheTerminalUpToRow24) {
     PseudoTerminal pty("\x1b[25;1R");
     TerminalBackend backend(pty.path());
     EXPECT_EQ(*backend.startPosition(), (ScreenPosition{24, 1}));
+    Screen screen;
+    screen.startOverTerminal(24, 1);
+    backend.present(screen);
     EXPECT_TRUE(pty.wrote("\x1b[25;1H\n"));
+}
+
+TEST(TerminalBackend, EndingBeforeShowingAnythingLeavesTheTerminalAsItWas) {
+    PseudoTerminal pty("\x1b[25;1R");
+    { TerminalBackend backend(pty.path()); }
+    EXPECT_TRUE(pty.wrote("\x1b[6n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    EXPECT_EQ(pty.written(), "\x1b[6n");
+    EXPECT_EQ(pty.modes().c_lflag, pty.modesBefore().c_lflag);
 }
 
 TEST(TerminalBackend, NoCursorReportMeansRowOne) {

@@ -4,6 +4,7 @@ handed back."""
 
 import os
 import re
+import signal
 import sys
 import tempfile
 import unittest
@@ -195,14 +196,58 @@ class ConsoleProbe(unittest.TestCase):
             self.assertTrue(any("\u263A \u263B \u2665" in r for r in rows[:hint]), rows)
             self.assertTrue(term.cursor()[2], "cursor shown again")
 
-    def test_first_output_appears_below_the_command(self):
-        with Terminal([f"echo one; echo two; {PROBE}"], shell_first=True) as term:
-            term.wait_for("Press a key to go on")
-            term.send("Escape")
-            term.wait_for("Type a line:")
-            rows = term.rows()
-            self.assertTrue(rows[0].startswith("Yellow on blue"), rows)
+    def probe_pid(self, term):
+        shell = int(term.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
+        with open(f"/proc/{shell}/task/{shell}/children") as f:
+            children = [int(p) for p in f.read().split()]
+        self.assertEqual(len(children), 1)
+        return children[0]
 
+    def test_signals_hand_the_terminal_back(self):
+        for signal_number in (signal.SIGTERM, signal.SIGHUP, signal.SIGSEGV):
+            with self.subTest(signal=signal_number):
+                before = os.path.join(self.dir, f"before{signal_number}")
+                after = os.path.join(self.dir, f"after{signal_number}")
+                line = f"stty -a > {before}; {PROBE}; echo status=$?; stty -a > {after}"
+                with Terminal([line], shell_first=True) as term:
+                    term.wait_for("Press a key to go on")
+                    os.kill(self.probe_pid(term), signal_number)
+                    term.wait_for(f"status={128 + signal_number}")
+                    term.wait_until(lambda: os.path.exists(after) and os.path.getsize(after) > 0,
+                                    what="stty -a")
+                    with open(before) as b, open(after) as a:
+                        self.assertEqual(b.read(), a.read())
+                    self.assertTrue(term.cursor()[2], "cursor shown again")
+                    self.assertIn("\u263A \u263B \u2665", term.screen())  # the last screen stays
+
+    def test_too_small_a_terminal_shows_a_notice_until_resized(self):
+        with Terminal([PROBE]) as term:
+            term.wait_for("Press a key to go on")
+            term.tmux("resize-window", "-x", "60", "-y", "20")
+            term.wait_for("80x25")
+            term.tmux("resize-window", "-x", "80", "-y", "25")
+            term.wait_for("Press a key to go on")
+            self.assertNotIn("80x25", term.screen())
+            self.assertIn("TARSEN console probe", term.screen())
+
+    def test_output_before_the_first_clear_appears_below_the_command_and_stays(self):
+        missing = os.path.join(self.dir, "missing.ovl")
+        with Terminal([f"echo one; echo two; {PROBE} {missing}; echo status=$?"], shell_first=True) as term:
+            term.wait_for("status=0")
+            rows = [r.rstrip() for r in term.rows()]
+            at = rows.index("one")
+            self.assertEqual(rows[at + 1], "two")
+            self.assertEqual(rows[at + 2], f"No image {missing}")
+            self.assertEqual(rows[at + 3], "status=0")
+            self.assertTrue(rows[at - 1].endswith(f"echo status=$?"), rows)
+
+    def test_output_from_the_bottom_row_keeps_the_lines_in_order(self):
+        missing = os.path.join(self.dir, "missing.ovl")
+        with Terminal([f"seq 40; {PROBE} {missing}; echo status=$?"], shell_first=True) as term:
+            term.wait_for("status=0")
+            rows = [r.rstrip() for r in term.rows()]
+            at = rows.index("40")
+            self.assertEqual(rows[at + 1:at + 3], [f"No image {missing}", "status=0"], rows)
 
 if __name__ == "__main__":
     unittest.main()
