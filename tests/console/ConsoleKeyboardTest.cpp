@@ -390,5 +390,32 @@ TEST(BreakKey, OnTheBreakScreenCtrlCIsJustAKey) {
     EXPECT_EQ(breakStatus([&] { f.console.WaitForKey(); }), 130);
 }
 
+// A back-end over a terminal whose cursor stood on row 6.
+class OverTerminalBackend : public MemoryBackend {
+public:
+    std::optional<ScreenPosition> startPosition() const override { return ScreenPosition{6, 1}; }
+};
+
+TEST(StartPosition, TheScreenStartsAtTheTerminalsCursorOverWhatItShows) {
+    TemporaryDirectory drive;
+    HostConfig config;
+    config.drives = "C=" + drive.path().string();
+    config.currentDirectory = drive.path().string();
+    OverTerminalBackend backend;
+    {
+        Console console(backend, config);
+        EXPECT_EQ(console.screen().row(), 6);
+        EXPECT_FALSE(console.screen().wholeScreenDrawn());
+        console.PrintText("File X not found.", Ending::Newline);
+        EXPECT_TRUE(console.screen().isDrawn(6, 1));
+        EXPECT_FALSE(console.screen().isDrawn(5, 1));
+        console.ClearScreen();
+        EXPECT_TRUE(console.screen().wholeScreenDrawn());
+        console.PrintText("last words", Ending::None);
+    }
+    // The console shows its last screen as it ends.
+    EXPECT_EQ(backend.row(1).substr(0, 10), "last words");
+}
+
 }  // namespace
 }  // namespace dos

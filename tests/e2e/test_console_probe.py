@@ -131,6 +131,14 @@ class ConsoleProbe(unittest.TestCase):
                     self.assertEqual((fg, bg, blink), expected_colours(attribute),
                                      f"{where} attribute {attribute:#04x}")
 
+    def test_plain_ascii_where_the_locale_is_not_utf8(self):
+        with Terminal([PROBE], env={"LANG": "C", "LC_ALL": "C"}) as term:
+            term.wait_for("Press a key to go on")
+            rows = term.rows()
+            self.assertEqual(rows[0], "+" + "=" * 78 + "+")
+            self.assertEqual(rows[1][0], "|")
+            self.assertTrue(all(ord(c) < 128 for c in term.screen()))
+
     def start_key_loop(self, term):
         term.wait_for("Press a key to go on")
         term.send("x")
