@@ -109,6 +109,7 @@ DirectoryNames::DirectoryNames(std::vector<std::string> hostNames) {
     // A valid name is claimed by the host name that is exactly it, else by the
     // first in byte order; everything else gets an alias.
     std::unordered_map<Text, std::size_t> claimedBy;
+    claimedBy.reserve(hostNames.size());
     std::vector<std::optional<ShortName>> shortNames(hostNames.size());
     for (std::size_t i = 0; i < hostNames.size(); ++i) {
         const Text upper = capitals(hostNames[i]);
@@ -119,7 +120,12 @@ DirectoryNames::DirectoryNames(std::vector<std::string> hostNames) {
         if (!inserted && hostNames[i] == upper) found->second = i;
     }
     std::unordered_set<Text> taken;
-    for (const auto& [name, index] : claimedBy) taken.insert(name);
+    taken.reserve(hostNames.size());
+    std::vector<bool> claimed(hostNames.size(), false);
+    for (const auto& [name, index] : claimedBy) {
+        taken.insert(name);
+        claimed[index] = true;
+    }
 
     names_.reserve(hostNames.size());
     std::unordered_map<Text, int> nextNumber;  // per basis and extension
@@ -127,8 +133,7 @@ DirectoryNames::DirectoryNames(std::vector<std::string> hostNames) {
         const std::string& host = hostNames[i];
         Name name;
         name.host = host;
-        const auto claim = claimedBy.find(capitals(host));
-        if (claim != claimedBy.end() && claim->second == i) {
+        if (claimed[i]) {
             name.base = shortNames[i]->base;
             name.extension = shortNames[i]->extension;
         } else {
@@ -157,6 +162,14 @@ DirectoryNames::DirectoryNames(std::vector<std::string> hostNames) {
     sorted.reserve(names_.size());
     for (const auto& [key, index] : order) sorted.push_back(std::move(names_[index]));
     names_ = std::move(sorted);
+}
+
+void DirectoryNames::index() const {
+    if (indexed_) return;
+    indexed_ = true;
+    byDos_.reserve(names_.size());
+    byCapitalHost_.reserve(names_.size());
+    byHost_.reserve(names_.size());
     for (std::size_t i = 0; i < names_.size(); ++i) {
         byDos_.emplace(names_[i].dos, i);
         byCapitalHost_.emplace(capitals(names_[i].host), i);
@@ -165,6 +178,7 @@ DirectoryNames::DirectoryNames(std::vector<std::string> hostNames) {
 }
 
 const DirectoryNames::Name* DirectoryNames::match(const Text& part) const {
+    index();
     const Text upper = capitals(part);
     if (const auto found = byDos_.find(upper); found != byDos_.end()) return &names_[found->second];
     if (const auto found = byCapitalHost_.find(upper); found != byCapitalHost_.end())
@@ -173,6 +187,7 @@ const DirectoryNames::Name* DirectoryNames::match(const Text& part) const {
 }
 
 const DirectoryNames::Name* DirectoryNames::withHostName(const std::string& host) const {
+    index();
     const auto found = byHost_.find(host);
     return found == byHost_.end() ? nullptr : &names_[found->second];
 }

@@ -55,10 +55,14 @@ public:
     const Name* withHostName(const std::string& host) const;
 
 private:
+    // Built at the first look-up: a listing by wildcards needs none.
+    void index() const;
+
     std::vector<Name> names_;
-    std::unordered_map<Text, std::size_t> byDos_;
-    std::unordered_map<Text, std::size_t> byCapitalHost_;
-    std::unordered_map<std::string, std::size_t> byHost_;
+    mutable bool indexed_ = false;
+    mutable std::unordered_map<Text, std::size_t> byDos_;
+    mutable std::unordered_map<Text, std::size_t> byCapitalHost_;
+    mutable std::unordered_map<std::string, std::size_t> byHost_;
 };
 
 }  // namespace dos::names
