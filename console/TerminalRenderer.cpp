@@ -160,6 +160,7 @@ std::string TerminalRenderer::render(const Screen& screen) {
         if (screen.wholeScreenDrawn()) {
             out += NormalColours;
             out += ClearTerminal;
+            scrollsShown_ = screen.scrollCount();  // nothing left on the terminal to scroll
         }
         known_.reset();
         attribute_.reset();
