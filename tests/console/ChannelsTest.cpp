@@ -174,6 +174,22 @@ TEST(Channels, DevicesOpenTheConsoleThePrinterAndTheNullDevice) {
     EXPECT_FALSE(c.exists("con"));
 }
 
+TEST(Channels, ClosingAllFilesHandsThePrintJobOn) {
+    DriveFixture c;
+    // sort writes only once its input has ended, that is once the job is over.
+    const std::string spooled = c.printerDirectory / "spooled.txt";
+    c.config.printer = "|sort -o " + spooled;
+    c.config.searchPath = "/usr/bin:/bin";
+    c.console = std::make_unique<Console>(c.backend, c.config);
+    c.console->OpenFile("PRN", 1, FileMode::Output);
+    c.console->WriteFileText(1, "b second", Ending::Newline);
+    c.console->WriteFileText(1, "a first", Ending::Newline);
+    c.console->CloseFile(1);
+    EXPECT_FALSE(std::filesystem::exists(spooled));
+    c.console->CloseAllFiles();
+    EXPECT_EQ(testing::readHostFile(spooled), "a first\r\nb second\r\n");
+}
+
 TEST(Channels, CloseOfAChannelThatIsNotOpenDoesNothingAndCloseAllFreesEvery) {
     DriveFixture c;
     c.console->CloseFile(1);
