@@ -170,6 +170,27 @@ TEST(TerminalBackend, KeysDecodedAndEscAfterItsWait) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, InputDecoder::EscapeWait);
 }
 
+TEST(TerminalBackend, SuspendHandsTheTerminalOverAndResumeRepaintsAll) {
+    PseudoTerminal pty("\x1b[1;1R");
+    TerminalBackend backend(pty.path());
+    Screen screen;
+    screen.clear();
+    screen.print("main menu", Ending::None);
+    backend.present(screen);
+    ASSERT_TRUE(pty.wrote("main menu"));
+
+    backend.suspend();
+    EXPECT_EQ(pty.modes().c_lflag, pty.modesBefore().c_lflag);  // the shell's own modes
+    EXPECT_TRUE(pty.wrote("\x1b[0m"));
+    const std::size_t before = pty.written().size();
+    backend.resume(screen);
+    EXPECT_EQ(pty.modes().c_lflag & (ISIG | ICANON), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    const std::string after = pty.written().substr(before);
+    EXPECT_NE(after.find("\x1b[H\x1b[2J"), std::string::npos) << "cleared";
+    EXPECT_NE(after.find("main menu"), std::string::npos) << "painted again";
+}
+
 TEST(TerminalBackend, NoTerminalIsReported) {
     EXPECT_THROW(TerminalBackend("/dev/null"), NoTerminal);
     EXPECT_THROW(TerminalBackend("/nonexistent/tty"), NoTerminal);
