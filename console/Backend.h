@@ -21,7 +21,6 @@ inline const Key BreakKey{"\x03"};
 
 using Clock = std::chrono::system_clock;
 
-
 class Backend {
 public:
     virtual ~Backend() = default;

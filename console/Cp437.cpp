@@ -119,9 +119,4 @@ std::optional<std::uint8_t> fromUnicode(char32_t character) {
     }
 }
 
-void appendUtf8(std::string& out, char32_t character) {
-    const Utf8 u = encode(character);
-    out.append(u.bytes, u.length);
-}
-
 }  // namespace dos::cp437

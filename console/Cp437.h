@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace dos::cp437 {
@@ -24,7 +23,5 @@ char asciiGlyph(std::uint8_t code);
 // The code page 437 code of a typed character, when the code page has it.
 // Control codes are never produced: a typed symbol never becomes a control key.
 std::optional<std::uint8_t> fromUnicode(char32_t character);
-
-void appendUtf8(std::string& out, char32_t character);
 
 }  // namespace dos::cp437

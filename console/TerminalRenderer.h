@@ -50,8 +50,6 @@ public:
     // The SGR sequence of a DOS attribute.
     std::string colours(std::uint8_t attribute) const;
 
-    TerminalSize size() const { return size_; }
-
 private:
     static constexpr int CellCount = ScreenRows * ScreenColumns;
     bool fits() const { return size_.rows >= ScreenRows && size_.columns >= ScreenColumns; }

@@ -167,7 +167,8 @@ class ConsoleProbe(unittest.TestCase):
 
             # What xterm, rxvt and the Linux console send, typed as raw bytes;
             # unknown sequences in between produce nothing.
-            raw = [(b"\x1bOP", "key 0 59"), (b"\x1b[11~", "key 0 59"), (b"\x1b[[A", "key 0 59"),
+            raw = [(b"\x1b[A", "key 0 72"), (b"\x1b[B", "key 0 80"), (b"\x1b[C", "key 0 77"),
+                   (b"\x1b[D", "key 0 75"), (b"\x1bOA", "key 0 72"), (b"\x1bOP", "key 0 59"), (b"\x1b[11~", "key 0 59"), (b"\x1b[[A", "key 0 59"),
                    (b"\x1b[H", "key 0 71"), (b"\x1b[F", "key 0 79"), (b"\x1bOH", "key 0 71"),
                    (b"\x1b[1~", "key 0 71"), (b"\x1b[4~", "key 0 79"), (b"\x1b[3~", "key 0 83"),
                    (b"\x1b[99~", None), (b"\x1b[1;9X", None), (b"\x1b[?5c", None),
@@ -179,7 +180,7 @@ class ConsoleProbe(unittest.TestCase):
             lines = self.key_lines(term)
             self.assertEqual(lines[-len(wanted):], wanted)
 
-            term.send("Escape")
+            term.send_raw(b"\x1b")  # Esc alone, as xterm sends it
             self.assertEqual(term.exit_status(), 0)
             self.assertEqual(self.key_lines(term)[-1], "key 27")
 
