@@ -303,7 +303,12 @@ void Channels::close(int number) {
     if (open.isDisk() && forOutput(open.mode)) {
         // A failure here leaves the channel as it was, for the retried close.
         open.flush(host);
-        if (open.mode == FileMode::Replace && host.fsync(open.fd.get()) != 0) throwHostError(errno);
+        if (open.mode == FileMode::Replace) {
+            if (host.fsync(open.fd.get()) != 0) throwHostError(errno);
+            // The new file takes the old one's place while still open, so a
+            // failed rename leaves both files and the channel for the retry.
+            if (host.rename(open.hostPath, open.targetPath) != 0) throwHostError(errno);
+        }
     }
     // From here on the channel goes, whatever the host reports.
     const std::unique_ptr<Channel> closing = std::move(found->second);
@@ -312,12 +317,7 @@ void Channels::close(int number) {
     const bool closed = host.close(closing->fd.release()) == 0;
     const int closeFailure = errno;
     if (closing->mode == FileMode::Replace) {
-        if (!closed || host.rename(closing->hostPath, closing->targetPath) != 0) {
-            const int failure = closed ? errno : closeFailure;
-            ::unlink(closing->hostPath.c_str());
-            throwHostError(failure);
-        }
-        // The new name must last as the content does.
+        // The content is on the disk already; the new name must last as it does.
         const UniqueFd directory(::open(directoryOf(closing->targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (directory) ::fsync(directory.get());
         return;

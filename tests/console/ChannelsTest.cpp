@@ -240,6 +240,21 @@ TEST(Channels, ReplaceKeepsTheOldFileUntilAnExplicitClose) {
     EXPECT_EQ(hostNames(), std::vector<std::string>{"TARSEN.DEF"});
 }
 
+TEST(Channels, AFailedRenameKeepsTheOldFileAndTheRetriedCloseFinishesTheReplace) {
+    DriveFixture c;
+    c.write("TARSEN.DEF", "old\r\n");
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "new", Ending::Newline);
+    c.faults().failOn(HostOperation::Rename, 1, EIO);
+    EXPECT_EQ(errorOf([&] { c.console->CloseFile(1); }), 57);
+    EXPECT_TRUE(c.console->channels().isOpen(1));
+    EXPECT_EQ(c.read("TARSEN.DEF"), "old\r\n");
+    c.console->CloseFile(1);
+    EXPECT_FALSE(c.console->channels().isOpen(1));
+    EXPECT_EQ(c.read("TARSEN.DEF"), "new\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.drive.path()), {}), 1);
+}
+
 TEST(Channels, ReplaceThroughALinkReplacesTheFileAndKeepsTheLink) {
     DriveFixture c;
     std::filesystem::create_directory(c.host("real"));
