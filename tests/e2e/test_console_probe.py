@@ -229,6 +229,33 @@ class ConsoleProbe(unittest.TestCase):
                     self.assertTrue(term.cursor()[2], "cursor shown again")
                     self.assertIn("\u263A \u263B \u2665", term.screen())  # the last screen stays
 
+    def test_stopped_it_hands_the_terminal_back_continued_it_takes_it_again(self):
+        before = os.path.join(self.dir, "before")
+        stopped = os.path.join(self.dir, "stopped")
+        with Terminal([f"stty -a > {before}; {PROBE}; echo status=$?"], shell_first=True) as term:
+            term.wait_for("Press a key to go on")
+            os.kill(self.probe_pid(term), signal.SIGTSTP)
+            term.wait_for("Stopped")
+            term.send_line(f"stty -a > {stopped}")
+            term.wait_until(lambda: os.path.exists(stopped) and os.path.getsize(stopped) > 0, what="stty -a")
+            with open(before) as b, open(stopped) as s:
+                self.assertEqual(b.read(), s.read())
+            term.send_line("fg")
+            term.wait_until(lambda: "Stopped" not in term.screen(), what="repainted")
+            self.assertIn("TARSEN console probe", term.screen())
+            term.send("x")
+            term.wait_for("Type a line:")
+            term.send("Enter")
+            term.wait_for("Press keys")
+            term.send("Escape")
+            term.wait_for("key 27")
+            # (the shell dropped the rest of the stopped command line)
+            after = os.path.join(self.dir, "after")
+            term.send_line(f"stty -a > {after}")
+            term.wait_until(lambda: os.path.exists(after) and os.path.getsize(after) > 0, what="stty -a")
+            with open(before) as b, open(after) as a:
+                self.assertEqual(b.read(), a.read())
+
     def test_too_small_a_terminal_shows_a_notice_until_resized(self):
         with Terminal([PROBE]) as term:
             term.wait_for("Press a key to go on")
