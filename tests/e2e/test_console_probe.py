@@ -139,8 +139,21 @@ class ConsoleProbe(unittest.TestCase):
             self.assertEqual(rows[1][0], "|")
             self.assertTrue(all(ord(c) < 128 for c in term.screen()))
 
-    def start_key_loop(self, term):
-        term.wait_for("Press a key to go on")
+    def test_a_terminal_terminfo_does_not_know_works_as_xterm(self):
+        with Terminal([f"TERM=no-such-terminal {PROBE}; echo status=$?"], shell_first=True) as term:
+            term.wait_for("Press a key to go on")
+            self.assertIn("\u2554\u2550\u2550", term.screen())
+            self.start_key_loop(term, wait_first=False)
+            term.send("F1")
+            term.send("Home")
+            term.wait_for("key 0 71")
+            self.assertEqual(self.key_lines(term), ["key 0 59", "key 0 71"])
+            term.send("q")
+            term.wait_for("status=0")
+
+    def start_key_loop(self, term, wait_first=True):
+        if wait_first:
+            term.wait_for("Press a key to go on")
         term.send("x")
         term.wait_for("Type a line:")
         term.send("hi")
