@@ -176,7 +176,8 @@ TEST(Channels, DevicesOpenTheConsoleThePrinterAndTheNullDevice) {
 
 TEST(Channels, ClosingAllFilesHandsThePrintJobOn) {
     DriveFixture c;
-    // sort writes only once its input has ended, that is once the job is over.
+    // sort writes only once its input has ended, that is once the job is over
+    // (it may create its output file, empty, as soon as it starts).
     const std::string spooled = c.printerDirectory / "spooled.txt";
     c.config.printer = "|sort -o " + spooled;
     c.config.searchPath = "/usr/bin:/bin";
@@ -185,7 +186,7 @@ TEST(Channels, ClosingAllFilesHandsThePrintJobOn) {
     c.console->WriteFileText(1, "b second", Ending::Newline);
     c.console->WriteFileText(1, "a first", Ending::Newline);
     c.console->CloseFile(1);
-    EXPECT_FALSE(std::filesystem::exists(spooled));
+    EXPECT_TRUE(!std::filesystem::exists(spooled) || std::filesystem::file_size(spooled) == 0);
     c.console->CloseAllFiles();
     EXPECT_EQ(testing::readHostFile(spooled), "a first\r\nb second\r\n");
 }

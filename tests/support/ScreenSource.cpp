@@ -1,9 +1,12 @@
 #include "tests/support/ScreenSource.h"
 
+#include "console/Cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -12,26 +15,6 @@
 namespace tarsen::screens {
 
 namespace {
-
-// The glyph of every CP437 byte, as the text screen shows it.
-constexpr std::array<char32_t, 256> Glyphs{
-    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
-    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
-    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'⌂',
-    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
-    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
-    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
-    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
-    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
-    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
-    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
-    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
-};
 
 constexpr std::array<std::pair<std::string_view, int>, 16> ColourNames{{
     {"black", 0}, {"blue", 1}, {"green", 2}, {"cyan", 3},
@@ -88,13 +71,6 @@ std::u32string decoded(const std::string& text, int line) {
 
 }  // namespace
 
-int cp437FromUnicode(char32_t character) {
-    if (character >= 0x20 && character < 0x7F) return static_cast<int>(character);
-    for (int code = 1; code < 256; ++code)
-        if (Glyphs[code] == character && code != 0x20) return code;
-    return -1;
-}
-
 Palette parsePalette(const std::string& source) {
     Palette palette;
     int number = 0;
@@ -145,10 +121,9 @@ ScreenSource parseScreenSource(const std::string& source, const Palette& palette
             for (int column = 1; column <= dos::ScreenColumns; ++column) {
                 const char32_t character =
                     column <= static_cast<int>(characters.size()) ? characters[column - 1] : U' ';
-                const int code = cp437FromUnicode(character);
-                if (code < 0) fail(number, "column " + std::to_string(column) + " has no CP437 glyph");
-                screen.cells[(textRow - 1) * dos::ScreenColumns + column - 1].character =
-                    static_cast<std::uint8_t>(code);
+                const std::optional<std::uint8_t> code = dos::cp437::fromUnicode(character);
+                if (!code) fail(number, "column " + std::to_string(column) + " has no CP437 glyph");
+                screen.cells[(textRow - 1) * dos::ScreenColumns + column - 1].character = *code;
             }
         } else {
             if (++colourRow > dos::ScreenRows) fail(number, "more than 25 colour rows");

@@ -35,7 +35,4 @@ dos::Text imageFile(const dos::CellGrid& cells);
 // palette.txt), in the order of their file names.
 std::vector<ScreenSource> loadScreenSources(const std::filesystem::path& directory);
 
-// The CP437 byte whose glyph is this Unicode character, or -1.
-int cp437FromUnicode(char32_t character);
-
 }  // namespace tarsen::screens
