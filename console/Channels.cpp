@@ -398,39 +398,43 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
     if (!forOutput(open.mode)) throw DosError(54);
     const bool limited = open.width != NoWidth;
     int column = open.column;
-    Text bytes;
     // A text that does not fit in the rest of the line starts a new one.
-    if (limited && column > 0 && static_cast<int>(text.size()) > open.width - column) {
-        bytes += "\r\n";
-        column = 0;
-    }
-    bytes += text;
+    const bool newLineFirst =
+        limited && column > 0 && static_cast<int>(text.size()) > open.width - column;
+    if (newLineFirst) column = 0;
     column += static_cast<int>(text.size());
+    bool newLineAfter = false;
+    int blanks = 0;
     switch (ending) {
     case Ending::Newline:
-        bytes += "\r\n";
-        column = 0;
+        newLineAfter = true;
         break;
-    case Ending::NextZone: {
-        const int blanks = ZoneWidth - column % ZoneWidth;
+    case Ending::NextZone:
+        blanks = ZoneWidth - column % ZoneWidth;
         if (limited && column + blanks + ZoneWidth > open.width) {
-            bytes += "\r\n";
-            column = 0;
-        } else {
-            bytes.append(static_cast<std::size_t>(blanks), ' ');
-            column += blanks;
+            newLineAfter = true;
+            blanks = 0;
         }
         break;
-    }
     case Ending::None:
         break;
     }
     // Earlier output goes to the host first, so that a failure there leaves
     // this text unwritten and the retried write puts it down once.
-    if (!open.pending.empty() && open.pending.size() + bytes.size() > WriteBufferSize)
+    const std::size_t size = (newLineFirst ? 2 : 0) + text.size() + (newLineAfter ? 2 : 0) +
+                             static_cast<std::size_t>(blanks);
+    if (!open.pending.empty() && open.pending.size() + size > WriteBufferSize)
         open.flush(files_.host());
-    open.pending += bytes;
-    open.column = column;
+    // Appended in place: a long listing costs no allocation per line.
+    Text& pending = open.pending;
+    if (newLineFirst) pending.append("\r\n", 2);
+    pending.append(text);
+    if (newLineAfter) {
+        pending.push_back('\r');
+        pending.push_back('\n');
+    }
+    if (blanks > 0) pending.append(static_cast<std::size_t>(blanks), ' ');
+    open.column = newLineAfter ? 0 : column + blanks;
 }
 
 void Channels::setWidth(int number, int width) {

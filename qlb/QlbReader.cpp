@@ -1,6 +1,6 @@
 #include "qlb/QlbReader.h"
 
-#include "shell/TextRules.h"
+#include <array>
 
 
 namespace tarsen {
@@ -13,12 +13,12 @@ constexpr int EntrySize = 8;
 // closing zero and comes out empty.
 constexpr int NameReadSize = 40;
 
-std::uint16_t field16(const dos::Text& record, std::size_t offset) {
+std::uint16_t field16(std::string_view record, std::size_t offset) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(record[offset]) |
                                       static_cast<unsigned char>(record[offset + 1]) << 8);
 }
 
-std::int16_t signedField16(const dos::Text& record, std::size_t offset) {
+std::int16_t signedField16(std::string_view record, std::size_t offset) {
     return static_cast<std::int16_t>(field16(record, offset));
 }
 }  // namespace
@@ -26,8 +26,9 @@ std::int16_t signedField16(const dos::Text& record, std::size_t offset) {
 bool isListedName(std::string_view SNAME) {
     const std::string_view T = SNAME.substr(0, 2);
     if (T == "__") return false;
-    if (!SNAME.empty() && SNAME[0] == '$') return false;
-    if (capitals(std::string(T)) == "B$") return false;
+    if (SNAME.starts_with('$')) return false;
+    // T$ in capitals is "B$": capitals change only a to z, so only b and B.
+    if (T == "B$" || T == "b$") return false;
     return true;
 }
 
@@ -53,32 +54,34 @@ bool QlbReader::checkHeader() {
 }
 
 QBSYM QlbReader::readEntryAt(std::int32_t position) {
-    const dos::Text entry = program_.step(
-        [&] { return program_.dos.ReadRecordAt(LibraryChannel, position, EntrySize); });
-    return QBSYM{field16(entry, 0), signedField16(entry, 2)};
+    std::array<char, EntrySize> entry;
+    library_.ReadRecordAt(position, entry);
+    const std::string_view bytes(entry.data(), entry.size());
+    return QBSYM{field16(bytes, 0), signedField16(bytes, 2)};
 }
 
 void QlbReader::DUMPSYM(std::int16_t SYMSTART, std::int32_t QHDRPOS) {
-    dos::Console& dos = program_.dos;
     std::int32_t NEXTSYM = SYMSTART + QHDRPOS;
     // The first entry belongs to the table whatever its FLAGS.
     QBSYM QLBSYM = readEntryAt(NEXTSYM);
-    dos::Text line;  // reused: a long table costs no allocation per line
+    dos::Text line = "  ";  // reused: a long table costs no allocation per line
     for (;;) {
-        NEXTSYM = program_.step([&] { return dos.FilePosition(LibraryChannel); });
+        NEXTSYM = library_.FilePosition();
         const std::int32_t CURRENTSYM = QLBSYM.NAMESTART + QHDRPOS;
-        program_.step([&] { dos.SeekFile(LibraryChannel, CURRENTSYM); });
-        const dos::Text PROSPECT =
-            program_.step([&] { return dos.ReadBytes(LibraryChannel, NameReadSize); });
+        library_.SeekFile(CURRENTSYM);
+        const std::string_view PROSPECT = library_.ReadBytes(NameReadSize);
         const std::size_t nameEnd = PROSPECT.find('\0');
-        const std::string_view SNAME(PROSPECT.data(), nameEnd == dos::Text::npos ? 0 : nameEnd);
+        const std::string_view SNAME = PROSPECT.substr(0, nameEnd == std::string_view::npos ? 0 : nameEnd);
         if (isListedName(SNAME)) {
-            line.assign("  ").append(SNAME);
-            program_.step([&] { dos.WriteFileText(ListingChannel, line, dos::Ending::Newline); });
+            line.resize(2);
+            line.append(SNAME);
+            program_.step(
+                [&] { program_.dos.WriteFileText(ListingChannel, line, dos::Ending::Newline); });
         }
         QLBSYM = readEntryAt(NEXTSYM);
         if (QLBSYM.FLAGS == 0) break;
     }
+    library_.syncChannel();
 }
 
 }  // namespace tarsen

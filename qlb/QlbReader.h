@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/Text.h"
+#include "qlb/LibraryWindow.h"
 #include "shell/Program.h"
 
 namespace tarsen {
@@ -44,7 +45,7 @@ bool isListedName(std::string_view SNAME);
 
 class QlbReader {
 public:
-    explicit QlbReader(Program& program) : program_(program) {}
+    explicit QlbReader(Program& program) : program_(program), library_(program, LibraryChannel) {}
 
     // Fills EHDR, QHDRPOS& and QHDR from the library on channel 1, read from
     // its current position; true when the magic word is in place.
@@ -65,6 +66,7 @@ private:
     QBSYM readEntryAt(std::int32_t position);
 
     Program& program_;
+    LibraryWindow library_;  // what the table walk reads
     Globals globals_;
 };
 

@@ -74,7 +74,19 @@ std::vector<ReaderCase> readerCases() {
     oddFlags[1].flags = 0x8000;
     oddFlags[2].flags = 0xFFFF;
 
+    // A code table running on far beyond the 32 KB that its start and every
+    // name must lie within, past the stretch of file that is read at once.
+    std::vector<Bytes> longTable;
+    for (int i = 0; i < 40'000; ++i) longTable.push_back("PROC" + std::to_string(i % 700));
+    const Bytes farTable = buildQlb(symbols(longTable), symbols({"LAST"}), with([](QlbOptions& o) {
+                                        o.entrySegment = 600;
+                                        o.tableOrder = TableOrder::DataFirst;
+                                        o.names = NamePlace::BeforeHeader;
+                                        o.shareNames = true;
+                                    }));
+
     return {
+        {"a code table of 40,000 entries", farTable, listing(longTable, {"LAST"})},
         {"the small sample library", sample, listing({"DRAWBOX", "ReadKeys"}, {"SCORES"})},
         {"names left out and kept",
          buildQlb(symbols({"__x", "$x", "B$x", "b$x", "_x", "B", "Bx", "b", "$", "__", "_", "bB$"}),
