@@ -2,8 +2,10 @@
 // ways it ends the program, and the listing on each destination.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "console/FaultInjection.h"
 #include "console/Keys.h"
 #include "tests/qlb/ListingHarness.h"
 
@@ -160,6 +162,44 @@ TEST(ProcedureNames, AScreenListingAppearsBelowThePromptsAndWaitsForAKey) {
     };
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(harness.row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
+}
+
+TEST(ProcedureNames, APrinterListingGoesToThePrinter) {
+    ListingHarness harness;
+    harness.settings().DEFOUT_DEVICE = "1";
+    harness.settings().DEFPATH_QLB = "C:";
+    harness.put("MYLIB.QLB", SampleLibrary);
+    harness.keys().type("mylib\r");
+    EXPECT_EQ(harness.run(), std::nullopt);
+    EXPECT_EQ(harness.printed(), SampleListing);
+    EXPECT_EQ(harness.row(2), "");
+}
+
+TEST(ProcedureNames, AFailedWriteIsReportedAndThatLineWrittenAgainOnce) {
+    // A listing long enough to be handed to the host while it is written.
+    std::vector<Bytes> names;
+    for (int i = 0; i < 6'000; ++i) names.push_back("SYMBOL_NAME_NUMBER_" + std::to_string(i % 50));
+    QlbOptions options;
+    options.entrySegment = 100;
+    options.tableOrder = TableOrder::DataFirst;
+    options.names = NamePlace::BeforeHeader;
+    options.shareNames = true;
+    ListingHarness harness;
+    harness.settings().DEFOUT_DEVICE = "2";
+    harness.settings().DEFPATH_QLB = "C:";
+    harness.settings().DEFOUT_FILE_NAME = "OUT.LST";
+    harness.put("MYLIB.QLB", buildQlb(symbols(names), symbols({"DATA"}), options));
+    harness.keys().type("mylib\r");
+    harness.keys().type("x");  // leaves the report
+    harness.console().faults().failOn(dos::HostOperation::Write, 1, ENOSPC);
+
+    EXPECT_EQ(harness.run(), std::nullopt);
+    EXPECT_EQ(harness.row(2), "(61) Disk Full");
+    EXPECT_EQ(harness.row(3), "Press ENTER to continue");
+    Bytes expected = "Code Symbols:\r\n\r\n";
+    for (const Bytes& name : names) expected += "  " + name + "\r\n";
+    expected += "\r\nData Symbols:\r\n\r\n  DATA\r\n\r\n";
+    EXPECT_EQ(harness.read("OUT.LST"), expected);
 }
 
 }  // namespace
