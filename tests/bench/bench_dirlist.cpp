@@ -13,14 +13,14 @@
 #include "console/MemoryBackend.h"
 #include "dirlist/DirectoryListing.h"
 #include "shell/Program.h"
+#include "tests/support/HostFiles.h"
 
 namespace {
 
 class LibraryDirectory {
 public:
     explicit LibraryDirectory(int count) {
-        char pattern[] = "/tmp/tarsen-bench-dirlist-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = drive_.path();
         std::filesystem::create_directories(root_ / "WORK");
         std::filesystem::create_directories(root_ / "LIBS");
         for (int i = 0; i < count; ++i) std::ofstream(root_ / "LIBS" / ("L" + std::to_string(i) + ".QLB")) << "x";
@@ -31,7 +31,6 @@ public:
         program_->settings.DEFPATH_QLB = "C:\\LIBS";
         program_->settings.DEFOUT_FILE_NAME = "LIBS.LST";
     }
-    ~LibraryDirectory() { std::filesystem::remove_all(root_); }
 
     void list(const char* device) {
         program_->settings.DEFOUT_DEVICE = device;
@@ -40,6 +39,7 @@ public:
     }
 
 private:
+    dos::testing::TemporaryDirectory drive_;
     std::filesystem::path root_;
     dos::HostConfig config_;
     dos::MemoryBackend backend_;

@@ -9,7 +9,7 @@
 
 #include "console/Console.h"
 #include "console/MemoryBackend.h"
-#include "tests/console/HostFiles.h"
+#include "tests/support/HostFiles.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "console/MemoryBackend.h"
 #include "qlb/ProcedureNames.h"
 #include "shell/Program.h"
+#include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace {
@@ -41,21 +42,11 @@ Bytes stressLibrary() {
 
 class Drive {
 public:
-    Drive() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarsen-bench-qlb-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        writeFile(path_ / "LIB.QLB", stressLibrary());
-    }
-    ~Drive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
+    Drive() { writeFile(directory_.path() / "LIB.QLB", stressLibrary()); }
+    const std::filesystem::path& path() const { return directory_.path(); }
 
 private:
-    std::filesystem::path path_;
+    dos::testing::TemporaryDirectory directory_;
 };
 
 const Drive& drive() {

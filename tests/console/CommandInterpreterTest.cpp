@@ -16,7 +16,7 @@
 #include "console/DosFileSystem.h"
 #include "console/FaultInjection.h"
 #include "console/MemoryBackend.h"
-#include "tests/console/HostFiles.h"
+#include "tests/support/HostFiles.h"
 
 namespace dos {
 namespace {

@@ -11,7 +11,7 @@
 #include "console/Keys.h"
 #include "console/MemoryBackend.h"
 #include "console/ScreenImage.h"
-#include "tests/console/HostFiles.h"
+#include "tests/support/HostFiles.h"
 
 namespace dos {
 namespace {

@@ -10,7 +10,7 @@
 #include "console/Console.h"
 #include "console/FaultInjection.h"
 #include "console/MemoryBackend.h"
-#include "tests/console/HostFiles.h"
+#include "tests/support/HostFiles.h"
 
 namespace dos::testing {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/DosError.h"
-#include "tests/console/HostFiles.h"
+#include "tests/support/HostFiles.h"
 
 namespace dos {
 namespace {

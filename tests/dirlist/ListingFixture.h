@@ -18,6 +18,7 @@
 #include "console/Console.h"
 #include "console/MemoryBackend.h"
 #include "shell/Program.h"
+#include "tests/support/HostFiles.h"
 
 namespace tarsen {
 
@@ -70,8 +71,7 @@ inline std::string screenImageOf(char fill) {
 class ListingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tarsen-dirlist-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = drive_.path();
         std::filesystem::create_directories(root_ / "WORK");
         std::filesystem::create_directories(root_ / "LIBS");
         addLibrary("A.QLB");
@@ -81,7 +81,6 @@ protected:
         config_.currentDirectory = (root_ / "WORK").string();
         config_.printer = (root_ / "printer.out").string();
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     // The program, made at first use so that a test can change the drives first.
     Program& program() {
@@ -124,6 +123,7 @@ protected:
         return " " + std::to_string(free) + " Bytes free";
     }
 
+    dos::testing::TemporaryDirectory drive_;
     std::filesystem::path root_;
     dos::HostConfig config_;
     RecordingBackend backend_;

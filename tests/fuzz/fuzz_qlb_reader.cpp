@@ -14,6 +14,7 @@
 #include "console/Console.h"
 #include "qlb/ProcedureNames.h"
 #include "shell/Program.h"
+#include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace {
@@ -42,20 +43,8 @@ private:
 };
 
 const std::filesystem::path& drive() {
-    static const std::filesystem::path directory = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarsen-fuzz-qlb-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return directory;
-}
-
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    static const dos::testing::TemporaryDirectory directory;
+    return directory.path();
 }
 
 // Random bytes seldom hold the magic word where the executable header points,
@@ -100,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each table lists at most one line per entry that the file holds, plus
     // its first entry and the one cut by the end; a name is at most 39 bytes.
-    const std::string listing = contents(drive() / "OUT.LST");
+    const std::string listing = dos::testing::readHostFile(drive() / "OUT.LST");
     std::size_t lines = 0;
     std::size_t lineStart = 0;
     for (std::size_t end; (end = listing.find("\r\n", lineStart)) != std::string::npos;

@@ -16,29 +16,12 @@
 #include "console/Console.h"
 #include "console/MemoryBackend.h"
 #include "shell/Program.h"
+#include "tests/support/HostFiles.h"
 #include "tests/support/ScreenSource.h"
 
 namespace tarsen::testing {
 
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarsen-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using dos::testing::TemporaryDirectory;
 
 // Keeps every distinct screen it was shown, so a test can look at what the
 // program showed while it waited for a key, and lets a test act on the world

@@ -1,5 +1,5 @@
 #pragma once
-// Host-side helpers for the device tests: a temporary directory removed
+// Host-side helpers for tests, benchmarks and tools: a temporary directory removed
 // afterwards, and whole-file reads and writes.
 
 #include <sys/stat.h>
