@@ -17,6 +17,7 @@
 #include "console/FaultInjection.h"
 #include "console/MemoryBackend.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/LocalTime.h"
 
 namespace dos {
 namespace {
@@ -26,16 +27,6 @@ using testing::readHostFile;
 using testing::writeHostFile;
 using testing::writeScript;
 
-std::time_t localTime(int year, int month, int day, int hour, int minute) {
-    std::tm time{};
-    time.tm_year = year - 1900;
-    time.tm_mon = month - 1;
-    time.tm_mday = day;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_isdst = -1;
-    return std::mktime(&time);
-}
 
 void setModified(const std::string& path, std::time_t when) {
     std::filesystem::last_write_time(
@@ -53,10 +44,10 @@ protected:
         writeHostFile(root / "LIBS/.hidden.qlb", "h");
         writeHostFile(root / "LIBS/README", "r");
         std::filesystem::create_directory(root / "LIBS/OLD");
-        setModified(root / "LIBS/a.qlb", localTime(1987, 3, 17, 12, 0));
-        setModified(root / "LIBS/B.QLB", localTime(2026, 11, 5, 9, 5));
-        setModified(root / "LIBS/README", localTime(1999, 12, 31, 23, 59));
-        setModified(root / "LIBS/OLD", localTime(2001, 1, 2, 0, 7));
+        setModified(root / "LIBS/a.qlb", Clock::to_time_t(testing::localTime(1987, 3, 17, 12, 0)));
+        setModified(root / "LIBS/B.QLB", Clock::to_time_t(testing::localTime(2026, 11, 5, 9, 5)));
+        setModified(root / "LIBS/README", Clock::to_time_t(testing::localTime(1999, 12, 31, 23, 59)));
+        setModified(root / "LIBS/OLD", Clock::to_time_t(testing::localTime(2001, 1, 2, 0, 7)));
         config.drives = "C=" + root.path().string();
         config.currentDirectory = root.path().string();
         config.printer = root / "paper";

@@ -12,6 +12,7 @@
 #include "console/MemoryBackend.h"
 #include "console/ScreenImage.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/LocalTime.h"
 
 namespace dos {
 namespace {
@@ -287,17 +288,7 @@ TEST(ShowScreenImage, ThroughTheConsoleFromADosFile) {
     }
 }
 
-Clock::time_point localTime(int year, int month, int day, int hour, int minute, int second, int ms) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return Clock::from_time_t(std::mktime(&t)) + std::chrono::milliseconds{ms};
-}
+using testing::localTime;
 
 TEST(Clock, DateAndTimeRoundedToTheNearestSecond) {
     struct Case {

@@ -10,6 +10,7 @@
 #include "console/Console.h"
 #include "console/FaultInjection.h"
 #include "console/MemoryBackend.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
 
 namespace dos::testing {
@@ -38,15 +39,5 @@ public:
     std::unique_ptr<Console> console;
 };
 
-// The DOS error number an action fails with, or 0 when it succeeds.
-template <typename Action>
-int errorOf(Action&& action) {
-    try {
-        action();
-    } catch (const DosError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 }  // namespace dos::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/DosError.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
 
 namespace dos {
@@ -18,14 +19,7 @@ using testing::readHostFile;
 using testing::writeHostFile;
 using testing::writeScript;
 
-int errorOf(const auto& action) {
-    try {
-        action();
-    } catch (const DosError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using testing::errorOf;
 
 HostConfig printerAt(const std::string& target, const std::string& searchPath = "/usr/bin:/bin") {
     HostConfig config;

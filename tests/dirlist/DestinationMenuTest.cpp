@@ -3,7 +3,8 @@
 
 #include "console/Keys.h"
 #include "dirlist/DirectoryListing.h"
-#include "ListingFixture.h"
+#include "tests/dirlist/ListingFixture.h"
+#include "tests/support/LocalTime.h"
 
 namespace tarsen {
 namespace {
@@ -22,17 +23,7 @@ protected:
     }
 };
 
-dos::Clock::time_point localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return dos::Clock::from_time_t(std::mktime(&tm));
-}
+using dos::testing::localTime;
 
 TEST_F(DestinationMenu, TheTrimmedDefaultDeviceChoosesTheScreenOrShowsTheMenu) {
     struct Case {

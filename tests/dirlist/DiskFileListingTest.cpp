@@ -1,6 +1,6 @@
 #include "console/FaultInjection.h"
 #include "dirlist/DirectoryListing.h"
-#include "ListingFixture.h"
+#include "tests/dirlist/ListingFixture.h"
 
 namespace tarsen {
 namespace {

@@ -1,5 +1,5 @@
 #include "dirlist/DirectoryListing.h"
-#include "ListingFixture.h"
+#include "tests/dirlist/ListingFixture.h"
 
 namespace tarsen {
 namespace {

@@ -1,0 +1,18 @@
+#pragma once
+// The DOS error number an action fails with, or 0 when it succeeds.
+
+#include "console/DosError.h"
+
+namespace dos::testing {
+
+template <typename Action>
+int errorOf(Action&& action) {
+    try {
+        action();
+    } catch (const DosError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+}  // namespace dos::testing
