@@ -29,8 +29,9 @@ constexpr char EndOfData = 26;
 // library up to 16 MiB is read from the disk once, however it is walked.
 constexpr std::size_t BlockSize = 64 * 1024;
 constexpr std::size_t CachedBlocks = 256;
-// Writes are handed to the host in pieces of about this size.
-constexpr std::size_t WriteBufferSize = 64 * 1024;
+// Writes are handed to the host in pieces of about this size; the buffer is
+// allocated once, when the channel opens.
+constexpr std::size_t WriteBufferSize = 256 * 1024;
 
 enum class Kind { Disk, Console, Printer, Null };
 
@@ -165,8 +166,8 @@ Channels::Channels(DosFileSystem& files, Printer& printer, Console& console)
     : files_(files), printer_(printer), console_(console) {}
 
 Channels::~Channels() {
-    for (auto& [number, channel] : channels_) {
-        if (!channel->isDisk()) continue;
+    for (const auto& channel : channels_) {
+        if (!channel || !channel->isDisk()) continue;
         if (channel->mode == FileMode::Output) {
             try {
                 channel->flush(files_.host());
@@ -180,23 +181,20 @@ Channels::~Channels() {
 }
 
 Channels::Channel& Channels::channel(int number) {
-    if (number < LowestChannel || number > HighestChannel) throw DosError(52);
-    const auto found = channels_.find(number);
-    if (found == channels_.end()) throw DosError(52);
-    return *found->second;
+    if (number < LowestChannel || number > HighestChannel || !channels_[number]) throw DosError(52);
+    return *channels_[number];
 }
 
 const Channels::Channel* Channels::find(int number) const {
-    const auto found = channels_.find(number);
-    return found == channels_.end() ? nullptr : found->second.get();
+    if (number < LowestChannel || number > HighestChannel) return nullptr;
+    return channels_[number].get();
 }
 
 bool Channels::isOpen(int number) const { return find(number) != nullptr; }
 
 bool Channels::holds(const FileIdentity& identity) const {
-    return std::any_of(channels_.begin(), channels_.end(), [&](const auto& item) {
-        const Channel& open = *item.second;
-        return open.isDisk() && (open.identity == identity || open.targetIdentity == identity);
+    return std::any_of(channels_.begin(), channels_.end(), [&](const auto& open) {
+        return open && open->isDisk() && (open->identity == identity || open->targetIdentity == identity);
     });
 }
 
@@ -221,15 +219,15 @@ void Channels::open(const Text& name, int number, FileMode mode) {
             opened->kind = Kind::Null;
             break;
         }
-        channels_.emplace(number, std::move(opened));
+        channels_[number] = std::move(opened);
         return;
     }
 
     HostCalls& host = files_.host();
     // 55 when another channel has this file, and either open is for output.
     const auto refuseShared = [&](const FileIdentity& identity, const std::string& path) {
-        for (const auto& [other, open] : channels_) {
-            if (!open->isDisk()) continue;
+        for (const auto& open : channels_) {
+            if (!open || !open->isDisk()) continue;
             const bool same = open->identity == identity || open->targetIdentity == identity ||
                               (!open->targetPath.empty() && open->targetPath == path);
             if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(55);
@@ -292,13 +290,13 @@ void Channels::open(const Text& name, int number, FileMode mode) {
     }
     if (!S_ISREG(status.st_mode)) throw DosError(75);
     opened->identity = identityOf(status);
-    channels_.emplace(number, std::move(opened));
+    if (forOutput(mode)) opened->pending.reserve(WriteBufferSize);
+    channels_[number] = std::move(opened);
 }
 
 void Channels::close(int number) {
-    const auto found = channels_.find(number);
-    if (found == channels_.end()) return;
-    Channel& open = *found->second;
+    if (!isOpen(number)) return;
+    Channel& open = *channels_[number];
     HostCalls& host = files_.host();
     if (open.isDisk() && forOutput(open.mode)) {
         // A failure here leaves the channel as it was, for the retried close.
@@ -311,8 +309,7 @@ void Channels::close(int number) {
         }
     }
     // From here on the channel goes, whatever the host reports.
-    const std::unique_ptr<Channel> closing = std::move(found->second);
-    channels_.erase(found);
+    const std::unique_ptr<Channel> closing = std::move(channels_[number]);
     if (!closing->isDisk()) return;
     const bool closed = host.close(closing->fd.release()) == 0;
     const int closeFailure = errno;
@@ -328,8 +325,8 @@ void Channels::close(int number) {
 void Channels::closeAll() {
     std::optional<DosError> first;
     HostCalls& host = files_.host();
-    for (auto& [number, open] : channels_) {
-        if (!open->isDisk()) continue;
+    for (auto& open : channels_) {
+        if (!open || !open->isDisk()) continue;
         if (open->mode == FileMode::Replace) {
             open->fd.reset();
             ::unlink(open->hostPath.c_str());
@@ -343,7 +340,7 @@ void Channels::closeAll() {
         if (host.close(open->fd.release()) != 0 && open->mode == FileMode::Output && !first)
             first = DosError(dosErrorNumber(errno));
     }
-    channels_.clear();
+    for (auto& open : channels_) open.reset();
     try {
         printer_.endJob();
     } catch (const DosError& error) {

@@ -6,8 +6,8 @@
 // buffered and a host failure is reported (as its DOS number) at the write or
 // close that meets it. Failures throw DosError.
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -73,7 +73,8 @@ private:
     DosFileSystem& files_;
     Printer& printer_;
     Console& console_;
-    std::map<int, std::unique_ptr<Channel>> channels_;
+    // Indexed by channel number (slot 0 unused); empty where none is open.
+    std::array<std::unique_ptr<Channel>, 256> channels_;
 };
 
 }  // namespace dos

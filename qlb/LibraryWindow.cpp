@@ -7,8 +7,9 @@ namespace tarsen {
 namespace {
 // A window holds this many bytes and starts this far before the read that
 // fills it: a table is walked forward, its names lie on both sides of the
-// library header, at most 32 KB away.
-constexpr std::int64_t WindowSize = 128 * 1024;
+// library header, at most 32 KB away. A large window keeps the refills of a
+// long table few.
+constexpr std::int64_t WindowSize = 512 * 1024;
 constexpr std::int64_t WindowLead = 64 * 1024;
 }  // namespace
 
