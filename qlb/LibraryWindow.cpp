@@ -9,7 +9,7 @@ namespace {
 // fills it: a table is walked forward, its names lie on both sides of the
 // library header, at most 32 KB away. A large window keeps the refills of a
 // long table few.
-constexpr std::int64_t WindowSize = 512 * 1024;
+constexpr std::int64_t WindowSize = 256 * 1024;
 constexpr std::int64_t WindowLead = 64 * 1024;
 }  // namespace
 

@@ -22,15 +22,16 @@ class LibraryWindow {
 public:
     LibraryWindow(Program& program, int channel) : program_(program), channel_(channel) {}
 
-    // record.size() bytes at position into record, those past the end of the
-    // file as zeros; the position moves past them.
-    void ReadRecordAt(std::int32_t position, std::span<char> record) {
-        const auto length = static_cast<std::int64_t>(record.size());
-        if (const char* bytes = inWindow(position, length))
-            std::copy_n(bytes, record.size(), record.data());
+    // Length bytes at position into record, those past the end of the file
+    // as zeros; the position moves past them. The length is fixed, so that
+    // the copy of a small record is a plain move.
+    template <std::size_t Length>
+    void ReadRecordAt(std::int32_t position, std::array<char, Length>& record) {
+        if (const char* bytes = inWindow(position, Length))
+            std::copy_n(bytes, Length, record.data());
         else
             readRecordElsewhere(position, record);
-        position_ = position + static_cast<std::int32_t>(length);
+        position_ = position + static_cast<std::int32_t>(Length);
     }
     std::int32_t FilePosition() const { return position_; }
     void SeekFile(std::int32_t position) {

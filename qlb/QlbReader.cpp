@@ -1,5 +1,6 @@
 #include "qlb/QlbReader.h"
 
+#include <algorithm>
 #include <array>
 
 
@@ -70,8 +71,9 @@ void QlbReader::DUMPSYM(std::int16_t SYMSTART, std::int32_t QHDRPOS) {
         const std::int32_t CURRENTSYM = QLBSYM.NAMESTART + QHDRPOS;
         library_.SeekFile(CURRENTSYM);
         const std::string_view PROSPECT = library_.ReadBytes(NameReadSize);
-        const std::size_t zero = PROSPECT.find('\0');
-        const std::string_view SNAME = PROSPECT.substr(0, zero == std::string_view::npos ? 0 : zero);
+        const auto zero = std::find(PROSPECT.begin(), PROSPECT.end(), '\0');
+        const std::string_view SNAME =
+            PROSPECT.substr(0, zero == PROSPECT.end() ? 0 : static_cast<std::size_t>(zero - PROSPECT.begin()));
         if (isListedName(SNAME)) {
             line.resize(2);
             line.append(SNAME);
