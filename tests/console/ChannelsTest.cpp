@@ -303,7 +303,7 @@ TEST(Channels, ReplaceCreatesAFileThatIsNotThereAndRefusesWhatOutputWould) {
 
 TEST(Channels, AFullDiskIsReportedAtTheWriteOrCloseThatMeetsItAndTheRetryFinishes) {
     DriveFixture c;
-    const std::string piece(40'000, 'p');
+    const std::string piece(160'000, 'p');
     c.console->OpenFile("out.lst", 1, FileMode::Output);
     c.faults().failOn(HostOperation::Write, 3, ENOSPC);
     c.console->WriteFileText(1, piece, Ending::None);  // buffered

@@ -178,7 +178,7 @@ TEST(ProcedureNames, APrinterListingGoesToThePrinter) {
 TEST(ProcedureNames, AFailedWriteIsReportedAndThatLineWrittenAgainOnce) {
     // A listing long enough to be handed to the host while it is written.
     std::vector<Bytes> names;
-    for (int i = 0; i < 6'000; ++i) names.push_back("SYMBOL_NAME_NUMBER_" + std::to_string(i % 50));
+    for (int i = 0; i < 15'000; ++i) names.push_back("SYMBOL_NAME_NUMBER_" + std::to_string(i % 50));
     QlbOptions options;
     options.entrySegment = 100;
     options.tableOrder = TableOrder::DataFirst;
