@@ -42,6 +42,7 @@ TerminalBackend::TerminalBackend(const std::string& device)
     std::string typed;
     const std::optional<ScreenPosition> cursor = tty_.askCursorPosition(CursorReportWait, typed);
     pending_ = std::move(typed);
+    cursorReportDue_ = !cursor;
     lastByte_ = std::chrono::steady_clock::now();
     const TerminalSize size = tty_.size();
     start_ = ScreenPosition{1, std::clamp(cursor ? cursor->column : 1, 1, ScreenColumns)};
@@ -94,6 +95,13 @@ void TerminalBackend::present(const Screen& screen) {
     leaveAt(ScreenPosition{screen.row(), screen.column()});
 }
 
+void TerminalBackend::dropLateCursorReport() {
+    if (const std::optional<CursorReport> report = findCursorReport(pending_)) {
+        pending_.erase(report->at, report->length);
+        cursorReportDue_ = false;
+    }
+}
+
 void TerminalBackend::readKeys(std::deque<Key>& queue, std::chrono::milliseconds maxWait) {
     using std::chrono::steady_clock;
     takeSignals();
@@ -105,6 +113,7 @@ void TerminalBackend::readKeys(std::deque<Key>& queue, std::chrono::milliseconds
         if (!bytes->empty()) {
             pending_ += *bytes;
             lastByte_ = now;
+            if (cursorReportDue_) dropLateCursorReport();
         }
         if (!pending_.empty()) {
             InputDecoder::Result result = decoder_.decode(

@@ -50,6 +50,7 @@ private:
     void takeSignals();
     void write(std::string_view bytes);
     void leaveAt(ScreenPosition cursor);
+    void dropLateCursorReport();
 
     TerminalDevice tty_;
     bool utf8_;
@@ -63,6 +64,9 @@ private:
     ScreenPosition start_;
     std::optional<ScreenPosition> leaveCursor_;
     bool suspended_ = false;
+    // The start-up cursor query timed out: its answer may still come, and is
+    // no key (it would read as Ctrl+F3 with the cursor on row 1).
+    bool cursorReportDue_ = false;
 };
 
 }  // namespace dos

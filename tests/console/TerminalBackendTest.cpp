@@ -153,6 +153,15 @@ TEST(TerminalBackend, NoCursorReportMeansRowOne) {
     EXPECT_EQ(*backend.startPosition(), (ScreenPosition{1, 1}));
 }
 
+TEST(TerminalBackend, ACursorReportAfterItsTimeOutIsNoKey) {
+    PseudoTerminal pty("");
+    TerminalBackend backend(pty.path());
+    std::deque<Key> keys;
+    pty.type("\x1b[1;5Rx");
+    backend.readKeys(keys, std::chrono::milliseconds{200});
+    EXPECT_EQ(keys, (std::deque<Key>{"x"}));
+}
+
 TEST(TerminalBackend, KeysDecodedAndEscAfterItsWait) {
     PseudoTerminal pty("\x1b[3;1R");
     TerminalBackend backend(pty.path());
