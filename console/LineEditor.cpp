@@ -16,6 +16,8 @@ LineEditor::LineEditor(Screen& screen)
         startColumn_ = 1;
         scrollsSeen_ = screen_.scrollCount();
     }
+    // Row 25 never scrolls, so a line typed there ends at column 80.
+    if (startRow_ == ScreenRows) capacity_ = static_cast<std::size_t>(ScreenColumns - startColumn_ + 1);
 }
 
 LineEditor::Outcome LineEditor::apply(const Key& key) {
@@ -39,7 +41,7 @@ LineEditor::Outcome LineEditor::apply(const Key& key) {
         inserting_ = !inserting_;
     } else if (key.size() == 1 && (static_cast<unsigned char>(key[0]) >= 32 || key[0] == '\t')) {
         if (inserting_ || caret_ == text_.size()) {
-            if (text_.size() >= MaxLength) return Outcome::Refused;
+            if (text_.size() >= capacity_) return Outcome::Refused;
             text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(caret_), key[0]);
         } else {
             text_[caret_] = key[0];

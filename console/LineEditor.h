@@ -33,6 +33,7 @@ private:
     int startColumn_;
     unsigned scrollsSeen_;
     Text text_;
+    std::size_t capacity_ = MaxLength;
     std::size_t caret_ = 0;
     std::size_t drawnLength_ = 0;
     bool inserting_ = true;

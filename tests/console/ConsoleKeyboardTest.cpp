@@ -177,6 +177,18 @@ TEST(ReadLine, EditingAWrappedLineFollowsItAfterTheScroll) {
     EXPECT_EQ(f.row(23).substr(0, 6), "aaaaa ");
 }
 
+TEST(ReadLine, ALineOnRow25EndsAtColumn80) {
+    ConsoleFixture f;
+    f.console.Locate(24, 1);
+    f.console.PrintText("above", Ending::None);
+    f.console.Locate(25, 1);
+    f.backend.type(std::string(74, 'a') + "bc\r");
+    EXPECT_EQ(f.console.ReadLine("Name: ", true), std::string(74, 'a'));
+    EXPECT_EQ(f.backend.beeps(), 2);
+    EXPECT_EQ(f.row(24).substr(0, 6), "above ");  // nothing scrolled
+    EXPECT_EQ(f.row(25), "Name: " + std::string(74, 'a'));
+}
+
 TEST(ReadLine, PromptFillingItsRowStartsTheTextOnTheNextRow) {
     ConsoleFixture f;
     f.backend.type("ok\r");
