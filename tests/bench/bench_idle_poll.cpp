@@ -1,29 +1,45 @@
-// An idle menu on a real terminal (a pseudo-terminal): a loop that polls for
-// keys and rewrites the time, as the main screen does. Reports the share of
-// one core it uses while nobody types (cpu_percent) and how late the time it
-// shows changes after the rounded system clock's second changed (max_lag_ms).
+// The program waiting on a real terminal (a pseudo-terminal) in its three kinds
+// of wait: the main menu (its clock rewritten on every pass of its poll loop),
+// a help page (a wait for any key) and a prompt (a line being typed). For each,
+// while nobody types:
+//   wakeups_per_second  how often the waiting thread wakes (its voluntary
+//                       context switches: every sleep that ends is one)
+//   cpu_percent         the share of one core it uses
+//   key_echo_ms         how soon the screen answers a key typed then
+// and for the main menu max_lag_ms, how late the time it shows changes after
+// the rounded system clock's second changed, and bytes_per_tick, what one
+// change of the time sends.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/HostConfig.h"
 #include "console/TerminalBackend.h"
+#include "help/Help.h"
+#include "shell/MainMenu.h"
+#include "shell/Program.h"
 
 namespace {
 
 using namespace std::chrono;
 
-// The terminal side: takes everything the program writes.
+// The terminal side: takes everything the program writes and notes when it came.
 class PseudoTerminal {
 public:
     PseudoTerminal() {
@@ -39,7 +55,11 @@ public:
             char buffer[4096];
             while (!stop_) {
                 pollfd p{master_, POLLIN, 0};
-                if (::poll(&p, 1, 50) > 0) (void)::read(master_, buffer, sizeof buffer);
+                if (::poll(&p, 1, 20) <= 0) continue;
+                const ssize_t got = ::read(master_, buffer, sizeof buffer);
+                if (got <= 0) continue;
+                std::lock_guard lock(mutex_);
+                arrivals_.push_back(Arrival{system_clock::now(), static_cast<std::size_t>(got)});
             }
         });
     }
@@ -49,57 +69,149 @@ public:
         ::close(master_);
     }
     const std::string& path() const { return path_; }
+    void type(const std::string& keys) { (void)::write(master_, keys.data(), keys.size()); }
+
+    struct Arrival {
+        system_clock::time_point at;
+        std::size_t bytes;
+    };
+    // The output that arrived in [from, to).
+    std::vector<Arrival> arrivals(system_clock::time_point from, system_clock::time_point to) {
+        std::lock_guard lock(mutex_);
+        std::vector<Arrival> found;
+        for (const Arrival& arrival : arrivals_)
+            if (arrival.at >= from && arrival.at < to) found.push_back(arrival);
+        return found;
+    }
+    // Types a key and waits for the screen's answer: how long it took.
+    double echoMs(const std::string& key) {
+        const auto typed = system_clock::now();
+        type(key);
+        while (system_clock::now() - typed < seconds{2}) {
+            if (!arrivals(typed, system_clock::time_point::max()).empty()) {
+                const auto answer = arrivals(typed, system_clock::time_point::max()).front().at;
+                return duration<double, std::milli>(answer - typed).count();
+            }
+            std::this_thread::sleep_for(microseconds{200});
+        }
+        return 2000;
+    }
 
 private:
     int master_ = -1;
     std::string path_;
     std::thread drain_;
     std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Arrival> arrivals_;
 };
 
-microseconds threadCpuTime() {
-    rusage usage{};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    return seconds{usage.ru_utime.tv_sec + usage.ru_stime.tv_sec} +
-           microseconds{usage.ru_utime.tv_usec + usage.ru_stime.tv_usec};
-}
-
-void BM_IdleMenuPoll(benchmark::State& state) {
-    PseudoTerminal terminal;
-    dos::TerminalBackend backend(terminal.path());
-    dos::Console console(backend, dos::HostConfig::fromEnvironment());
-    console.ClearScreen();
-    double cpuPercent = 0;
-    double maxLagMs = 0;
-    for (auto _ : state) {
-        const auto wallStart = steady_clock::now();
-        const microseconds cpuStart = threadCpuTime();
-        dos::Text shown;
-        bool first = true;
-        while (steady_clock::now() - wallStart < seconds{3}) {
-            console.Locate(2, 6);
-            const dos::Text time = console.CurrentTime();
-            console.PrintText(time, dos::Ending::None);
-            benchmark::DoNotOptimize(console.PollKey());
-            if (time != shown) {
-                // The shown time changes when the rounded clock does: at the
-                // half second. How long ago was that?
-                const auto now = dos::Clock::now().time_since_epoch();
-                const auto sinceChange = (now + milliseconds{500}) % seconds{1};
-                if (!first) maxLagMs = std::max(maxLagMs, duration<double, std::milli>(sinceChange).count());
-                first = false;
-                shown = time;
-            }
-        }
-        const double wall = duration<double>(steady_clock::now() - wallStart).count();
-        const double cpu = duration<double>(threadCpuTime() - cpuStart).count();
-        cpuPercent = std::max(cpuPercent, 100.0 * cpu / wall);
+// A thread that runs one wait of the program, and what it costs.
+class Waiter {
+public:
+    explicit Waiter(std::function<void()> wait)
+        : thread_([this, wait = std::move(wait)] {
+              tid_ = ::gettid();
+              wait();
+          }) {
+        while (tid_ == 0) std::this_thread::yield();
+        ::pthread_getcpuclockid(thread_.native_handle(), &cpuClock_);
     }
-    state.counters["cpu_percent"] = cpuPercent;
-    state.counters["max_lag_ms"] = maxLagMs;
+    ~Waiter() { thread_.join(); }
+
+    double cpuSeconds() const {
+        timespec t{};
+        ::clock_gettime(cpuClock_, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+    long wakeUps() const {
+        std::ifstream status("/proc/self/task/" + std::to_string(tid_) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+        return -1;
+    }
+
+private:
+    std::atomic<pid_t> tid_{0};
+    clockid_t cpuClock_{};
+    std::thread thread_;
+};
+
+constexpr auto Settle = milliseconds{400};
+constexpr auto Window = seconds{3};
+
+// Measures the idle wait a Waiter is in, over the window.
+void measureIdle(benchmark::State& state, PseudoTerminal& terminal, const Waiter& waiter,
+                 bool withClock) {
+    std::this_thread::sleep_for(Settle);
+    const auto start = system_clock::now();
+    const double cpuStart = waiter.cpuSeconds();
+    const long wakeStart = waiter.wakeUps();
+    std::this_thread::sleep_for(Window);
+    const auto end = system_clock::now();
+    const double wall = duration<double>(end - start).count();
+    state.counters["cpu_percent"] = 100.0 * (waiter.cpuSeconds() - cpuStart) / wall;
+    state.counters["wakeups_per_second"] = static_cast<double>(waiter.wakeUps() - wakeStart) / wall;
+    if (withClock) {
+        // The shown time changes when the rounded clock does: at the half second.
+        double maxLag = 0;
+        std::size_t bytes = 0;
+        const auto ticks = terminal.arrivals(start, end);
+        for (const auto& tick : ticks) {
+            const auto sinceChange = (tick.at.time_since_epoch() + milliseconds{500}) % seconds{1};
+            maxLag = std::max(maxLag, duration<double, std::milli>(sinceChange).count());
+            bytes += tick.bytes;
+        }
+        state.counters["max_lag_ms"] = maxLag;
+        state.counters["bytes_per_tick"] = ticks.empty() ? 0.0 : static_cast<double>(bytes) / ticks.size();
+    }
 }
 
-BENCHMARK(BM_IdleMenuPoll)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+struct Setup {
+    PseudoTerminal terminal;
+    dos::TerminalBackend backend{terminal.path()};
+    dos::Console console{backend, dos::HostConfig::fromEnvironment()};
+    tarsen::Program program{console};
+};
+
+void BM_IdleMainMenu(benchmark::State& state) {
+    for (auto _ : state) {
+        Setup s;
+        s.console.ClearScreen();
+        Waiter waiter([&] { tarsen::MAINLOOP(s.program); });
+        measureIdle(state, s.terminal, waiter, true);
+        state.counters["key_echo_ms"] = s.terminal.echoMs("H");  // the help menu
+        s.terminal.type("X");
+    }
+}
+
+void BM_IdleHelpPage(benchmark::State& state) {
+    for (auto _ : state) {
+        Setup s;
+        Waiter waiter([&] { tarsen::HELPME(s.program); });
+        std::this_thread::sleep_for(Settle);
+        s.terminal.type("1");
+        measureIdle(state, s.terminal, waiter, false);
+        state.counters["key_echo_ms"] = s.terminal.echoMs(" ");  // the help menu again
+        s.terminal.type("X");
+    }
+}
+
+void BM_IdlePrompt(benchmark::State& state) {
+    for (auto _ : state) {
+        Setup s;
+        s.console.ClearScreen();
+        Waiter waiter([&] { s.console.ReadLine("Enter name of Quick Library to display: ", false); });
+        measureIdle(state, s.terminal, waiter, false);
+        state.counters["key_echo_ms"] = s.terminal.echoMs("a");
+        s.terminal.type("\r");
+    }
+}
+
+BENCHMARK(BM_IdleMainMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleHelpPage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdlePrompt)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
