@@ -192,6 +192,7 @@ DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern
     }
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const bool last = i + 1 == typed.size();
+        if (names::lacksBase(typed[i])) throw DosError(64);
         for (const char c : typed[i]) {
             const auto byte = static_cast<unsigned char>(c);
             if (byte == ':' || names::isForbiddenInPath(byte) ||

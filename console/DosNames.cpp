@@ -70,6 +70,17 @@ bool isForbiddenInPath(unsigned char c) {
 
 bool isWildcard(unsigned char c) { return c == '*' || c == '?'; }
 
+bool lacksBase(const Text& part) {
+    if (part.size() < 2 || part[0] != '.' || part == "..") return false;
+    const Text extension = capitals(part.substr(1));
+    if (extension.size() > ExtensionLength) return false;
+    for (const char c : extension) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!isNameCharacter(byte) && !isWildcard(byte)) return false;
+    }
+    return true;
+}
+
 std::optional<ShortName> parseShortName(const Text& name) {
     const std::size_t dot = name.find('.');
     ShortName parts;

@@ -20,6 +20,12 @@ bool isNameCharacter(unsigned char character);
 bool isForbiddenInPath(unsigned char character);
 bool isWildcard(unsigned char character);
 
+// A typed path part in the form of a DOS name whose base is missing: a dot and
+// an extension alone (".QLB", ".*"). No valid DOS name has that form. "." and
+// ".." name directories, and a part no 8.3 name could be (".hidden.qlb",
+// ".profile") is a host's own name, which still reaches its entry.
+bool lacksBase(const Text& part);
+
 // "NAME.EXT" (capitals already) split when it is a valid 8.3 name.
 struct ShortName {
     Text base;

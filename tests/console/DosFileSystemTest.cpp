@@ -157,6 +157,30 @@ TEST(DosFileSystem, HiddenSystemAndDirectoryEntriesAreNotFoundAsFiles) {
     EXPECT_EQ(errorOf([&] { c.console->OpenFile("pipe.qlb", 1, FileMode::Output); }), 75);
 }
 
+TEST(DosFileSystem, AnExtensionWithNoNameBeforeItIsABadName) {
+    DriveFixture c;
+    std::filesystem::create_directory(c.host("libs"));
+    c.write("libs/a.qlb", "a");
+    c.write(".qlb", "dot");          // a hidden file DOS sees as QLB~1
+    c.write(".profile", "profile");  // no 8.3 name looks like this: its host name reaches it
+    for (const char* name : {"C:\\LIBS\\.QLB", "\\.QLB", ".qlb", "C:.QLB", "LIBS\\.Q", "C:\\.QLB\\A.QLB",
+                             ".*", "LIBS\\.?"}) {
+        EXPECT_EQ(errorOf([&] { c.console->FirstMatchingFile(name); }), 64) << name;
+        EXPECT_EQ(errorOf([&] { c.console->OpenFile(name, 1, FileMode::Input); }), 64) << name;
+    }
+    EXPECT_EQ(errorOf([&] { c.console->OpenFile("\\LIBS\\.QLB", 2, FileMode::Output); }), 64);
+    EXPECT_EQ(errorOf([&] { c.console->ListMatchingFiles("LIBS\\.*"); }), 64);
+    // Every other name keeps its meaning.
+    EXPECT_EQ(c.console->FirstMatchingFile("C:\\LIBS\\A.QLB"), "A.QLB");
+    EXPECT_EQ(c.console->FirstMatchingFile("LIBS\\..\\LIBS\\.\\*.QLB"), "A.QLB");
+    EXPECT_EQ(c.console->FirstMatchingFile("LIBS\\..QLB"), "");
+    for (const auto& [name, content] : {std::pair{"QLB~1", "dot"}, {".profile", "profile"}, {".PROFILE", "profile"}}) {
+        c.console->OpenFile(name, 1, FileMode::Input);
+        EXPECT_EQ(c.console->ReadFileLine(1), content) << name;
+        c.console->CloseFile(1);
+    }
+}
+
 TEST(DosFileSystem, NamesThatClashInCaseGetAliasesThatStay) {
     DriveFixture c;
     c.write("ABC.TXT", "upper");

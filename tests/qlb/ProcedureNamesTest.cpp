@@ -102,6 +102,25 @@ TEST(ProcedureNames, FormsTheFullLibraryName) {
     }
 }
 
+TEST(ProcedureNames, AnEmptyLibraryNameIsABadFileNameReportedAndTriedAgain) {
+    ListingHarness harness;
+    harness.settings().DEFOUT_DEVICE = "3";
+    std::filesystem::create_directory(harness.directory() / "LIBS");
+    harness.put("LIBS/MYLIB.QLB", SampleLibrary);
+    harness.keys().type("c:\\libs\r\r");
+    harness.keys().type("x");  // leaves the first report: the same test fails again
+    harness.keys().press(dos::BreakKey);
+    harness.keys().type("z");
+    EXPECT_EQ(harness.run(), 130);
+    EXPECT_EQ(harness.row(1), "Enter Path to Quick Library: c:\\libs");
+    EXPECT_EQ(harness.row(2), "Enter name of Quick Library to display:");
+    EXPECT_EQ(harness.row(3), "(64) Bad File Name");
+    EXPECT_EQ(harness.row(4), "Press ENTER to continue");
+    EXPECT_EQ(harness.row(5), "(64) Bad File Name");
+    EXPECT_EQ(harness.row(6), "Press ENTER to continue");
+    EXPECT_EQ(harness.row(7), "*Break*");
+}
+
 TEST(ProcedureNames, AnAnswerWithACommaIsAskedAgain) {
     ListingHarness harness;
     harness.settings().DEFOUT_DEVICE = "3";
