@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 20
 
 DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3
 
-.PHONY: run test build deps demo fuzz fuzz-long bench clean
+.PHONY: run test build configure deps demo fuzz fuzz-long bench clean
 
 deps:
 	@missing=""; \
@@ -21,11 +21,15 @@ deps:
 	  fi; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only the program and the tool that stages its demo; a TARSEN.DEF saved there stays.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tarsen make_demo
 	$(BUILD)/make_demo $(BUILD)/demo
 
 run: demo

@@ -19,8 +19,16 @@
 #include "console/HostConfig.h"
 #include "console/ScreenImage.h"
 #include "console/TerminalBackend.h"
+#include "tools/ToolUsage.h"
 
 namespace {
+
+constexpr const char* Usage =
+    "usage: console_probe [IMAGE]\n"
+    "Shows the screen image IMAGE (or a built-in one: a box, every glyph, every\n"
+    "colour) on this terminal; any key goes on to coloured text and a typed line,\n"
+    "then to the DOS codes of every key pressed (Esc or q leaves). Ctrl+C is the\n"
+    "break key throughout.\n";
 
 using dos::Console;
 using dos::Ending;
@@ -132,6 +140,8 @@ void run(Console& dos, const char* imageFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = tools::usageEnd(argc, argv, Usage, argc <= 2 && (argc == 1 || !tools::isOption(argv[1]))))
+        return *status;
     try {
         dos::TerminalBackend backend;
         Console console(backend, dos::HostConfig::fromEnvironment());

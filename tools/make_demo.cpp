@@ -1,8 +1,9 @@
 // make_demo: stages a directory to try TARSEN in (`make run` starts it there).
 //   make_demo DIRECTORY
 // Writes the six screen images, made from their sources in screens/ (found
-// under $TARSEN_SOURCE_DIR, else under the current directory), a TARSEN.DEF
-// whose library directory is LIBS, and sample Quick Libraries in LIBS.
+// under $TARSEN_SOURCE_DIR, else under the current directory), sample Quick
+// Libraries in LIBS and a TARSEN.DEF whose library directory is LIBS. A
+// TARSEN.DEF already there is kept: it holds what the user saved on the form.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,8 +14,15 @@
 
 #include "tests/support/SampleLibraries.h"
 #include "tests/support/ScreenSource.h"
+#include "tools/ToolUsage.h"
 
 namespace {
+
+constexpr const char* Usage =
+    "usage: make_demo DIRECTORY\n"
+    "Stages DIRECTORY to try TARSEN in: the six screen images, sample Quick\n"
+    "Libraries in LIBS, and a TARSEN.DEF unless the directory holds one already.\n"
+    "The screen sources are read from $TARSEN_SOURCE_DIR/screens, else ./screens.\n";
 
 void writeFile(const std::filesystem::path& file, const std::string& content) {
     std::ofstream out(file, std::ios::binary);
@@ -34,10 +42,8 @@ std::filesystem::path screenSources() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo DIRECTORY\n");
-        return 2;
-    }
+    if (const auto status = tools::usageEnd(argc, argv, Usage, argc == 2 && !tools::isOption(argv[1])))
+        return *status;
     const std::filesystem::path demo = argv[1];
     try {
         std::filesystem::create_directories(demo / "LIBS");
@@ -45,7 +51,8 @@ int main(int argc, char** argv) {
             writeFile(demo / screen.imageName, tarsen::screens::imageFile(screen.cells));
         // The libraries' directory is set, so the listings only ask for the
         // library's name; destination and output file are asked each time.
-        writeFile(demo / "TARSEN.DEF", "LIBS\r\n\r\n\r\n1\r\n\r\n");
+        if (!std::filesystem::exists(demo / "TARSEN.DEF"))
+            writeFile(demo / "TARSEN.DEF", "LIBS\r\n\r\n\r\n1\r\n\r\n");
         tarsen::testing::writeSampleLibraries(demo / "LIBS");
     } catch (const std::exception& fault) {
         std::fprintf(stderr, "make_demo: %s\n", fault.what());

@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "tests/support/QlbBuilder.h"
+#include "tools/ToolUsage.h"
 
 namespace {
+
+constexpr const char* Usage =
+    "usage: make_qlb FILE [--code NAME...] [--data NAME...]\n"
+    "Writes the Quick Library FILE holding the code and data symbols named.\n"
+    "A name may hold \\xHH for any byte (\\x1B for ESC).\n";
 
 std::string unescaped(const char* argument) {
     std::string name;
@@ -27,10 +33,8 @@ std::string unescaped(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make_qlb FILE [--code NAME...] [--data NAME...]\n");
-        return 2;
-    }
+    if (const auto status = tools::usageEnd(argc, argv, Usage, argc >= 2 && !tools::isOption(argv[1])))
+        return *status;
     std::vector<std::string> code;
     std::vector<std::string> data;
     std::vector<std::string>* table = &code;

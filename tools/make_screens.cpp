@@ -10,12 +10,21 @@
 #include <stdexcept>
 
 #include "tests/support/ScreenSource.h"
+#include "tools/ToolUsage.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: make_screens SCREENS_DIRECTORY [OUTPUT_DIRECTORY]\n"
+    "Makes the screen-image files from palette.txt and the other *.txt sources of\n"
+    "SCREENS_DIRECTORY, into OUTPUT_DIRECTORY (default: SCREENS_DIRECTORY).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make_screens SCREENS_DIRECTORY [OUTPUT_DIRECTORY]\n");
-        return 2;
-    }
+    const bool wellFormed = (argc == 2 || argc == 3) && !tools::isOption(argv[1]) &&
+                            (argc == 2 || !tools::isOption(argv[2]));
+    if (const auto status = tools::usageEnd(argc, argv, Usage, wellFormed)) return *status;
     const std::filesystem::path sources = argv[1];
     const std::filesystem::path output = argc == 3 ? argv[2] : argv[1];
     try {

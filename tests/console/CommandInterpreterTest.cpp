@@ -208,7 +208,7 @@ TEST_F(CommandInterpreterTest, MessagesGoToTheScreenAtTheCursor) {
         {"erase \\nope\\x.qlb", "File not found"},
         {"erase", "Required parameter missing"},
         {"del a b", "Too many parameters"},
-        {"dir Q:\\*.*", std::string("Invalid drive speci") + "fication"},
+        {"dir Q:\\*.*", "Invalid drive specification"},
     };
     int row = 1;
     for (const Case& c : cases) {
