@@ -29,7 +29,8 @@ public:
     virtual void present(const Screen& screen) = 0;
 
     // Appends the keys that have arrived to the queue. When none are waiting it
-    // may wait up to maxWait for one; the memory back-end never waits.
+    // may wait up to maxWait for one, and returns early when a signal comes
+    // (the screen may have to be shown anew); the memory back-end never waits.
     virtual void readKeys(std::deque<Key>& queue, std::chrono::milliseconds maxWait) = 0;
 
     virtual void beep() = 0;
@@ -46,6 +47,10 @@ public:
     // the first clear the cells not drawn yet keep what the terminal shows.
     // None: a blank screen with the cursor at (1, 1).
     virtual std::optional<ScreenPosition> startPosition() const { return std::nullopt; }
+
+    // Whether the screen can be seen now: a terminal too small for it shows a
+    // notice instead.
+    virtual bool screenVisible() const { return true; }
 };
 
 }  // namespace dos

@@ -14,9 +14,6 @@
 namespace dos {
 
 namespace {
-// How long PollKey may wait for a key when none is there: short enough for a
-// clock shown to the second, long enough for an idle menu to cost nothing.
-constexpr std::chrono::milliseconds PollWait{15};
 // Output in bulk is shown at this rate.
 constexpr std::chrono::milliseconds OutputPresentInterval{30};
 
@@ -94,12 +91,37 @@ void Console::fetchKeys(std::chrono::milliseconds maxWait) {
         if (key == BreakKey) breakProgram();
 }
 
+Console::ScreenState Console::screenState() const {
+    return ScreenState{screen_.changes(), ScreenPosition{screen_.row(), screen_.column()},
+                       screen_.cursorVisible(), screen_.border()};
+}
+
+std::chrono::milliseconds Console::pollWait() const {
+    using std::chrono::milliseconds;
+    // A pass that changed the screen gets its answer at once: whatever it
+    // shows is to be seen, and it may poll again with more to show.
+    if (idleState_ != screenState()) return milliseconds{0};
+    // The pass came round with nothing changed: the loop is idle, and nothing
+    // it shows can change before a key, a signal, or the next second of the
+    // clock. The time shown is rounded to the second, so it changes at each
+    // half second; the wait ends just after that.
+    const auto now = std::chrono::duration_cast<milliseconds>(backend_.now().time_since_epoch());
+    const milliseconds sinceChange = (now + milliseconds{500}) % milliseconds{1000};
+    return milliseconds{1000} - sinceChange + milliseconds{1};
+}
+
 Key Console::PollKey() {
+    // Returns at once with what is waiting; only a pass of a poll loop that
+    // changed nothing on the screen waits here for the next thing to show.
     if (keys_.empty()) {
         present();
-        fetchKeys(PollWait);
+        fetchKeys(pollWait());
     }
-    if (keys_.empty()) return Key{};
+    if (keys_.empty()) {
+        idleState_ = screenState();
+        return Key{};
+    }
+    idleState_.reset();
     Key key = keys_.front();
     keys_.pop_front();
     return key;
@@ -147,7 +169,10 @@ void Console::breakProgram() {
     screen_.setCursorVisible(false);
     screen_.print("*Break*", Ending::Newline);
     screen_.print("Hit any key to return to system", Ending::Newline);
-    nextKey();
+    present();
+    // While the terminal shows its notice instead of the screen no one can
+    // read this: the break key that asked to leave ends the program at once.
+    if (backend_.screenVisible()) nextKey();
     try {
         CloseAllFiles();
     } catch (const DosError&) {

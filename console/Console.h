@@ -84,6 +84,18 @@ public:
     void present();
 
 private:
+    // What a poll loop's pass may have changed on the screen.
+    struct ScreenState {
+        std::uint64_t changes = 0;
+        ScreenPosition cursor;
+        bool cursorVisible = false;
+        int border = 0;
+        bool operator==(const ScreenState&) const = default;
+    };
+    ScreenState screenState() const;
+    // How long a poll may wait for a key: not at all after a pass that changed
+    // the screen, else until the time shown to the second is due to change.
+    std::chrono::milliseconds pollWait() const;
     // Takes what the keyboard has sent into the queue, waiting up to maxWait
     // when nothing is there; a break key among it ends the program.
     void fetchKeys(std::chrono::milliseconds maxWait);
@@ -99,6 +111,8 @@ private:
     std::deque<Key> keys_;
     Clock::time_point lastPresent_{};
     bool breaking_ = false;  // during the break screen Ctrl+C is just a key
+    // The screen at the last poll that found no key, until a key comes.
+    std::optional<ScreenState> idleState_;
     std::unique_ptr<FaultPlan> faults_;
     std::unique_ptr<DosFileSystem> fileSystem_;
     std::unique_ptr<Printer> printer_;

@@ -15,6 +15,7 @@ Screen::Screen() { cells_.fill(Cell{' ', attribute_}); }
 void Screen::clear() {
     cells_.fill(Cell{' ', attribute_});
     undrawn_.reset();
+    ++changes_;
     row_ = 1;
     column_ = 1;
 }
@@ -22,6 +23,7 @@ void Screen::clear() {
 void Screen::startOverTerminal(int row, int column) {
     locate(row, column);
     undrawn_.set();
+    ++changes_;
 }
 
 void Screen::locate(int row, int column) {
@@ -52,6 +54,7 @@ void Screen::scrollUp() {
             undrawn_.reset(static_cast<std::size_t>(i));
     }
     ++scrollCount_;
+    ++changes_;
 }
 
 void Screen::newline() {
@@ -68,7 +71,13 @@ void Screen::newline() {
 
 void Screen::put(std::uint8_t character) {
     if (column_ > ScreenColumns) newline();
-    at(row_, column_) = Cell{character, attribute_};
+    const Cell cell{character, attribute_};
+    const auto i = static_cast<std::size_t>(index(row_, column_));
+    if (cells_[i] != cell || undrawn_.test(i)) {
+        cells_[i] = cell;
+        undrawn_.reset(i);
+        ++changes_;
+    }
     ++column_;
 }
 

@@ -29,18 +29,26 @@ class Screen {
 public:
     Screen();
 
-    // Cells are addressed 1-based, as DOS does. Writable access draws the cell.
+    // Cells are addressed 1-based, as DOS does. Writable access draws the cell
+    // and counts as a change.
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
     Cell& at(int row, int column) {
         undrawn_.reset(static_cast<std::size_t>(index(row, column)));
+        ++changes_;
         return cells_[index(row, column)];
     }
     const CellGrid& cells() const { return cells_; }
     // Writable access to the whole grid draws every cell.
     CellGrid& cells() {
         undrawn_.reset();
+        ++changes_;
         return cells_;
     }
+
+    // Moves on whenever a cell may have changed (what it holds, or whether it
+    // is drawn); writing a cell as it already is does not count. While it
+    // stands still no cell needs to be looked at again.
+    std::uint64_t changes() const { return changes_; }
 
     // The screen is shown over what the terminal already holds, with the
     // cursor where the terminal's was: until the first clear, cells not drawn
@@ -86,6 +94,7 @@ private:
     int border_ = 0;
     bool cursorVisible_ = false;
     unsigned scrollCount_ = 0;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace dos

@@ -55,7 +55,8 @@ bool TerminalDevice::write(std::string_view bytes) {
 TerminalDevice::Wait TerminalDevice::waitForInput(std::chrono::milliseconds timeout) {
     pollfd p{fd_, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
-    if (ready <= 0) return Wait::Timeout;  // a signal, too, ends the wait
+    if (ready < 0) return errno == EINTR ? Wait::Interrupted : Wait::Timeout;
+    if (ready == 0) return Wait::Timeout;
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL) && !(p.revents & POLLIN)) return Wait::HungUp;
     return Wait::Input;
 }

@@ -35,7 +35,8 @@ public:
     // False when the terminal is gone.
     bool write(std::string_view bytes);
 
-    enum class Wait { Input, Timeout, HungUp };
+    // Interrupted: a signal came before input or the time-out.
+    enum class Wait { Input, Timeout, Interrupted, HungUp };
     Wait waitForInput(std::chrono::milliseconds timeout);
     // What has arrived, without waiting; none when the terminal is gone.
     std::optional<std::string> readAvailable();

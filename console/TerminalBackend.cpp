@@ -36,6 +36,10 @@ TerminalBackend::TerminalBackend(const std::string& device)
       description_(describeTerminal(tty_.fd(), utf8_)),
       decoder_(utf8_, description_.keys),
       renderer_(description_.features, tty_.size()) {
+    // Refused before a single byte is written to it.
+    if (!description_.cursorAddressing)
+        throw NoTerminal("this terminal (TERM=" + description_.type +
+                         ") cannot move its cursor, so the screen cannot be drawn");
     tty_.enterRawMode();
     guard_ = std::make_unique<SignalGuard>(tty_.fd(), tty_.normalModes(), tty_.rawModes());
 
@@ -66,7 +70,8 @@ TerminalBackend::TerminalBackend(const std::string& device)
 
 TerminalBackend::~TerminalBackend() {
     if (!suspended_) {
-        if (leaveCursor_) tty_.write(renderer_.leave(*leaveCursor_));
+        // A program that ended before it showed anything leaves the terminal as it was.
+        if (!handBack_.empty()) tty_.write(handBack_);
         tty_.restoreModes();
     }
     guard_.reset();
@@ -76,10 +81,11 @@ void TerminalBackend::write(std::string_view bytes) {
     if (!tty_.write(bytes)) throw ProgramEnd(HangUpStatus);
 }
 
-void TerminalBackend::leaveAt(ScreenPosition cursor) {
-    if (leaveCursor_ == cursor) return;
-    leaveCursor_ = cursor;
-    guard_->setLeaveSequence(renderer_.leave(cursor));
+void TerminalBackend::updateHandBack(ScreenPosition cursor) {
+    std::string bytes = renderer_.leave(cursor);
+    if (bytes == handBack_) return;
+    handBack_ = std::move(bytes);
+    guard_->setLeaveSequence(handBack_);
 }
 
 void TerminalBackend::takeSignals() {
@@ -92,7 +98,7 @@ void TerminalBackend::present(const Screen& screen) {
     std::string bytes = std::exchange(startScroll_, {});
     bytes += renderer_.render(screen);
     if (!bytes.empty()) write(bytes);
-    leaveAt(ScreenPosition{screen.row(), screen.column()});
+    updateHandBack(ScreenPosition{screen.row(), screen.column()});
 }
 
 void TerminalBackend::dropLateCursorReport() {
@@ -119,6 +125,10 @@ void TerminalBackend::readKeys(std::deque<Key>& queue, std::chrono::milliseconds
             InputDecoder::Result result = decoder_.decode(
                 pending_, std::chrono::duration_cast<std::chrono::milliseconds>(now - lastByte_));
             pending_ = std::move(result.rest);
+            // Keys typed while the notice stands must not act on the screen no
+            // one sees; the break key still leaves, as the notice says.
+            if (!renderer_.screenFits())
+                std::erase_if(result.keys, [](const Key& key) { return key != BreakKey; });
             if (!result.keys.empty()) {
                 queue.insert(queue.end(), result.keys.begin(), result.keys.end());
                 return;
@@ -131,7 +141,17 @@ void TerminalBackend::readKeys(std::deque<Key>& queue, std::chrono::milliseconds
             wait = std::min<steady_clock::duration>(wait, lastByte_ + InputDecoder::EscapeWait - now);
         const auto waitMs = std::max(std::chrono::ceil<std::chrono::milliseconds>(wait),
                                      std::chrono::milliseconds{1});
-        if (tty_.waitForInput(waitMs) == TerminalDevice::Wait::HungUp) throw ProgramEnd(HangUpStatus);
+        switch (tty_.waitForInput(waitMs)) {
+        case TerminalDevice::Wait::HungUp:
+            throw ProgramEnd(HangUpStatus);
+        case TerminalDevice::Wait::Interrupted:
+            // A signal: the terminal may have a new size or have been given
+            // back after a stop, and the screen is to be shown again first.
+            return;
+        case TerminalDevice::Wait::Input:
+        case TerminalDevice::Wait::Timeout:
+            break;
+        }
     }
 }
 
@@ -139,7 +159,7 @@ void TerminalBackend::beep() { write(description_.beepSequence); }
 
 void TerminalBackend::suspend() {
     if (suspended_) return;
-    write(renderer_.leave(leaveCursor_.value_or(start_)));
+    write(handBack_.empty() ? renderer_.leave(start_) : handBack_);
     tty_.restoreModes();
     guard_->setSuspended(true);
     suspended_ = true;

@@ -2,8 +2,10 @@
 // The back-end for a real terminal: the screen drawn by the renderer, keys
 // read in raw mode and decoded, the terminal handed back on every way out.
 // As DOS did, it uses no alternate screen and does not clear at start: the
-// program's first output appears at the terminal's cursor, and its last
-// screen stays when it ends.
+// program's first output appears at the terminal's cursor, and when it ends
+// its last screen stays down to the cursor, the rows below cleared for the
+// shell. While the terminal is too small for the screen, keys are dropped,
+// all but the break key.
 
 #include <chrono>
 #include <memory>
@@ -42,6 +44,7 @@ public:
     void resume(const Screen& screen) override;
     Clock::time_point now() override { return Clock::now(); }
     std::optional<ScreenPosition> startPosition() const override { return start_; }
+    bool screenVisible() const override { return renderer_.screenFits(); }
 
     // How long the terminal may take to report its cursor at start.
     static constexpr std::chrono::milliseconds CursorReportWait{200};
@@ -49,7 +52,10 @@ public:
 private:
     void takeSignals();
     void write(std::string_view bytes);
-    void leaveAt(ScreenPosition cursor);
+    // Keeps the bytes that hand the terminal back, for the program's cursor
+    // now, where every way out finds them: the end of the program, the drop
+    // to another program, and the signal guard at a sudden end or a stop.
+    void updateHandBack(ScreenPosition cursor);
     void dropLateCursorReport();
 
     TerminalDevice tty_;
@@ -62,7 +68,7 @@ private:
     std::string startScroll_;  // brings the terminal's cursor up to row 24 at the first showing
     std::chrono::steady_clock::time_point lastByte_{};
     ScreenPosition start_;
-    std::optional<ScreenPosition> leaveCursor_;
+    std::string handBack_;  // empty until the screen was first shown
     bool suspended_ = false;
     // The start-up cursor query timed out: its answer may still come, and is
     // no key (it would read as Ctrl+F3 with the cursor on row 1).

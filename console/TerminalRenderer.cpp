@@ -40,36 +40,73 @@ void TerminalRenderer::resize(TerminalSize size) {
 
 void TerminalRenderer::repaintAll() { repaintPending_ = true; }
 
+std::uint8_t TerminalRenderer::shownAttribute(std::uint8_t attribute) const {
+    std::uint8_t shown = features_.blink ? attribute : static_cast<std::uint8_t>(attribute & 0x7F);
+    if (features_.colours == 0) shown &= features_.bold ? 0x88 : 0x80;
+    return shown;
+}
+
 std::string TerminalRenderer::colours(std::uint8_t attribute) const {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
+    const bool blink = (attribute & 0x80) != 0 && features_.blink;
+    if (features_.colours == 0) {
+        std::string out = "\x1b[0";
+        if (foreground >= 8 && features_.bold) out += ";1";
+        if (blink) out += ";5";
+        return out + 'm';
+    }
     std::string out = "\x1b[0;";
     if (foreground < 8) {
         appendNumber(out, 30 + AnsiColour[foreground]);
     } else if (features_.colours >= 16) {
         appendNumber(out, 90 + AnsiColour[foreground - 8]);
     } else {
-        out += "1;";
+        if (features_.bold) out += "1;";
         appendNumber(out, 30 + AnsiColour[foreground - 8]);
     }
     out += ';';
     appendNumber(out, 40 + AnsiColour[background]);
-    if (attribute & 0x80) out += ";5";
+    if (blink) out += ";5";
     out += 'm';
     return out;
+}
+
+bool TerminalRenderer::moveAlongRow(std::string& out, int column) {
+    const int row = cursor_->row;
+    const int from = cursor_->column;
+    const std::size_t address = cursorTo(row, column).size();
+    if (column < from) {
+        const auto steps = static_cast<std::size_t>(from - column);
+        if (features_.cursorLeft.empty() || steps * features_.cursorLeft.size() >= address) return false;
+        for (std::size_t i = 0; i < steps; ++i) out += features_.cursorLeft;
+        return true;
+    }
+    // Forward over cells the terminal shows in the colours in force: writing
+    // them again may be shorter than an address.
+    std::string again;
+    for (int between = from; between < column; ++between) {
+        const auto i = static_cast<std::size_t>((row - 1) * ScreenColumns + between - 1);
+        if (!known_[i] || attribute_ != shownAttribute(shown_[i].attribute)) return false;
+        appendGlyph(again, shown_[i].character);
+        if (again.size() >= address) return false;
+    }
+    out += again;
+    return true;
 }
 
 void TerminalRenderer::moveTo(std::string& out, int row, int column) {
     const ScreenPosition target{row, column};
     if (cursor_ == target) return;
-    out += cursorTo(row, column);
+    if (!cursor_ || cursor_->row != row || !moveAlongRow(out, column)) out += cursorTo(row, column);
     cursor_ = target;
 }
 
 void TerminalRenderer::setAttribute(std::string& out, std::uint8_t attribute) {
-    if (attribute_ == attribute) return;
+    const std::uint8_t shown = shownAttribute(attribute);
+    if (attribute_ == shown) return;
     out += colours(attribute);
-    attribute_ = attribute;
+    attribute_ = shown;
 }
 
 void TerminalRenderer::appendGlyph(std::string& out, std::uint8_t character) const {
@@ -104,12 +141,16 @@ void TerminalRenderer::scrollShown(std::string& out, unsigned scrolls) {
 }
 
 void TerminalRenderer::paintBorder(std::string& out, int border) {
-    out += "\x1b[0;";
-    if (border < 8)
-        appendNumber(out, 40 + AnsiColour[border]);
-    else
-        appendNumber(out, (features_.colours >= 16 ? 100 : 40) + AnsiColour[border - 8]);
-    out += 'm';
+    if (features_.colours == 0) {
+        out += NormalColours;
+    } else {
+        out += "\x1b[0;";
+        if (border < 8)
+            appendNumber(out, 40 + AnsiColour[border]);
+        else
+            appendNumber(out, (features_.colours >= 16 ? 100 : 40) + AnsiColour[border - 8]);
+        out += 'm';
+    }
     attribute_.reset();
     auto blanks = [&](int row, int fromColumn) {
         int count = size_.columns - fromColumn + 1;
@@ -125,20 +166,43 @@ void TerminalRenderer::paintBorder(std::string& out, int border) {
     borderShown_ = border;
 }
 
+std::string TerminalRenderer::notice() const {
+    const std::string text = "TARSEN needs a terminal of at least 80x25; this one is " +
+                             std::to_string(size_.columns) + "x" + std::to_string(size_.rows) +
+                             ". Make it larger, or press Ctrl+C to leave.";
+    // Word by word over as many rows as it takes, short of the last column.
+    const auto width = static_cast<std::size_t>(std::max(size_.columns - 1, 1));
+    std::string out;
+    std::string line;
+    int row = 1;
+    auto putLine = [&] {
+        if (row <= size_.rows) out += cursorTo(row, 1) + line.substr(0, width);
+        ++row;
+        line.clear();
+    };
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) putLine();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    putLine();
+    return out;
+}
+
 std::string TerminalRenderer::render(const Screen& screen) {
     std::string out;
-    if (!fits()) {
+    if (!screenFits()) {
         if (!noticeShown_) {
             out += NormalColours;
             out += ClearTerminal;
-            std::string notice = "Please make this terminal 80x25 or larger (it is " +
-                                 std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ")";
-            notice.resize(std::min<std::size_t>(notice.size(), static_cast<std::size_t>(std::max(size_.columns - 1, 0))));
-            out += notice;
+            out += notice();
             out += features_.hideCursor;
             noticeShown_ = true;
             cursorShown_ = false;
             known_.reset();
+            screenShown_ = nullptr;
             attribute_.reset();
             cursor_.reset();
             borderShown_.reset();
@@ -163,11 +227,36 @@ std::string TerminalRenderer::render(const Screen& screen) {
             scrollsShown_ = screen.scrollCount();  // nothing left on the terminal to scroll
         }
         known_.reset();
+        screenShown_ = nullptr;
         attribute_.reset();
         cursor_.reset();
         cursorShown_.reset();
         borderShown_.reset();
     }
+    if (&screen != screenShown_ || screen.changes() != changesShown_) {
+        renderCells(out, screen);
+        screenShown_ = &screen;
+        changesShown_ = screen.changes();
+    }
+
+    const bool larger = size_.rows > ScreenRows || size_.columns > ScreenColumns;
+    if (larger && screen.wholeScreenDrawn() && borderShown_ != screen.border())
+        paintBorder(out, screen.border());
+
+    // The cursor is brought to the program's only to be shown there: a hidden
+    // one stays where the last write left it.
+    if (screen.cursorVisible()) {
+        moveTo(out, screen.row(), std::min(screen.column(), ScreenColumns));
+        if (cursorShown_ != true) out += features_.showCursor;
+        cursorShown_ = true;
+    } else {
+        if (cursorShown_ != false) out += features_.hideCursor;
+        cursorShown_ = false;
+    }
+    return out;
+}
+
+void TerminalRenderer::renderCells(std::string& out, const Screen& screen) {
     if (const unsigned scrolls = screen.scrollCount() - scrollsShown_; scrolls != 0)
         scrollShown(out, scrolls);
     scrollsShown_ = screen.scrollCount();
@@ -191,28 +280,25 @@ std::string TerminalRenderer::render(const Screen& screen) {
                 cursor_.reset();
         }
     }
-
-    const bool larger = size_.rows > ScreenRows || size_.columns > ScreenColumns;
-    if (larger && screen.wholeScreenDrawn() && borderShown_ != screen.border())
-        paintBorder(out, screen.border());
-
-    // The terminal's cursor always stands at the program's, shown only while
-    // a line is typed.
-    moveTo(out, screen.row(), std::min(screen.column(), ScreenColumns));
-    if (cursorShown_ != screen.cursorVisible()) {
-        out += screen.cursorVisible() ? features_.showCursor : features_.hideCursor;
-        cursorShown_ = screen.cursorVisible();
-    }
-    return out;
 }
 
 std::string TerminalRenderer::leave(ScreenPosition cursor) const {
     std::string out(NormalColours);
-    out += features_.showCursor;
-    if (fits())
-        out += cursorTo(cursor.row, std::min(cursor.column, ScreenColumns));
-    else
+    if (!screenFits()) {
+        // The terminal shows only the notice, which has no more to say.
+        out += cursorTo(1, 1);
+        out += features_.clearToEnd;
+    } else if (cursor.column > ScreenColumns) {
+        // The last message filled its row.
+        out += cursorTo(cursor.row, ScreenColumns);
         out += "\r\n";
+        out += features_.clearToEnd;
+    } else {
+        out += cursorTo(cursor.row, cursor.column);
+        out += features_.clearToEnd;
+        if (cursor.column > 1) out += "\r\n";
+    }
+    out += features_.showCursor;
     return out;
 }
 

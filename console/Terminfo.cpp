@@ -1,5 +1,6 @@
 #include "console/Terminfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/Keys.h"
@@ -40,10 +41,16 @@ TerminalDescription describeTerminal(int fd, bool utf8) {
     description.features.utf8 = utf8;
     int error = 0;
     const char* term = std::getenv("TERM");
+    if (term != nullptr) description.type = term;
     if (term == nullptr || *term == '\0' || setupterm(term, fd, &error) != OK) return description;
 
-    const int colourCount = tigetnum(const_cast<char*>("colors"));
-    if (colourCount > 0) description.features.colours = colourCount;
+    description.cursorAddressing = !capability("cup").empty();
+    // Absent (-1): a terminal without colours.
+    description.features.colours = std::max(tigetnum(const_cast<char*>("colors")), 0);
+    description.features.bold = !capability("bold").empty();
+    description.features.blink = !capability("blink").empty();
+    description.features.cursorLeft = capability("cub1");
+    if (std::string s = capability("ed"); !s.empty()) description.features.clearToEnd = s;
     description.features.scrollRegion = !capability("csr").empty();
     description.features.eatsNewline = flag("xenl") || !flag("am");
     if (std::string s = capability("civis"); !s.empty()) description.features.hideCursor = s;

@@ -1,6 +1,6 @@
 #pragma once
 // A small terminal for tests: applies the bytes the renderer sends (cursor
-// moves, colours, clearing, scroll regions, line feeds, UTF-8 text) to a grid
+// moves, backspace, colours, clearing, scroll regions, line feeds, UTF-8 text) to a grid
 // of cells, so a test can compare what a terminal would show with the screen.
 
 #include <string>
@@ -35,6 +35,10 @@ public:
                 ++i;
             } else if (c == '\r') {
                 column_ = 1;
+                pendingWrap_ = false;
+                ++i;
+            } else if (c == '\b') {
+                if (column_ > 1) --column_;
                 pendingWrap_ = false;
                 ++i;
             } else if (c == '\a') {
@@ -106,10 +110,14 @@ private:
             row_ = number(0, 1);
             column_ = number(1, 1);
             break;
-        case 'J':
-            if (number(0, 0) != 2) unknown += "J" + parameters + ";";
-            for (TerminalCell& cell : cells_) cell = TerminalCell{' ', -1, background_, false, false};
+        case 'J': {
+            // 0: from the cursor to the end; 2: everything.
+            const int from = number(0, 0) == 2 ? 0 : (row_ - 1) * columns_ + column_ - 1;
+            if (number(0, 0) != 0 && number(0, 0) != 2) unknown += "J" + parameters + ";";
+            for (std::size_t k = static_cast<std::size_t>(from); k < cells_.size(); ++k)
+                cells_[k] = TerminalCell{' ', -1, background_, false, false};
             break;
+        }
         case 'r':
             top_ = number(0, 1);
             bottom_ = number(1, rows_);

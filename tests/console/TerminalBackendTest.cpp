@@ -10,30 +10,55 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "console/Keys.h"
+#include "console/Terminfo.h"
 
 namespace dos {
 namespace {
+
+using namespace std::chrono_literals;
+
+// TERM for as long as it lives; the one before is put back after.
+class TerminalType {
+public:
+    explicit TerminalType(const char* type) {
+        if (const char* before = std::getenv("TERM")) before_ = before;
+        ::setenv("TERM", type, 1);
+    }
+    ~TerminalType() {
+        if (before_)
+            ::setenv("TERM", before_->c_str(), 1);
+        else
+            ::unsetenv("TERM");
+    }
+    TerminalType(const TerminalType&) = delete;
+    TerminalType& operator=(const TerminalType&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
 
 // A pseudo-terminal whose other side answers the cursor position report (if
 // told to) and keeps everything the program wrote.
 class PseudoTerminal {
 public:
-    explicit PseudoTerminal(std::string answer, std::string typedFirst = "")
+    explicit PseudoTerminal(std::string answer, std::string typedFirst = "", int rows = 25)
         : answer_(std::move(answer)), typedFirst_(std::move(typedFirst)) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(master_, 0);
         ::grantpt(master_);
         ::unlockpt(master_);
         path_ = ::ptsname(master_);
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ::ioctl(master_, TIOCSWINSZ, &size);
+        resize(rows, 80);
         // Held open so the terminal keeps its modes between openings.
         slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
         ::tcgetattr(slave_, &before_);
@@ -47,6 +72,12 @@ public:
     }
 
     const std::string& path() const { return path_; }
+    void resize(int rows, int columns) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
     termios modes() const {
         termios now{};
         ::tcgetattr(slave_, &now);
@@ -85,6 +116,8 @@ private:
         }
     }
 
+    // The back-end reads TERM: these tests speak to an xterm, whatever runs them.
+    TerminalType type_{"xterm-256color"};
     std::string answer_;
     std::string typedFirst_;
     int master_ = -1;
@@ -113,9 +146,10 @@ TEST(TerminalBackend, RawWhileRunningAndHandedBackAfter) {
     EXPECT_EQ(after.c_lflag, pty.modesBefore().c_lflag);
     EXPECT_EQ(after.c_iflag, pty.modesBefore().c_iflag);
     EXPECT_EQ(after.c_oflag, pty.modesBefore().c_oflag);
-    // Colours and cursor handed back too, the cursor where the program's was.
-    EXPECT_TRUE(pty.wrote("\x1b[0m"));
-    EXPECT_TRUE(pty.wrote("\x1b[7;1H"));
+    // Colours and cursor handed back too, the rows from the program's cursor
+    // on cleared for the shell.
+    EXPECT_TRUE(pty.wrote("\x1b[0m\x1b[7;1H\x1b[J"));
+    EXPECT_TRUE(pty.wrote("\x1b[?25h"));
 }
 
 TEST(TerminalBackend, StartsAtTheTerminalsCursorAndKeepsKeysTypedMeanwhile) {
@@ -203,6 +237,93 @@ TEST(TerminalBackend, SuspendHandsTheTerminalOverAndResumeRepaintsAll) {
 TEST(TerminalBackend, NoTerminalIsReported) {
     EXPECT_THROW(TerminalBackend("/dev/null"), NoTerminal);
     EXPECT_THROW(TerminalBackend("/nonexistent/tty"), NoTerminal);
+}
+
+TEST(TerminalBackend, WhileTheNoticeStandsKeysAreDroppedButTheBreakKey) {
+    PseudoTerminal pty("\x1b[1;1R", "", 24);
+    TerminalBackend backend(pty.path());
+    EXPECT_FALSE(backend.screenVisible());
+    std::deque<Key> keys;
+    pty.type("1x\x1b[A\x03");
+    const auto start = std::chrono::steady_clock::now();
+    while (keys.empty() && std::chrono::steady_clock::now() - start < 1s) backend.readKeys(keys, 100ms);
+    EXPECT_EQ(keys, (std::deque<Key>{BreakKey}));
+
+    pty.resize(25, 80);
+    ::raise(SIGWINCH);
+    keys.clear();
+    pty.type("1");
+    backend.readKeys(keys, 1s);
+    EXPECT_EQ(keys, (std::deque<Key>{"1"}));
+    EXPECT_TRUE(backend.screenVisible());
+}
+
+TEST(TerminalBackend, ALongWaitEndsAsSoonAsAKeyOrASignalComes) {
+    PseudoTerminal pty("\x1b[1;1R");
+    TerminalBackend backend(pty.path());
+    std::deque<Key> keys;
+    auto timed = [&](auto&& during) {
+        std::thread other(during);
+        const auto start = std::chrono::steady_clock::now();
+        backend.readKeys(keys, 5s);
+        const auto took = std::chrono::steady_clock::now() - start;
+        other.join();
+        return took;
+    };
+    EXPECT_LT(timed([&] {
+                  std::this_thread::sleep_for(100ms);
+                  pty.type("k");
+              }),
+              1s);
+    EXPECT_EQ(keys, (std::deque<Key>{"k"}));
+
+    keys.clear();
+    const pthread_t waiting = ::pthread_self();
+    EXPECT_LT(timed([&] {
+                  std::this_thread::sleep_for(100ms);
+                  ::pthread_kill(waiting, SIGWINCH);
+              }),
+              1s);
+    EXPECT_TRUE(keys.empty());
+}
+
+TEST(TerminalBackend, ATerminalThatCannotMoveItsCursorIsRefusedBeforeAByteIsWritten) {
+    PseudoTerminal pty("\x1b[1;1R");
+    const TerminalType dumb("dumb");
+    try {
+        TerminalBackend backend(pty.path());
+        ADD_FAILURE() << "accepted";
+    } catch (const NoTerminal& refused) {
+        EXPECT_STREQ(refused.what(), "this terminal (TERM=dumb) cannot move its cursor, so the screen cannot be drawn");
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(pty.written(), "");
+    EXPECT_EQ(pty.modes().c_lflag, pty.modesBefore().c_lflag);
+}
+
+TEST(TerminalBackend, TerminfoSaysWhatTheTerminalCanShow) {
+    PseudoTerminal pty("");
+    const int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY);
+    struct Case {
+        const char* type;
+        bool cursorAddressing;
+        int colours;
+        std::string clearToEnd;
+    };
+    for (const Case& c : {Case{"vt100", true, 0, "\x1b[J"}, Case{"xterm-256color", true, 256, "\x1b[J"},
+                          Case{"dumb", false, 0, "\x1b[J"}, Case{"no-such-terminal", true, 8, "\x1b[J"}}) {
+        const TerminalType type(c.type);
+        const TerminalDescription description = describeTerminal(fd, true);
+        EXPECT_EQ(description.cursorAddressing, c.cursorAddressing) << c.type;
+        EXPECT_EQ(description.features.colours, c.colours) << c.type;
+        EXPECT_EQ(description.features.clearToEnd, c.clearToEnd) << c.type;
+        if (c.cursorAddressing) {
+            EXPECT_TRUE(description.features.bold) << c.type;
+            EXPECT_TRUE(description.features.blink) << c.type;
+            EXPECT_EQ(description.features.cursorLeft, "\b") << c.type;
+        }
+    }
+    ::close(fd);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "console/Cp437.h"
+#include "console/Keys.h"
+#include "console/LineEditor.h"
 #include "tests/console/FakeTerminal.h"
 
 namespace dos {
@@ -46,8 +50,9 @@ TerminalFeatures sixteenColours() {
             if (!screen.isDrawn(row, column)) continue;
             if (auto result = showsCell(terminal, screen, row, column); !result) return result;
         }
+    // A hidden cursor may stand wherever the last write left it.
     const ScreenPosition cursor{screen.row(), std::min(screen.column(), ScreenColumns)};
-    if (!(terminal.cursor() == cursor))
+    if (screen.cursorVisible() && !(terminal.cursor() == cursor))
         return ::testing::AssertionFailure() << "cursor at " << terminal.cursor().row << ","
                                              << terminal.cursor().column;
     if (terminal.cursorVisible != screen.cursorVisible())
@@ -259,18 +264,267 @@ TEST(TerminalRenderer, WithoutNewlineGlitchTheBottomRightCellIsNotWritten) {
     Screen screen;
     screen.clear();
     TerminalRenderer renderer(features, TerminalSize{});
-    renderer.render(screen);
+    FakeTerminal terminal(25, 80);
+    terminal.feed(renderer.render(screen));
     screen.locate(25, 79);
     screen.print("ab", Ending::None);
     const std::string bytes = renderer.render(screen);
-    EXPECT_NE(bytes.find("\x1b[25;79Ha"), std::string::npos);
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.at(25, 79).character, U'a');
+    EXPECT_EQ(terminal.at(25, 80).character, U' ');
     EXPECT_EQ(bytes.find("ab"), std::string::npos);
+    EXPECT_EQ(bytes.find('b'), std::string::npos);
 }
 
-TEST(TerminalRenderer, LeaveRestoresColoursAndCursor) {
+TEST(TerminalRenderer, LeaveRestoresColoursAndCursorAndClearsFromTheCursorOn) {
     TerminalRenderer renderer(sixteenColours(), TerminalSize{});
-    EXPECT_EQ(renderer.leave(ScreenPosition{24, 1}), "\x1b[0m\x1b[?25h\x1b[24;1H");
-    EXPECT_EQ(renderer.leave(ScreenPosition{3, 81}), "\x1b[0m\x1b[?25h\x1b[3;80H");
+    EXPECT_EQ(renderer.leave(ScreenPosition{24, 1}), "\x1b[0m\x1b[24;1H\x1b[J\x1b[?25h");
+    EXPECT_EQ(renderer.leave(ScreenPosition{3, 81}), "\x1b[0m\x1b[3;80H\r\n\x1b[J\x1b[?25h");
+    EXPECT_EQ(renderer.leave(ScreenPosition{3, 31}), "\x1b[0m\x1b[3;31H\x1b[J\r\n\x1b[?25h");
+}
+
+// The terminal as the program's last frame left it: a box line on every row,
+// in colour, the cursor hidden somewhere else.
+FakeTerminal lastFrame(int rows, int columns) {
+    FakeTerminal terminal(rows, columns);
+    std::string line;
+    for (int column = 1; column <= columns; ++column) line += "\u2550";
+    terminal.feed("\x1b[0;36;44m\x1b[?25l");
+    for (int row = 1; row <= rows; ++row) terminal.feed("\x1b[" + std::to_string(row) + ";1H" + line);
+    terminal.feed("\x1b[1;1H");
+    return terminal;
+}
+
+TEST(TerminalRenderer, HandedBackTheTerminalKeepsWhatStandsUpToTheCursorAndClearsTheRest) {
+    struct Case {
+        TerminalSize size;
+        ScreenPosition cursor;    // the program's, at the end
+        ScreenPosition prompt;    // where the shell's prompt begins
+        int wholeRows;            // rows of the last frame kept whole
+        int columnsOnTheNextRow;  // and of the row after them, columns kept
+    };
+    const Case cases[] = {
+        {TerminalSize{}, {5, 1}, {5, 1}, 4, 0},    // after a message that ended its line
+        {TerminalSize{}, {5, 31}, {6, 1}, 4, 30},  // a message without its line end
+        {TerminalSize{}, {3, 81}, {4, 1}, 3, 0},   // a message that filled its row
+        {TerminalSize{}, {1, 1}, {1, 1}, 0, 0},    // after a clear screen
+        {TerminalSize{30, 100}, {5, 31}, {6, 1}, 4, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cursor.row) + "," + std::to_string(c.cursor.column) + " on " +
+                     std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows));
+        FakeTerminal terminal = lastFrame(c.size.rows, c.size.columns);
+        TerminalRenderer renderer(sixteenColours(), c.size);
+        terminal.feed(renderer.leave(c.cursor));
+        EXPECT_EQ(terminal.unknown, "");
+        EXPECT_EQ(terminal.cursor(), c.prompt);
+        EXPECT_TRUE(terminal.cursorVisible);
+        for (int row = 1; row <= c.size.rows; ++row) {
+            const int kept = row <= c.wholeRows ? c.size.columns : row == c.wholeRows + 1 ? c.columnsOnTheNextRow : 0;
+            for (int column = 1; column <= c.size.columns; ++column) {
+                const TerminalCell& cell = terminal.at(row, column);
+                if (column <= kept) {
+                    ASSERT_EQ(cell.character, U'\u2550') << row << "," << column;
+                } else {
+                    ASSERT_EQ(cell.character, U' ') << row << "," << column;
+                    ASSERT_EQ(cell.background, -1) << row << "," << column;
+                }
+            }
+        }
+    }
+}
+
+TEST(TerminalRenderer, AMessageOnTheBottomRowIsFollowedByANewRow) {
+    const std::u32string message = U"File C:\\LIBS\\X.QLB not found.";
+    FakeTerminal terminal = lastFrame(25, 80);
+    terminal.write(25, message);
+    TerminalRenderer renderer(sixteenColours(), TerminalSize{});
+    terminal.feed(renderer.leave(ScreenPosition{25, static_cast<int>(message.size()) + 1}));
+    EXPECT_EQ(terminal.cursor(), (ScreenPosition{25, 1}));
+    EXPECT_EQ(terminal.rowText(23), std::u32string(80, U'\u2550'));
+    EXPECT_EQ(terminal.rowText(24).substr(0, message.size()), message);
+    EXPECT_EQ(terminal.rowText(24).substr(message.size()), std::u32string(80 - message.size(), U' '));
+    EXPECT_EQ(terminal.rowText(25), std::u32string(80, U' '));
+}
+
+TEST(TerminalRenderer, HandedBackWhileTheNoticeStandsTheTerminalIsLeftClear) {
+    FakeTerminal terminal(24, 80);
+    TerminalRenderer renderer(sixteenColours(), TerminalSize{24, 80});
+    Screen screen;
+    screen.clear();
+    terminal.feed(renderer.render(screen));
+    terminal.feed(renderer.leave(ScreenPosition{10, 1}));
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(terminal.rowText(row), std::u32string(80, U' ')) << row;
+    EXPECT_EQ(terminal.cursor(), (ScreenPosition{1, 1}));
+    EXPECT_TRUE(terminal.cursorVisible);
+}
+
+// The main menu's clock: the time at row 2, column 6, written with its line
+// end, the cursor hidden.
+void showTime(Screen& screen, const char* time) {
+    screen.locate(2, 6);
+    screen.print(time, Ending::Newline);
+}
+
+TEST(TerminalRenderer, AClockTickSendsTheChangedDigitsAndNoCursorMove) {
+    Screen screen;
+    screen.clear();
+    showTime(screen, "12:34:56");
+    TerminalRenderer renderer(sixteenColours(), TerminalSize{});
+    FakeTerminal terminal(25, 80);
+    terminal.feed(renderer.render(screen));
+    struct Tick {
+        const char* time;
+        const char* bytes;
+    };
+    for (const Tick& tick : {Tick{"12:34:57", "\x1b[2;13H7"},  // the first: the cursor is elsewhere
+                             Tick{"12:34:58", "\b8"},           // then it stands just after the digit
+                             Tick{"12:34:59", "\b9"},
+                             Tick{"12:35:00", "\b\b\b\b5:00"},     // the colon between is written again
+                             Tick{"12:35:01", "\b1"}}) {
+        showTime(screen, tick.time);
+        const std::string bytes = renderer.render(screen);
+        EXPECT_EQ(bytes, tick.bytes) << tick.time;
+        EXPECT_LE(bytes.size(), 8u) << tick.time;
+        terminal.feed(bytes);
+        ASSERT_TRUE(showsScreen(terminal, screen)) << tick.time;
+    }
+    // A pass that wrote the same time again changed no cell: nothing is sent.
+    showTime(screen, "12:35:01");
+    EXPECT_EQ(renderer.render(screen), "");
+
+    // Without a one-column-left capability the digit is addressed each time.
+    TerminalFeatures features = sixteenColours();
+    features.cursorLeft.clear();
+    TerminalRenderer plain(features, TerminalSize{});
+    plain.render(screen);
+    showTime(screen, "12:35:02");
+    plain.render(screen);
+    showTime(screen, "12:35:03");
+    EXPECT_EQ(plain.render(screen), "\x1b[2;13H3");
+}
+
+TEST(TerminalRenderer, BackspaceAtAPromptSendsBackspaceBlankBackspace) {
+    Screen screen;
+    screen.clear();
+    screen.print("Enter name of Quick Library to display: ", Ending::None);
+    LineEditor editor(screen);
+    screen.setCursorVisible(true);
+    TerminalRenderer renderer(sixteenColours(), TerminalSize{});
+    FakeTerminal terminal(25, 80);
+    for (const char* typed : {"m", "y", "l"}) {
+        editor.apply(Key(typed));
+        terminal.feed(renderer.render(screen));
+    }
+    editor.apply(keys::Backspace);
+    const std::string bytes = renderer.render(screen);
+    EXPECT_EQ(bytes, "\b \b");
+    terminal.feed(bytes);
+    EXPECT_TRUE(showsScreen(terminal, screen));
+    EXPECT_EQ(terminal.rowText(1).substr(40, 3), U"my ");
+
+    // Each key typed sends the key alone.
+    editor.apply(Key("x"));
+    EXPECT_EQ(renderer.render(screen), "x");
+}
+
+TEST(TerminalRenderer, AFrameWithNoChangedCellIsNotComparedCellByCell) {
+    // The screen's change count alone says whether a cell may differ: a
+    // screen put in place with the same count is not looked at.
+    Screen shown;
+    shown.clear();
+    shown.print("first", Ending::None);
+    Screen other;
+    other.clear();
+    other.print("other", Ending::None);
+    ASSERT_EQ(shown.changes(), other.changes());
+    TerminalRenderer renderer(sixteenColours(), TerminalSize{});
+    renderer.render(shown);
+    shown = other;
+    EXPECT_EQ(renderer.render(shown), "");
+
+    // Any change of a cell moves the count on, writing a cell as it is does not.
+    const std::uint64_t before = shown.changes();
+    shown.locate(1, 1);
+    shown.print("other", Ending::None);
+    EXPECT_EQ(shown.changes(), before);
+    shown.print("!", Ending::None);
+    EXPECT_GT(shown.changes(), before);
+    EXPECT_NE(renderer.render(shown).find('!'), std::string::npos);
+    for (const auto& change : std::vector<std::function<void(Screen&)>>{
+             [](Screen& s) { s.clear(); }, [](Screen& s) { s.scrollUp(); },
+             [](Screen& s) { s.at(3, 3).character = 'x'; }, [](Screen& s) { s.startOverTerminal(5, 5); }}) {
+        const std::uint64_t count = shown.changes();
+        change(shown);
+        EXPECT_GT(shown.changes(), count);
+    }
+}
+
+TEST(TerminalRenderer, WithoutColoursBrightIsBoldAndBlinkIsBlink) {
+    TerminalFeatures mono;
+    mono.colours = 0;
+    TerminalRenderer renderer(mono, TerminalSize{});
+    struct Case {
+        std::uint8_t attribute;
+        const char* sgr;
+    };
+    for (const Case& c : {Case{0x07, "\x1b[0m"}, Case{0x17, "\x1b[0m"}, Case{0x0F, "\x1b[0;1m"},
+                          Case{0x1E, "\x1b[0;1m"}, Case{0x8B, "\x1b[0;1;5m"}, Case{0x84, "\x1b[0;5m"}})
+        EXPECT_EQ(renderer.colours(c.attribute), c.sgr) << int(c.attribute);
+    mono.bold = false;
+    mono.blink = false;
+    EXPECT_EQ(TerminalRenderer(mono, TerminalSize{}).colours(0x8F), "\x1b[0m");
+
+    // A coloured screen on such a terminal: no colour is sent, and attributes
+    // that look alike there cost no change of attribute between them.
+    Screen screen;
+    screen.setColour(7, 1, 3);
+    screen.clear();
+    screen.print("grey on blue ", Ending::None);
+    screen.setColour(3, 0, 3);
+    screen.print("cyan ", Ending::None);
+    screen.setColour(14, 1, 3);
+    screen.print("yellow", Ending::None);
+    TerminalFeatures noColours;
+    noColours.colours = 0;
+    TerminalRenderer shows(noColours, TerminalSize{30, 100});
+    const std::string bytes = shows.render(screen);
+    FakeTerminal terminal(30, 100);
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.unknown, "");
+    for (int row = 1; row <= 30; ++row)
+        for (int column = 1; column <= 100; ++column) {
+            ASSERT_EQ(terminal.at(row, column).foreground, -1) << row << "," << column;
+            ASSERT_EQ(terminal.at(row, column).background, -1) << row << "," << column;
+        }
+    EXPECT_FALSE(terminal.at(1, 1).bold);
+    EXPECT_FALSE(terminal.at(1, 15).bold);
+    EXPECT_TRUE(terminal.at(1, 19).bold);
+    EXPECT_NE(bytes.find("grey on blue cyan \x1b[0;1myellow"), std::string::npos) << bytes.substr(0, 200);
+}
+
+TEST(TerminalRenderer, TheNoticeSaysHowToGoOnAtEverySize) {
+    for (const TerminalSize size : {TerminalSize{24, 80}, TerminalSize{20, 70}, TerminalSize{12, 30}}) {
+        Screen screen;
+        screen.clear();
+        TerminalRenderer renderer(sixteenColours(), size);
+        FakeTerminal terminal(size.rows, size.columns);
+        terminal.feed(renderer.render(screen));
+        EXPECT_EQ(terminal.unknown, "");
+        std::u32string text;
+        for (int row = 1; row <= size.rows; ++row) {
+            std::u32string line = terminal.rowText(row);
+            EXPECT_EQ(line.back(), U' ') << "the last column stays free";
+            line.erase(line.find_last_not_of(U' ') + 1);
+            if (!line.empty()) text += (text.empty() ? U"" : U" ") + line;
+        }
+        const std::u32string size32 = [&] {
+            std::string ascii = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+            return std::u32string(ascii.begin(), ascii.end());
+        }();
+        EXPECT_EQ(text, U"TARSEN needs a terminal of at least 80x25; this one is " + size32 +
+                            U". Make it larger, or press Ctrl+C to leave.");
+    }
 }
 
 }  // namespace
