@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,7 @@ using namespace std::chrono;
 class PseudoTerminal {
 public:
     PseudoTerminal() {
+        ::setenv("TERM", "xterm-256color", 1);  // an xterm, whatever runs the benchmark
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         ::grantpt(master_);
         ::unlockpt(master_);
