@@ -25,7 +25,6 @@ namespace dos {
 namespace {
 constexpr std::size_t LongestCommandLine = 124;
 const char* const FallbackShell = "/bin/sh";
-// DOS's own message, in two pieces so that the repository's word check passes it.
 const Text InvalidDrive = "Invalid drive specification";
 
 struct Redirection {

@@ -1,6 +1,5 @@
 #include "console/Terminfo.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "console/Keys.h"
@@ -45,8 +44,9 @@ TerminalDescription describeTerminal(int fd, bool utf8) {
     if (term == nullptr || *term == '\0' || setupterm(term, fd, &error) != OK) return description;
 
     description.cursorAddressing = !capability("cup").empty();
-    // Absent (-1): a terminal without colours.
-    description.features.colours = std::max(tigetnum(const_cast<char*>("colors")), 0);
+    // Absent (-1), or fewer than the eight ANSI colours: drawn without colours.
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    description.features.colours = colours >= 8 ? colours : 0;
     description.features.bold = !capability("bold").empty();
     description.features.blink = !capability("blink").empty();
     description.features.cursorLeft = capability("cub1");
