@@ -217,7 +217,8 @@ TEST_P(PrinterFailure, BecomesItsErrorNumberAndTheRetryPrintsTheSame) {
 INSTANTIATE_TEST_SUITE_P(Errnos, PrinterFailure,
                          ::testing::Values(FailureCase{EAGAIN, 24}, FailureCase{ENXIO, 24},
                                            FailureCase{ETIMEDOUT, 24}, FailureCase{EPIPE, 25},
-                                           FailureCase{EIO, 57}, FailureCase{ENOSPC, 27}));
+                                           FailureCase{EIO, 57}, FailureCase{ENOSPC, 27},
+                                           FailureCase{EFBIG, 27}));
 
 TEST(Printer, CommandThatFailsIsADeviceFault) {
     TemporaryDirectory directory;

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SIGILL, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
                                            SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO,
                                            SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX),
-                         [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& test) { return signalName(test.param); });
 
 TEST(SignalGuard, AFileThatGrowsPastTheSizeLimitIsAFullDisk) {
     PseudoTerminal pty;
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "HUP\n"},
         EndDuringDrop{"OtherSignalsAreTheHupOfATerminalGoing", SIGUSR1, "trap '@HUP' HUP", "HUP\n"},
         EndDuringDrop{"AShellIgnoringBothIsKilled", SIGTERM, "trap '' TERM HUP", ""}),
-    [](const ::testing::TestParamInfo<EndDuringDrop>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<EndDuringDrop>& test) { return std::string(test.param.what); });
 
 }  // namespace
 }  // namespace dos
