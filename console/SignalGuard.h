@@ -32,7 +32,9 @@ public:
     // While suspended another program has the terminal in its normal modes:
     // Ctrl+C, Ctrl+\ and Ctrl+Z are its own, and a sudden end restores the
     // modes but writes nothing over what that program showed. Ending the
-    // suspension takes back the terminal's foreground if a child had it.
+    // suspension takes back the terminal's foreground if a child had it, so
+    // it comes before the modes are set again (from the background, setting
+    // them would stop this program).
     void setSuspended(bool suspended);
 
     // While suspended: starts a program with the terminal as its standard

@@ -24,6 +24,7 @@ using testing::writeHostFile;
 using testing::writeScript;
 
 using testing::errorOf;
+using testing::endsWithinASecond;
 using testing::pidIn;
 using testing::processRunning;
 using namespace std::chrono_literals;
@@ -283,7 +284,7 @@ TEST(Printer, ACommandThatNeverEndsIsEndedAfterTheTimeOutAndIsNotReady) {
     ASSERT_GT(pidIn(directory / "pid"), 0);
     ASSERT_GT(pidIn(directory / "started"), 0);
     EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
-    EXPECT_FALSE(processRunning(pidIn(directory / "started")));
+    EXPECT_TRUE(endsWithinASecond(pidIn(directory / "started")));
     // The job is over; the column carries over as always.
     EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
     EXPECT_EQ(printer.column(), 0);

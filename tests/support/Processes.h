@@ -48,6 +48,12 @@ inline bool processRunning(pid_t pid) {
     return afterName != std::string::npos && afterName + 2 < line.size() && line[afterName + 2] != 'Z';
 }
 
+// A process sent SIGKILL that is not our child ends a moment later.
+inline bool endsWithinASecond(pid_t pid) {
+    for (int i = 0; i < 100 && processRunning(pid); ++i) ::usleep(10'000);
+    return !processRunning(pid);
+}
+
 // The process number a test's script wrote into a file, 0 when there is none.
 inline pid_t pidIn(const std::string& path) {
     std::ifstream in(path);
