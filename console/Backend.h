@@ -6,7 +6,10 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "console/HostProcess.h"
 #include "console/Screen.h"
 #include "console/Text.h"
 
@@ -39,6 +42,15 @@ public:
     // back again, repainting everything.
     virtual void suspend() = 0;
     virtual void resume(const Screen& screen) = 0;
+    // While suspended: starts a host program that has the terminal until it
+    // ends (as its standard input, output and error, in its foreground), and
+    // that a signal ending this program ends too. A back-end without a
+    // terminal gives it this process's own streams. Throws std::system_error
+    // when it cannot start.
+    virtual ChildProcess startOnTerminal(const std::string& path,
+                                         const std::vector<std::string>& arguments) {
+        return ChildProcess(path, arguments, ChildProcess::Options{});
+    }
 
     virtual Clock::time_point now() = 0;
 

@@ -1,7 +1,6 @@
 #include "console/CommandInterpreter.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -277,50 +276,11 @@ bool sameCommand(const Text& word, const char* name) {
     return DosFileSystem::capitals(word) == name;
 }
 
-// SIGINT and SIGQUIT from the terminal go to the shell while it runs, never to
-// this program; the old handling returns afterwards.
-class InterruptsIgnored {
-public:
-    InterruptsIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &interrupt_);
-        sigaction(SIGQUIT, &ignore, &quit_);
-    }
-    ~InterruptsIgnored() {
-        sigaction(SIGINT, &interrupt_, nullptr);
-        sigaction(SIGQUIT, &quit_, nullptr);
-    }
-    InterruptsIgnored(const InterruptsIgnored&) = delete;
-    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
-
-private:
-    struct sigaction interrupt_ {};
-    struct sigaction quit_ {};
-};
-
-// A shell with job control may leave the terminal to another process group;
-// the program takes it back before it touches the terminal again.
-void takeTerminalBack() {
-    if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) == getpgrp()) return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction previous {};
-    sigaction(SIGTTOU, &ignore, &previous);
-    tcsetpgrp(STDIN_FILENO, getpgrp());
-    sigaction(SIGTTOU, &previous, nullptr);
-}
-
 // The terminal handed to the shell, taken back on every way out.
 class TerminalLent {
 public:
     explicit TerminalLent(Console& console) : console_(console) { console_.backend().suspend(); }
-    ~TerminalLent() {
-        takeTerminalBack();
-        console_.backend().resume(console_.screen());
-    }
+    ~TerminalLent() { console_.backend().resume(console_.screen()); }
     TerminalLent(const TerminalLent&) = delete;
     TerminalLent& operator=(const TerminalLent&) = delete;
 
@@ -356,9 +316,8 @@ void CommandInterpreter::runShell() {
     // What the screen holds ("Type <EXIT> to return ...") shows before the shell starts below it.
     console_.present();
     TerminalLent lent(console_);
-    InterruptsIgnored ignored;
     try {
-        ChildProcess shell(program, {program}, ChildProcess::Options{});
+        ChildProcess shell = console_.backend().startOnTerminal(program, {program});
         shell.wait();
     } catch (const std::system_error& error) {
         throwHostError(error.code().value(), HostActivity::Spawn);

@@ -37,7 +37,7 @@ Console::Console(Backend& backend, const HostConfig& config)
       config_(config),
       faults_(std::make_unique<FaultPlan>()),
       fileSystem_(std::make_unique<DosFileSystem>(config_, *faults_)),
-      printer_(std::make_unique<Printer>(config_, *faults_)),
+      printer_(std::make_unique<Printer>(config_, *faults_, [this] { listenWhileWaiting(); })),
       channels_(std::make_unique<Channels>(*fileSystem_, *printer_, *this)),
       interpreter_(std::make_unique<CommandInterpreter>(*this)) {
     if (const std::optional<ScreenPosition> start = backend_.startPosition())
@@ -80,6 +80,11 @@ void Console::present() {
 
 void Console::afterOutput() {
     if (backend_.now() - lastPresent_ < OutputPresentInterval) return;
+    present();
+    fetchKeys(std::chrono::milliseconds{0});
+}
+
+void Console::listenWhileWaiting() {
     present();
     fetchKeys(std::chrono::milliseconds{0});
 }

@@ -103,6 +103,9 @@ private:
     // Output in bulk is shown every few milliseconds, and the break key is
     // looked for meanwhile.
     void afterOutput();
+    // While a device keeps the program waiting: the screen stays shown and
+    // the break key is looked for.
+    void listenWhileWaiting();
     [[noreturn]] void breakProgram();
 
     Backend& backend_;

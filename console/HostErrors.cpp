@@ -66,6 +66,8 @@ int printerErrorNumber(int errnoValue) {
     case EPIPE:
         return 25;  // Device Fault: whatever took the job went away
     case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
         return 27;  // Printer out of Paper: nowhere left to put the job
     default:
         return 57;

@@ -13,7 +13,7 @@ enum class HostActivity {
 
 // The DOS error number for a host errno: for a disk, ENOENT 53 (76 when
 // missingIsDirectory, a directory on the way), ENOTDIR 76, EACCES/EISDIR/EPERM
-// 75, EROFS/ETXTBSY/EBUSY 70, EMFILE/ENFILE 67, ENOSPC/EDQUOT 61,
+// 75, EROFS/ETXTBSY/EBUSY 70, EMFILE/ENFILE 67, ENOSPC/EDQUOT/EFBIG 61,
 // ENAMETOOLONG 64, ENOMEDIUM 71, EMEDIUMTYPE 72, ENOMEM 7, any other 57.
 int dosErrorNumber(int errnoValue, HostActivity activity = HostActivity::Disk,
                    bool missingIsDirectory = false);

@@ -60,19 +60,30 @@ std::optional<std::string> findHostProgram(const std::string& name, const std::s
 ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
                            const Options& options) {
     SpawnSetup setup;
-    // The child starts clean: whatever this program ignores or blocks (SIGINT
-    // while a shell runs, for instance) is back at its default there.
+    // The child starts clean: whatever this program ignores or blocks is back
+    // at its default there.
     sigset_t signals;
     sigfillset(&signals);
     posix_spawnattr_setsigdefault(&setup.attributes, &signals);
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&setup.attributes, &signals);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (options.standardInput >= 0)
-        posix_spawn_file_actions_adddup2(&setup.actions, options.standardInput, STDIN_FILENO);
-    if (options.silenceOutput) {
-        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes,
+                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    if (options.terminal >= 0) {
+        // Done in the child before it runs, so it never reads the terminal
+        // from the background.
+        if (options.takeForeground)
+            posix_spawn_file_actions_addtcsetpgrp_np(&setup.actions, options.terminal);
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_adddup2(&setup.actions, options.terminal, stream);
+    } else {
+        if (options.standardInput >= 0)
+            posix_spawn_file_actions_adddup2(&setup.actions, options.standardInput, STDIN_FILENO);
+        if (options.silenceOutput) {
+            posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+        }
     }
 
     std::vector<char*> argv;
@@ -89,20 +100,45 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
 
 ChildProcess::~ChildProcess() {
-    if (pid_ > 0) wait();
+    if (pid_ > 0) end();
 }
 
 int ChildProcess::wait() {
     if (pid_ <= 0) return 0;
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) {
-            status = 0;
+    for (;;) {
+        if (waitpid(pid_, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            status = 0;  // reaped elsewhere: nothing is known of its end
             break;
         }
+        if (!WIFSTOPPED(status)) break;
+        kill(-pid_, SIGCONT);
     }
     pid_ = -1;
     return status;
+}
+
+std::optional<int> ChildProcess::tryWait() {
+    if (pid_ <= 0) return 0;
+    int status = 0;
+    pid_t reaped = 0;
+    do {
+        reaped = waitpid(pid_, &status, WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped == 0) return std::nullopt;
+    if (reaped < 0) status = 0;
+    pid_ = -1;
+    return status;
+}
+
+void ChildProcess::end() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
 }
 
 bool exitedSuccessfully(int waitStatus) {

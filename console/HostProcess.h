@@ -1,6 +1,6 @@
 #pragma once
 // Host programs: finding one on the search path, starting it without any
-// shell in between, and waiting for it.
+// shell in between, waiting for it and ending it.
 
 #include <sys/types.h>
 
@@ -15,13 +15,17 @@ namespace dos {
 // executable regular file counts.
 std::optional<std::string> findHostProgram(const std::string& name, const std::string& searchPath);
 
-// A started child process. It is waited for at the latest when the object
-// goes, so no child is ever left a zombie.
+// A started child process. It leads a process group of its own, so that
+// ending it ends whatever it started in its group too. A child still running
+// when the object goes is ended and reaped: none is ever left behind or a
+// zombie.
 class ChildProcess {
 public:
     struct Options {
         int standardInput = -1;      // a descriptor for the child's fd 0; -1 inherits ours
         bool silenceOutput = false;  // fd 1 and 2 to /dev/null instead of ours
+        int terminal = -1;           // a terminal for fd 0, 1 and 2, overriding the two above
+        bool takeForeground = false; // the child's group becomes the terminal's foreground
     };
 
     // Starts the program at path with the arguments (argv[0] first), every
@@ -35,8 +39,17 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Waits for the child to end; its wait status (as waitpid gives it).
+    pid_t pid() const { return pid_; }
+
+    // Waits for the child to end; its wait status (as waitpid gives it). A
+    // child stopped meanwhile is continued: nobody else would, and this
+    // program would wait for it for ever.
     int wait();
+    // The wait status once the child has ended; none while it still runs.
+    // Never waits.
+    std::optional<int> tryWait();
+    // Ends the child and its group at once (SIGKILL) and reaps it.
+    void end();
 
 private:
     pid_t pid_ = -1;

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "console/Cp437.h"
 #include "console/DosError.h"
@@ -16,9 +19,11 @@
 namespace dos {
 
 namespace {
-// A printer that accepts nothing for this long is not ready (24), as a DOS
-// printer timed out.
-constexpr int PrinterTimeoutMilliseconds = 10000;
+// A printer that accepts nothing for this long, or a command that has not
+// ended this long after its job, is not ready (24), as a DOS printer timed out.
+constexpr std::chrono::milliseconds PrinterTimeout{10000};
+// Every wait for the printer looks at the keyboard this often.
+constexpr std::chrono::milliseconds WaitSlice{10};
 
 const Text LineEnd = "\r\n";
 
@@ -83,12 +88,16 @@ private:
 };
 }  // namespace
 
-Printer::Printer(const HostConfig& config, FaultPlan& faults)
-    : config_(config), faults_(faults), destination_(chooseDestination(config)) {}
+Printer::Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting)
+    : config_(config),
+      faults_(faults),
+      whileWaiting_(std::move(whileWaiting)),
+      destination_(chooseDestination(config)) {}
 
 Printer::~Printer() {
     try {
-        endJob();
+        // The keyboard may be gone by now.
+        finishJob(false);
     } catch (const DosError&) {
         // The program is going; nobody is left to tell.
     }
@@ -188,10 +197,26 @@ void Printer::write(const Text& bytes) {
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) fail(errno);
+        awaitRoom();
+    }
+}
+
+void Printer::awaitRoom() {
+    struct Awaiting {
+        bool& flag;
+        explicit Awaiting(bool& f) : flag(f) { flag = true; }
+        ~Awaiting() { flag = false; }
+        Awaiting(const Awaiting&) = delete;
+        Awaiting& operator=(const Awaiting&) = delete;
+    } awaiting(awaitingRoom_);
+    const auto deadline = std::chrono::steady_clock::now() + PrinterTimeout;
+    for (;;) {
         pollfd waiting{stream_.get(), POLLOUT, 0};
-        const int ready = poll(&waiting, 1, PrinterTimeoutMilliseconds);
-        if (ready == 0) fail(ETIMEDOUT);
+        const int ready = ::poll(&waiting, 1, static_cast<int>(WaitSlice.count()));
+        if (ready > 0) return;
         if (ready < 0 && errno != EINTR) fail(errno);
+        if (whileWaiting_) whileWaiting_();
+        if (std::chrono::steady_clock::now() >= deadline) fail(ETIMEDOUT);
     }
 }
 
@@ -208,15 +233,39 @@ void Printer::abandonStream() {
     command_.reset();
 }
 
-void Printer::endJob() {
-    const int closeError = stream_.close();
-    int waitStatus = 0;
-    if (command_) {
-        waitStatus = command_->wait();
-        command_.reset();
+void Printer::endJob() { finishJob(true); }
+
+void Printer::finishJob(bool listening) {
+    // The job is taken off the printer first: a break while it is waited for
+    // finds no job left, and the command is ended as the wait unwinds.
+    UniqueFd stream = std::move(stream_);
+    std::optional<ChildProcess> command = std::exchange(command_, std::nullopt);
+    const int closeError = stream.close();
+    if (command) {
+        // A command that has not taken what it was given cannot finish the
+        // job: it is not waited for.
+        if (awaitingRoom_) {
+            command->end();
+            throw DosError(24);
+        }
+        const std::optional<int> status = awaitEnd(*command, listening);
+        if (!status) throw DosError(24);
+        if (!exitedSuccessfully(*status)) throw DosError(25);
     }
-    if (!exitedSuccessfully(waitStatus)) throw DosError(25);
     if (closeError != 0) throw DosError(57);
+}
+
+std::optional<int> Printer::awaitEnd(ChildProcess& command, bool listening) {
+    const auto deadline = std::chrono::steady_clock::now() + PrinterTimeout;
+    for (;;) {
+        if (const std::optional<int> status = command.tryWait()) return status;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            command.end();
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(WaitSlice);
+        if (listening && whileWaiting_) whileWaiting_();
+    }
 }
 
 }  // namespace dos

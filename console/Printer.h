@@ -6,6 +6,7 @@
 // `lp` when that is on the PATH, with the CP437 bytes turned into UTF-8 for
 // CUPS's text filter; otherwise there is no printer and printing fails with 24.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,14 @@ namespace dos {
 
 class Printer {
 public:
-    Printer(const HostConfig& config, FaultPlan& faults);
+    // Called again and again while the printer keeps the program waiting (a
+    // printer that accepts nothing, a command that has not ended): the
+    // keyboard is read there, so that the break key works during every wait.
+    // It may throw to end the wait.
+    using WhileWaiting = std::function<void()>;
+
+    // Without whileWaiting (the printer on its own) nothing is read meanwhile.
+    Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting = {});
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -33,7 +41,8 @@ public:
 
     // Hands the current job on: a pipe is closed and its command waited for,
     // a file or device closed. The next print starts a new job; the column
-    // carries over. A command that ended badly gives 25.
+    // carries over. A command that ended badly gives 25; one that has not
+    // ended within the printer's time-out is ended and gives 24.
     void endJob();
 
     // Characters already on the current printer line.
@@ -49,16 +58,27 @@ private:
 
     void open();
     void write(const Text& bytes);
+    // Until the stream takes bytes again; 24 after the time-out.
+    void awaitRoom();
+    // The command's wait status; none when it did not end within the
+    // time-out and was ended. Without listening, nothing is read meanwhile.
+    std::optional<int> awaitEnd(ChildProcess& command, bool listening);
+    void finishJob(bool listening);
     [[noreturn]] void fail(int errnoValue);
-    // Gives up the stream without a word: after a fault the next print starts afresh.
+    // Gives up the stream, and ends its command, without a word: after a fault
+    // the next print starts afresh.
     void abandonStream();
 
     const HostConfig& config_;
     FaultPlan& faults_;
+    WhileWaiting whileWaiting_;
     Destination destination_;
     int column_ = 0;
     UniqueFd stream_;
     std::optional<ChildProcess> command_;
+    // A write waits for the stream to take bytes (the job may be ended from
+    // within that wait, by the break key's close of all files).
+    bool awaitingRoom_ = false;
 };
 
 }  // namespace dos

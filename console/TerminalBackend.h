@@ -42,6 +42,10 @@ public:
     void beep() override;
     void suspend() override;
     void resume(const Screen& screen) override;
+    ChildProcess startOnTerminal(const std::string& path,
+                                 const std::vector<std::string>& arguments) override {
+        return guard_->startOnTerminal(path, arguments);
+    }
     Clock::time_point now() override { return Clock::now(); }
     std::optional<ScreenPosition> startPosition() const override { return start_; }
     bool screenVisible() const override { return renderer_.screenFits(); }

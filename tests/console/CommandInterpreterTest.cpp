@@ -1,7 +1,6 @@
 #include "console/CommandInterpreter.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -264,19 +263,6 @@ TEST_F(CommandInterpreterTest, TheDropRunsTheShellOnTheLentTerminalAndWaitsForIt
     // repainted when it came back.
     EXPECT_GE(backend.presents(), presentsBefore + 2);
     EXPECT_EQ(backend.row(1).substr(0, 31), "Type <EXIT> to return to TARSEN");
-}
-
-TEST_F(CommandInterpreterTest, InterruptsDuringTheDropGoToTheShellNotToTheProgram) {
-    const std::string marker = root / "done";
-    writeScript(root / "shell", "kill -INT $PPID; kill -QUIT $PPID; sleep 0.1; echo alive > \"" + marker + "\"");
-    config.comspec = root / "shell";
-    struct sigaction before {};
-    sigaction(SIGINT, nullptr, &before);
-    console().RunCommand("");
-    EXPECT_EQ(readHostFile(marker), "alive\n");
-    struct sigaction after {};
-    sigaction(SIGINT, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);  // the program's own handling is back
 }
 
 TEST_F(CommandInterpreterTest, AShellThatCannotStartIsError5AndTheTerminalComesBack) {

@@ -80,6 +80,7 @@ TEST(FileErrorNumbers, EveryConditionGivesItsNumber) {
          }},
         {"disk full at close", 61, fail(HostOperation::Write, ENOSPC), writeThenClose},
         {"quota exhausted at close", 61, fail(HostOperation::Write, EDQUOT), writeThenClose},
+        {"file past the size limit at close", 61, fail(HostOperation::Write, EFBIG), writeThenClose},
         {"drive not ready", 71, fail(HostOperation::Read, ENOMEDIUM), readLine},
         {"disk format not recognised", 72, fail(HostOperation::Read, EMEDIUMTYPE), readLine},
         {"other disk fault on reading", 57, fail(HostOperation::Read, EIO), readLine},

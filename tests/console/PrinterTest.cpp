@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "console/Console.h"
 #include "console/DosError.h"
+#include "console/MemoryBackend.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/Processes.h"
 
 namespace dos {
 namespace {
@@ -20,6 +24,10 @@ using testing::writeHostFile;
 using testing::writeScript;
 
 using testing::errorOf;
+using testing::endsWithinASecond;
+using testing::pidIn;
+using testing::processRunning;
+using namespace std::chrono_literals;
 
 HostConfig printerAt(const std::string& target, const std::string& searchPath = "/usr/bin:/bin") {
     HostConfig config;
@@ -210,7 +218,8 @@ TEST_P(PrinterFailure, BecomesItsErrorNumberAndTheRetryPrintsTheSame) {
 INSTANTIATE_TEST_SUITE_P(Errnos, PrinterFailure,
                          ::testing::Values(FailureCase{EAGAIN, 24}, FailureCase{ENXIO, 24},
                                            FailureCase{ETIMEDOUT, 24}, FailureCase{EPIPE, 25},
-                                           FailureCase{EIO, 57}, FailureCase{ENOSPC, 27}));
+                                           FailureCase{EIO, 57}, FailureCase{ENOSPC, 27},
+                                           FailureCase{EFBIG, 27}));
 
 TEST(Printer, CommandThatFailsIsADeviceFault) {
     TemporaryDirectory directory;
@@ -245,6 +254,105 @@ TEST(Printer, CommandThatCannotStartIsNotReady) {
     EXPECT_EQ(errorOf([&] { printer.print("x", Ending::None); }), 24);
     printer.print("x", Ending::None);
     EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+}
+
+// What the break key does to a wait: it ends it by throwing.
+struct Break {};
+
+// A printer command that takes the bytes of a job and never ends; it writes
+// its process number into pid first.
+std::string neverEnding(const TemporaryDirectory& directory, const std::string& body) {
+    writeScript(directory / "hang", "echo $$ > '" + (directory / "pid") + "'; " + body);
+    return "|" + (directory / "hang");
+}
+
+TEST(Printer, ACommandThatNeverEndsIsEndedAfterTheTimeOutAndIsNotReady) {
+    TemporaryDirectory directory;
+    // The command and a program it started itself.
+    const std::string command = neverEnding(
+        directory, "sleep 100000 & echo $! > '" + (directory / "started") + "'; cat > /dev/null; wait");
+    FaultPlan faults;
+    int waits = 0;
+    Printer printer(printerAt(command), faults, [&] { ++waits; });
+    printer.print("page", Ending::Newline);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 24);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 9500ms);
+    EXPECT_LT(took, 14s);
+    EXPECT_GT(waits, 100);  // the keyboard was looked at all along
+    ASSERT_GT(pidIn(directory / "pid"), 0);
+    ASSERT_GT(pidIn(directory / "started"), 0);
+    EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
+    EXPECT_TRUE(endsWithinASecond(pidIn(directory / "started")));
+    // The job is over; the column carries over as always.
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+    EXPECT_EQ(printer.column(), 0);
+}
+
+TEST(Printer, TheBreakKeyEndsTheWaitForACommandAndTheCommandWithIt) {
+    TemporaryDirectory directory;
+    FaultPlan faults;
+    int waits = 0;
+    Printer printer(printerAt(neverEnding(directory, "cat > /dev/null; exec sleep 100000")), faults, [&] {
+        if (++waits == 30) throw Break{};
+    });
+    printer.print("page", Ending::Newline);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(printer.endJob(), Break);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    ASSERT_GT(pidIn(directory / "pid"), 0);
+    EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+}
+
+TEST(Printer, TheBreakKeyWorksWhileThePrinterAcceptsNothingAndItsCloseDoesNotWait) {
+    TemporaryDirectory directory;
+    FaultPlan faults;
+    int waits = 0;
+    int closed = -1;
+    std::chrono::steady_clock::duration closing{};
+    // As the break key does: all files are closed, then the program ends.
+    Printer printer(printerAt(neverEnding(directory, "exec sleep 100000")), faults, [&] {
+        if (++waits < 30) return;
+        const auto start = std::chrono::steady_clock::now();
+        closed = errorOf([&] { printer.endJob(); });
+        closing = std::chrono::steady_clock::now() - start;
+        throw Break{};
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(printer.print(repeat('p', 300000), Ending::None), Break);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(closed, 24);
+    EXPECT_LT(closing, 1s);
+    ASSERT_GT(pidIn(directory / "pid"), 0);
+    EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
+}
+
+TEST(Printer, TheBreakKeyEndsTheProgramWhileTheConsoleWaitsForThePrinter) {
+    TemporaryDirectory directory;
+    HostConfig config = printerAt(neverEnding(directory, "cat > /dev/null; exec sleep 100000"));
+    config.drives = "C=" + directory.path().string();
+    config.currentDirectory = directory.path().string();
+    MemoryBackend backend;
+    backend.pressAfterPolls(BreakKey, 30);
+    backend.press(" ");
+    Console console(backend, config);
+    console.PrintToPrinter("page", Ending::Newline);
+    const auto start = std::chrono::steady_clock::now();
+    int status = -1;
+    try {
+        console.CloseAllFiles();
+    } catch (const ProgramEnd& end) {
+        status = end.status();
+    }
+    EXPECT_EQ(status, 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    bool broke = false;
+    for (int row = 1; row <= ScreenRows; ++row) broke = broke || backend.row(row).starts_with("*Break*");
+    EXPECT_TRUE(broke);
+    ASSERT_GT(pidIn(directory / "pid"), 0);
+    EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
 }
 
 }  // namespace

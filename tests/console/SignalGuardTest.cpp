@@ -1,0 +1,243 @@
+// The terminal's signal side on a pseudo-terminal: every signal that ends the
+// program hands the terminal back and ends it with that signal; a file past
+// the size limit is a full disk; the drop's shell gets the terminal and goes
+// before the program when a signal ends it.
+#include "console/SignalGuard.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/DosError.h"
+#include "console/TerminalBackend.h"
+#include "tests/console/PseudoTerminal.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/Processes.h"
+
+namespace dos {
+namespace {
+
+using testing::PseudoTerminal;
+using testing::TemporaryDirectory;
+using testing::pidIn;
+using testing::processRunning;
+using testing::readHostFile;
+using testing::runForked;
+using testing::writeScript;
+
+// A forked program: a known terminal type, and no core files from the
+// signals that would leave one.
+void prepareChild() {
+    ::setenv("TERM", "xterm-256color", 1);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+}
+
+HostConfig driveAt(const TemporaryDirectory& root) {
+    HostConfig config;
+    config.drives = "C=" + root.path().string();
+    config.currentDirectory = root.path().string();
+    config.searchPath = "/usr/bin:/bin";
+    return config;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string signalName(int signal) {
+    if (const char* name = ::sigabbrev_np(signal)) return name;
+    return "RT" + std::to_string(signal);
+}
+
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, HandsTheTerminalBackAndEndsTheProgramWithThatSignal) {
+    PseudoTerminal pty;
+    const int signal = GetParam();
+    const int status = runForked([&] {
+        prepareChild();
+        TerminalBackend backend(pty.path());
+        Screen screen;
+        screen.clear();
+        screen.print("main menu", Ending::None);
+        backend.present(screen);
+        ::raise(signal);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(pty.modesAsBefore());
+    // The screen hid the cursor; the hand-back shows it again.
+    ASSERT_TRUE(pty.wrote("main menu"));
+    ASSERT_TRUE(pty.wrote("\x1b[?25h"));
+    const std::string written = pty.written();
+    const std::size_t hidden = written.rfind("\x1b[?25l");
+    const std::size_t shown = written.rfind("\x1b[?25h");
+    ASSERT_NE(hidden, std::string::npos);
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_GT(shown, hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                                           SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO,
+                                           SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX),
+                         [](const ::testing::TestParamInfo<int>& test) { return signalName(test.param); });
+
+TEST(SignalGuard, AFileThatGrowsPastTheSizeLimitIsAFullDisk) {
+    PseudoTerminal pty;
+    TemporaryDirectory root;
+    const int status = runForked([&] {
+        prepareChild();
+        TerminalBackend backend(pty.path());
+        Console console(backend, driveAt(root));
+        const rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            console.OpenFile("BIG.LST", 2, FileMode::Output);
+            for (int line = 0; line < 200; ++line)
+                console.WriteFileText(2, std::string(78, 'x'), Ending::Newline);
+            console.CloseFile(2);
+        } catch (const DosError& error) {
+            return error.number();
+        }
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 61);
+}
+
+// The drop's shell, through the console, on a pseudo-terminal.
+class Drop : public ::testing::Test {
+protected:
+    Drop() {
+        config = driveAt(root);
+        config.comspec = root / "shell";
+    }
+
+    PseudoTerminal pty;
+    TemporaryDirectory root;
+    HostConfig config;
+};
+
+TEST_F(Drop, TheShellGetsTheTerminalWhateverTheProgramsOwnStreamsAreAndGivesItBack) {
+    const std::string marker = root / "seen";
+    writeScript(config.comspec.value(),
+                "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)\n"
+                "printf '%s\\n' \"$in\" \"$out\" \"$err\" > '" + marker + "'\n"
+                "echo $$ >> '" + marker + "'\n"
+                // The process group, and the terminal's foreground group.
+                "cut -d' ' -f5,8 /proc/$$/stat >> '" + marker + "'");
+    const int status = runForked(
+        [&] {
+            prepareChild();
+            const int nothing = ::open("/dev/null", O_RDWR);
+            for (int stream : {0, 1, 2}) ::dup2(nothing, stream);
+            TerminalBackend backend(pty.path());
+            Console console(backend, config);
+            console.RunCommand("");
+            // The terminal's foreground is this program's again.
+            return pty.foreground() == ::getpgrp() ? 0 : 1;
+        },
+        pty.path());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the foreground did not come back";
+    const std::vector<std::string> seen = linesOf(readHostFile(marker));
+    ASSERT_EQ(seen.size(), 5u) << readHostFile(marker);
+    for (int stream : {0, 1, 2}) EXPECT_EQ(seen[stream], pty.path()) << "fd " << stream;
+    // The shell leads its own group, and that group has the terminal.
+    EXPECT_EQ(seen[4], seen[3] + " " + seen[3]);
+}
+
+TEST_F(Drop, InterruptsDuringTheDropGoToTheShellNotToTheProgram) {
+    const std::string marker = root / "done";
+    writeScript(config.comspec.value(),
+                "kill -INT $PPID; kill -QUIT $PPID; sleep 0.1; echo alive > \"" + marker + "\"");
+    TerminalBackend backend(pty.path());
+    Console console(backend, config);
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    console.RunCommand("");
+    EXPECT_EQ(readHostFile(marker), "alive\n");
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);  // the program's own handling is back
+}
+
+struct EndDuringDrop {
+    const char* what;
+    int signal;             // sent to the program while the shell runs
+    std::string traps;      // the shell's own handling
+    std::string shellSaw;   // what its traps wrote
+};
+
+class SignalDuringDrop : public ::testing::TestWithParam<EndDuringDrop> {};
+
+TEST_P(SignalDuringDrop, EndsTheShellFirstThenRestoresTheTerminal) {
+    PseudoTerminal pty;
+    TemporaryDirectory root;
+    HostConfig config = driveAt(root);
+    config.comspec = root / "shell";
+    const std::string marker = root / "saw";
+    const std::string pidFile = root / "pid";
+    // The shell's traps upset the terminal's modes before it goes: they are
+    // the user's own again afterwards all the same.
+    std::string traps = GetParam().traps;
+    for (const char* name : {"TERM", "HUP"}) {
+        const std::string placeholder = std::string("@") + name;
+        const std::size_t at = traps.find(placeholder);
+        if (at != std::string::npos)
+            traps.replace(at, placeholder.size(),
+                          std::string("stty raw -echo; echo ") + name + " >> '" + marker + "'; exit 0");
+    }
+    writeScript(config.comspec.value(), traps + "\necho $$ > '" + pidFile +
+                                            "'\nkill -" + signalName(GetParam().signal) +
+                                            " $PPID\nwhile :; do sleep 0.05; done");
+    const auto start = std::chrono::steady_clock::now();
+    const int status = runForked(
+        [&] {
+            prepareChild();
+            TerminalBackend backend(pty.path());
+            Console console(backend, config);
+            console.RunCommand("");
+            return 0;
+        },
+        pty.path());
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+    EXPECT_EQ(readHostFile(marker), GetParam().shellSaw);
+    const pid_t shell = pidIn(pidFile);
+    ASSERT_GT(shell, 0);
+    EXPECT_FALSE(processRunning(shell));
+    EXPECT_TRUE(pty.modesAsBefore());
+    EXPECT_LT(took, std::chrono::seconds{4});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignalDuringDrop,
+    ::testing::Values(
+        EndDuringDrop{"TermPassesOn", SIGTERM, "trap '@TERM' TERM; trap '@HUP' HUP", "TERM\n"},
+        EndDuringDrop{"HupPassesOn", SIGHUP, "trap '@TERM' TERM; trap '@HUP' HUP", "HUP\n"},
+        EndDuringDrop{"AnInteractiveShellIgnoringTermGetsHup", SIGTERM, "trap '' TERM; trap '@HUP' HUP",
+                      "HUP\n"},
+        EndDuringDrop{"OtherSignalsAreTheHupOfATerminalGoing", SIGUSR1, "trap '@HUP' HUP", "HUP\n"},
+        EndDuringDrop{"AShellIgnoringBothIsKilled", SIGTERM, "trap '' TERM HUP", ""}),
+    [](const ::testing::TestParamInfo<EndDuringDrop>& test) { return std::string(test.param.what); });
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,81 @@
+"""A printer command that never ends does not freeze TARSEN: the end of the
+print job waits for it at most the printer's time-out, then reports "(24)
+Device Timeout" and ends the command; the break key works during the wait."""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from dirlistdemo import Drive  # noqa: E402
+from tmuxdriver import Terminal, program  # noqa: E402
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class PrinterThatNeverEnds(unittest.TestCase):
+    def setUp(self):
+        # The default directory is C:\LIBS, so the printer listing asks nothing.
+        self.drive = Drive(settings=("C:\\LIBS", "", "", "", ""))
+        self.addCleanup(self.drive.remove)
+        self.pid_file = os.path.join(self.drive.root, "printer.pid")
+        hang = os.path.join(self.drive.root, "hang")
+        with open(hang, "w") as script:
+            script.write("#!/bin/sh\necho $$ > '%s'\nexec sleep 100000\n" % self.pid_file)
+        os.chmod(hang, 0o755)
+        env = dict(self.drive.env(), TARSEN_PRINTER="|" + hang)
+        self.term = Terminal([program("tarsen")], cwd=self.drive.work, env=env)
+        self.term.__enter__()
+        self.addCleanup(self.term.__exit__)
+        term = self.term
+        term.wait_for("Looks inside the Quick Libraries", timeout=10)
+        term.send(" ")
+        term.wait_for("What TARSEN does for you")
+        term.send(" ")
+        term.wait_for("Main Menu")
+
+    def print_listing(self):
+        term = self.term
+        term.send("2")
+        term.wait_for("Output Destination")
+        term.send("p")
+        term.wait_for("Press Any Key to Continue")
+        with open(self.pid_file) as f:
+            pid = int(f.read())
+        term.send("q")  # back to the main screen, which ends the print job
+        return pid
+
+    def break_and_leave(self):
+        self.term.send("C-c")
+        self.term.wait_for("Hit any key to return to system", timeout=2)
+        self.term.send(" ")
+        self.assertEqual(self.term.exit_status(), 130)
+
+    def test_device_timeout_within_fifteen_seconds_then_the_break_key_ends(self):
+        pid = self.print_listing()
+        started = time.time()
+        screen = self.term.wait_for("(24) Device Timeout", timeout=15)
+        self.assertLess(time.time() - started, 15)
+        self.assertIn("Press ENTER to continue", screen)
+        self.assertFalse(running(pid))
+        self.break_and_leave()
+
+    def test_the_break_key_works_while_the_job_is_waited_for(self):
+        pid = self.print_listing()
+        time.sleep(1)
+        self.assertTrue(running(pid))
+        started = time.time()
+        self.break_and_leave()
+        self.assertLess(time.time() - started, 5)
+        self.assertFalse(running(pid))
+
+
+if __name__ == "__main__":
+    unittest.main()
