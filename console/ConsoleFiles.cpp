@@ -10,6 +10,8 @@ namespace dos {
 
 namespace {
 constexpr int CellWidth = 18;
+// How often a scratch file that another program holds is tried again.
+constexpr std::chrono::milliseconds ScratchLockRetry{20};
 
 Text leftAligned(const Text& text, std::size_t width) {
     Text out = text;
@@ -81,5 +83,16 @@ std::int32_t Console::FilePosition(int channel) { return channels_->position(cha
 void Console::SeekFile(int channel, std::int32_t position) { channels_->seek(channel, position); }
 
 bool Console::AtEndOfFile(int channel) { return channels_->atEnd(channel); }
+
+ScratchFileLock Console::LockScratchFile(const Text& name) {
+    for (;;) {
+        if (std::optional<ScratchFileLock> lock = fileSystem_->tryLockScratchFile(name)) return std::move(*lock);
+        present();
+        // A short wait for the keyboard, whatever it has sent already; keys
+        // typed meanwhile stay queued, the break key ends the program.
+        backend_.readKeys(keys_, ScratchLockRetry);
+        fetchKeys(std::chrono::milliseconds{0});
+    }
+}
 
 }  // namespace dos

@@ -19,7 +19,7 @@ std::vector<std::string> allLines(Console& console, int channel) {
     return lines;
 }
 
-TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsAndDataAtCharacter26) {
+TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsOrLineFeedsAndDataAtCharacter26) {
     struct Case {
         std::string content;
         std::vector<std::string> lines;
@@ -30,7 +30,14 @@ TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsAndDataAtCharacter26) {
         {"one\rtwo", {"one", "two"}},
         {"last line without CR", {"last line without CR"}},
         {"\r\n\r\n", {"", ""}},
-        {"a\nb\r\n", {"a\nb"}},
+        // This host's own text files end their lines with a lone LF.
+        {"a\nb\r\n", {"a", "b"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"one\ntwo", {"one", "two"}},
+        {"\n\n", {"", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {"a\n\x1a" "b\n", {"a"}},
         {"a\r\r\nb", {"a", "", "b"}},
         {"text\x1a" "after the end\r\n", {"text"}},
         {"one\r\n\x1a" "two\r\n", {"one"}},
