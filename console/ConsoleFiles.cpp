@@ -1,5 +1,6 @@
 // The file operations of the console: searches, the file listing, deletion
 // and the channel operations.
+#include <algorithm>
 #include <string>
 
 #include "console/Channels.h"
@@ -88,10 +89,13 @@ ScratchFileLock Console::LockScratchFile(const Text& name) {
     for (;;) {
         if (std::optional<ScratchFileLock> lock = fileSystem_->tryLockScratchFile(name)) return std::move(*lock);
         present();
-        // A short wait for the keyboard, whatever it has sent already; keys
-        // typed meanwhile stay queued, the break key ends the program.
+        // A short wait for the keyboard, even with keys queued: they stay for
+        // the next wait, and the break key ends the program.
+        const std::size_t queued = keys_.size();
         backend_.readKeys(keys_, ScratchLockRetry);
-        fetchKeys(std::chrono::milliseconds{0});
+        if (!breaking_ && std::find(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(), BreakKey) !=
+                              keys_.end())
+            breakProgram();
     }
 }
 
