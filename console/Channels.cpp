@@ -238,14 +238,18 @@ public:
         // A later start's clean-up passes over a file whose lock is held; were
         // locks unavailable here, the file's age still guards it.
         host.tryLock(file.get());
-        int failure = 0;
         if (original) keepOriginal(host, file.get());
-        if (host.writeAll(file.get(), pending.data(), pending.size()) < 0 || host.fsync(file.get()) != 0 ||
-            host.rename(beside, targetPath) != 0)
+        int failure = 0;
+        bool renameRefused = false;
+        if (host.writeAll(file.get(), pending.data(), pending.size()) < 0 || host.fsync(file.get()) != 0) {
             failure = errno;
+        } else if (host.rename(beside, targetPath) != 0) {
+            failure = errno;
+            renameRefused = refusesNewEntry(failure);
+        }
         if (failure != 0) {
             ::unlink(beside.c_str());
-            if (original && refusesNewEntry(failure)) return rewriteInPlace(host);
+            if (original && renameRefused) return rewriteInPlace(host);
             throwHostError(failure);
         }
         syncDirectory(host, directoryOf(targetPath));
@@ -256,10 +260,10 @@ private:
     // this user give them: only root gives a file away, and only to a group
     // of the user's. The mode goes last, past the umask, since a change of
     // owner clears the set-ID bits.
-    void keepOriginal(HostCalls& host, int fd) {
-        if (host.fchown(fd, original->owner, original->group) != 0)
-            host.fchown(fd, static_cast<uid_t>(-1), original->group);
-        host.fchmod(fd, original->mode);
+    void keepOriginal(HostCalls& host, int newFile) {
+        if (host.fchown(newFile, original->owner, original->group) != 0)
+            host.fchown(newFile, static_cast<uid_t>(-1), original->group);
+        host.fchmod(newFile, original->mode);
     }
 
     // Truncates the named file and writes it anew: it keeps its owner, mode
