@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/DosError.h"
@@ -46,14 +49,62 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A name for the new file beside target, hidden from the DOS view.
+// The new file of a Replace stands beside the named one as
+// ".NAME.tarsen-XXXXXXXX", hidden from the DOS view, from its first byte to
+// its rename; one older than this is the leftover of a run killed meanwhile.
+constexpr std::string_view BesideMarker = ".tarsen-";
+constexpr std::string_view BesideLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t BesideSuffixLength = 8;
+constexpr std::time_t StaleAfterSeconds = 60;
+
 std::string besideName(const std::string& target) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix += letters[random() % (sizeof letters - 1)];
+    for (std::size_t i = 0; i < BesideSuffixLength; ++i) suffix += BesideLetters[random() % BesideLetters.size()];
     const std::size_t slash = target.rfind('/');
-    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".tarsen-" + suffix;
+    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + std::string(BesideMarker) + suffix;
+}
+
+bool isBesideName(const std::string& name) {
+    if (name.size() < 2 + BesideMarker.size() + BesideSuffixLength || name[0] != '.') return false;
+    const std::size_t suffix = name.size() - BesideSuffixLength;
+    return name.compare(suffix - BesideMarker.size(), BesideMarker.size(), BesideMarker) == 0 &&
+           name.find_first_not_of(BesideLetters, suffix) == std::string::npos;
+}
+
+// Removes what killed runs left beside the files they were replacing: only
+// regular files, old enough, whose lock no save still holds.
+void removeStaleReplacements(HostCalls& host, const std::string& directory) {
+    std::vector<std::string> names;
+    if (host.readDirectory(directory, names) != 0) return;
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& name : names) {
+        if (!isBesideName(name)) continue;
+        const std::string path = (directory == "/" ? "" : directory) + "/" + name;
+        struct stat named {};
+        if (host.lstat(path, named) != 0 || !S_ISREG(named.st_mode) || now - named.st_mtime < StaleAfterSeconds)
+            continue;
+        const UniqueFd file(host.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat opened {};
+        if (!file || host.tryLock(file.get()) != 0 || host.fstat(file.get(), opened) != 0) continue;
+        if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) host.unlink(path);
+    }
+}
+
+// A directory that takes no new entry (or no rename over the named file),
+// where the named file itself may still be written.
+bool refusesNewEntry(int errnoValue) { return errnoValue == EACCES || errnoValue == EPERM; }
+
+// The directory entry of a renamed file lasts as its content does.
+void syncDirectory(HostCalls& host, const std::string& directory) {
+    const UniqueFd opened(host.open(directory, O_RDONLY | O_DIRECTORY));
+    if (!opened) {
+        // A directory this user may write but not read cannot be synced.
+        if (errno == EACCES) return;
+        throwHostError(errno);
+    }
+    // EINVAL: a file system that has nothing to sync for a directory.
+    if (host.fsync(opened.get()) != 0 && errno != EINVAL) throwHostError(errno);
 }
 }  // namespace
 
@@ -126,10 +177,17 @@ public:
     FileMode mode = FileMode::Input;
     UniqueFd fd;
     FileIdentity identity;
-    std::string hostPath;  // the file written or read; for Replace the new one
-    // Replace: the named file that the new one takes the place of.
+    std::string hostPath;  // the file written or read
+    // Replace: the named file that the new one takes the place of, and, when
+    // it exists, what the new one keeps of it.
     std::string targetPath;
     std::optional<FileIdentity> targetIdentity;
+    struct Original {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    std::optional<Original> original;
 
     std::int64_t position = 0;  // 0-based offset of the next byte read
     BlockCache cache;
@@ -160,22 +218,80 @@ public:
         handedOver += static_cast<std::int64_t>(taken);
         if (!wrote) throwHostError(failure);
     }
+
+    // Replace: writes the new file beside the named one, makes it last, and
+    // puts it in the named one's place at once; where the directory takes no
+    // new entry, rewrites the named file itself. Nothing exists of it before
+    // this, so no end of the program leaves one behind. A failure leaves every
+    // byte pending for the retried close, and no new file.
+    void commitReplace(HostCalls& host) {
+        UniqueFd file;
+        std::string beside;
+        do {
+            beside = besideName(targetPath);
+            file = UniqueFd(host.open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, original ? original->mode : 0666));
+        } while (!file && errno == EEXIST);
+        if (!file) {
+            if (original && refusesNewEntry(errno)) return rewriteInPlace(host);
+            throwHostError(errno, HostActivity::Disk, true);
+        }
+        // A later start's clean-up passes over a file whose lock is held; were
+        // locks unavailable here, the file's age still guards it.
+        host.tryLock(file.get());
+        if (original) keepOriginal(host, file.get());
+        int failure = 0;
+        bool renameRefused = false;
+        if (host.writeAll(file.get(), pending.data(), pending.size()) < 0 || host.fsync(file.get()) != 0) {
+            failure = errno;
+        } else if (host.rename(beside, targetPath) != 0) {
+            failure = errno;
+            renameRefused = refusesNewEntry(failure);
+        }
+        if (failure != 0) {
+            ::unlink(beside.c_str());
+            if (original && renameRefused) return rewriteInPlace(host);
+            throwHostError(failure);
+        }
+        syncDirectory(host, directoryOf(targetPath));
+    }
+
+private:
+    // The owner, group and mode of the named file, as far as the host lets
+    // this user give them: only root gives a file away, and only to a group
+    // of the user's. The mode goes last, past the umask, since a change of
+    // owner clears the set-ID bits.
+    void keepOriginal(HostCalls& host, int newFile) {
+        if (host.fchown(newFile, original->owner, original->group) != 0)
+            host.fchown(newFile, static_cast<uid_t>(-1), original->group);
+        host.fchmod(newFile, original->mode);
+    }
+
+    // Truncates the named file and writes it anew: it keeps its owner, mode
+    // and links, though a failure in the middle leaves it short.
+    void rewriteInPlace(HostCalls& host) {
+        UniqueFd file(host.open(targetPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (!file) throwHostError(errno, HostActivity::Disk, true);
+        struct stat status {};
+        if (host.fstat(file.get(), status) != 0) throwHostError(errno);
+        if (!S_ISREG(status.st_mode)) throw DosError(75);
+        if (host.ftruncate(file.get(), 0) != 0 || host.writeAll(file.get(), pending.data(), pending.size()) < 0 ||
+            host.fsync(file.get()) != 0 || host.close(file.release()) != 0)
+            throwHostError(errno);
+    }
 };
 
 Channels::Channels(DosFileSystem& files, Printer& printer, Console& console)
-    : files_(files), printer_(printer), console_(console) {}
+    : files_(files), printer_(printer), console_(console) {
+    removeStaleReplacements(files_.host(), console_.config().currentDirectory);
+}
 
 Channels::~Channels() {
     for (const auto& channel : channels_) {
-        if (!channel || !channel->isDisk()) continue;
-        if (channel->mode == FileMode::Output) {
-            try {
-                channel->flush(files_.host());
-            } catch (const DosError&) {
-                // Nobody is left to hear of it.
-            }
-        } else if (channel->mode == FileMode::Replace) {
-            ::unlink(channel->hostPath.c_str());
+        if (!channel || !channel->isDisk() || channel->mode != FileMode::Output) continue;
+        try {
+            channel->flush(files_.host());
+        } catch (const DosError&) {
+            // Nobody is left to hear of it.
         }
     }
 }
@@ -263,33 +379,26 @@ void Channels::open(const Text& name, int number, FileMode mode) {
             opened->fd = UniqueFd(fd);
             opened->hostPath = path;
         } else {
-            // The named file must be one that Output could write.
-            if (exists && host.access(path, W_OK) != 0) throwHostError(errno);
-            const mode_t permissions = exists ? (existing.st_mode & 07777) : 0666;
-            for (;;) {
-                const std::string beside = besideName(path);
-                const int fd = host.open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, permissions);
-                if (fd < 0 && errno == EEXIST) continue;
-                if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
-                opened->fd = UniqueFd(fd);
-                opened->hostPath = beside;
-                break;
-            }
+            // Nothing is created before the close; what Output could not
+            // write is refused now, before anything is written to the channel.
             if (exists) {
-                ::fchmod(opened->fd.get(), permissions);  // past the umask, as the old file was
+                if (host.access(path, W_OK) != 0) throwHostError(errno);
+                if (!UniqueFd(host.open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY)))
+                    throwHostError(errno, HostActivity::Disk, true);
                 opened->targetIdentity = identityOf(existing);
+                opened->original = Channel::Original{existing.st_mode & 07777, existing.st_uid, existing.st_gid};
+            } else if (host.access(directoryOf(path), W_OK | X_OK) != 0) {
+                throwHostError(errno, HostActivity::Disk, true);
             }
             opened->targetPath = path;
         }
     }
-    struct stat status {};
-    if (host.fstat(opened->fd.get(), status) != 0) {
-        const int failure = errno;
-        if (mode == FileMode::Replace) ::unlink(opened->hostPath.c_str());
-        throwHostError(failure);
+    if (mode != FileMode::Replace) {
+        struct stat status {};
+        if (host.fstat(opened->fd.get(), status) != 0) throwHostError(errno);
+        if (!S_ISREG(status.st_mode)) throw DosError(75);
+        opened->identity = identityOf(status);
     }
-    if (!S_ISREG(status.st_mode)) throw DosError(75);
-    opened->identity = identityOf(status);
     if (forOutput(mode)) opened->pending.reserve(WriteBufferSize);
     channels_[number] = std::move(opened);
 }
@@ -298,28 +407,18 @@ void Channels::close(int number) {
     if (!isOpen(number)) return;
     Channel& open = *channels_[number];
     HostCalls& host = files_.host();
-    if (open.isDisk() && forOutput(open.mode)) {
-        // A failure here leaves the channel as it was, for the retried close.
-        open.flush(host);
-        if (open.mode == FileMode::Replace) {
-            if (host.fsync(open.fd.get()) != 0) throwHostError(errno);
-            // The new file takes the old one's place while still open, so a
-            // failed rename leaves both files and the channel for the retry.
-            if (host.rename(open.hostPath, open.targetPath) != 0) throwHostError(errno);
-        }
+    // A failure here leaves the channel as it was, for the retried close.
+    if (open.isDisk() && open.mode == FileMode::Replace) {
+        open.commitReplace(host);
+        channels_[number].reset();
+        return;
     }
+    if (open.isDisk() && open.mode == FileMode::Output) open.flush(host);
     // From here on the channel goes, whatever the host reports.
     const std::unique_ptr<Channel> closing = std::move(channels_[number]);
     if (!closing->isDisk()) return;
     const bool closed = host.close(closing->fd.release()) == 0;
-    const int closeFailure = errno;
-    if (closing->mode == FileMode::Replace) {
-        // The content is on the disk already; the new name must last as it does.
-        const UniqueFd directory(::open(directoryOf(closing->targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directory) ::fsync(directory.get());
-        return;
-    }
-    if (!closed && closing->mode == FileMode::Output) throwHostError(closeFailure);
+    if (!closed && closing->mode == FileMode::Output) throwHostError(errno);
 }
 
 void Channels::closeAll() {
@@ -327,11 +426,7 @@ void Channels::closeAll() {
     HostCalls& host = files_.host();
     for (auto& open : channels_) {
         if (!open || !open->isDisk()) continue;
-        if (open->mode == FileMode::Replace) {
-            open->fd.reset();
-            ::unlink(open->hostPath.c_str());
-            continue;
-        }
+        if (open->mode == FileMode::Replace) continue;  // never committed
         try {
             if (open->mode == FileMode::Output) open->flush(host);
         } catch (const DosError& error) {
@@ -362,7 +457,7 @@ Text Channels::readLine(int number) {
         const std::string* block = open.cache.blockAt(host, open.fd.get(), offset);
         if (block == nullptr) break;
         const std::size_t within = static_cast<std::size_t>(offset % BlockSize);
-        const std::size_t stop = block->find_first_of(std::string_view("\r\x1a", 2), within);
+        const std::size_t stop = block->find_first_of(std::string_view("\r\n\x1a", 3), within);
         const std::size_t end = stop == std::string::npos ? block->size() : stop;
         if (line.size() + (end - within) > LongestText) throw DosError(14);
         line.append(*block, within, end - within);
@@ -371,6 +466,8 @@ Text Channels::readLine(int number) {
         if ((*block)[stop] == '\r') {
             ++offset;
             if (open.byteAt(host, offset) == '\n') ++offset;
+        } else if ((*block)[stop] == '\n') {
+            ++offset;  // a line of this host's own text files
         }
         break;
     }
@@ -420,7 +517,8 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
     // this text unwritten and the retried write puts it down once.
     const std::size_t size = (newLineFirst ? 2 : 0) + text.size() + (newLineAfter ? 2 : 0) +
                              static_cast<std::size_t>(blanks);
-    if (!open.pending.empty() && open.pending.size() + size > WriteBufferSize)
+    // A Replace keeps all of it for the close.
+    if (open.mode != FileMode::Replace && !open.pending.empty() && open.pending.size() + size > WriteBufferSize)
         open.flush(files_.host());
     // Appended in place: a long listing costs no allocation per line.
     Text& pending = open.pending;

@@ -22,6 +22,9 @@ enum class FileMode;
 
 class Channels {
 public:
+    // Removes from the current directory what an earlier run, killed in the
+    // middle of a Replace's close, left of its new file (once it is a minute
+    // old and no other program still writes it).
     Channels(DosFileSystem& files, Printer& printer, Console& console);
     // Program end, break or a crash caught at the top: output is flushed as far
     // as it goes, files are closed, and no Replace file is committed.
@@ -32,8 +35,11 @@ public:
     // Channels are 1-255 (else 52). A channel already in use: 55.
     // Input: the file must exist (53; missing directory 76). Output: created,
     // old contents discarded. Binary: an existing file read anywhere.
-    // Replace: as Output, into a new file beside the named one, which an
-    // explicit close puts in its place at once and whole.
+    // Replace: as Output, but what is written is kept until an explicit close
+    // writes it into a new file beside the named one and puts that in its
+    // place at once and whole (keeping its mode, owner and group where the
+    // host allows); where the directory takes no new entry, the close rewrites
+    // the named file in place. The open refuses what Output could not write.
     // The same file open on another channel, either open for output: 55.
     void open(const Text& name, int channel, FileMode mode);
     // Flushes and closes; a channel that is not open: nothing. Commits Replace.
@@ -48,8 +54,9 @@ public:
     // True when some channel holds this host file.
     bool holds(const FileIdentity& identity) const;
 
-    // Text up to the next CR (a LF right after it skipped); character 26 ends
-    // the data; nothing left: 62. A line longer than 32,767 characters: 14.
+    // Text up to the next CR (a LF right after it skipped) or lone LF, as this
+    // host's text files end their lines; character 26 ends the data; nothing
+    // left: 62. A line longer than 32,767 characters: 14.
     Text readLine(int channel);
     // As PrintText into the channel: newline CR LF, the fit rule with the
     // width, next-zone blanks; text starting at column 1 is written whole.

@@ -1,6 +1,5 @@
 #include "console/CommandInterpreter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -138,12 +137,8 @@ public:
                                                  : Kind::Null;
             return;
         }
-        DosFileSystem& files = console.fileSystem();
-        const std::string path = files.pathForCreate(redirection->target);
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (redirection->append ? O_APPEND : O_TRUNC);
-        const int fd = files.host().open(path, flags, 0666);
-        if (fd < 0) throwHostError(errno);
-        file_ = UniqueFd(fd);
+        // Never through a link, never into a device or a pipe: DOS had none.
+        file_ = console.fileSystem().openRedirection(redirection->target, redirection->append);
         kind_ = Kind::File;
     }
 

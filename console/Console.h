@@ -13,6 +13,7 @@
 #include "console/Backend.h"
 #include "console/DosError.h"
 #include "console/HostConfig.h"
+#include "console/ScratchFileLock.h"
 #include "console/Screen.h"
 #include "console/Text.h"
 
@@ -24,9 +25,9 @@ class Printer;
 class Channels;
 class CommandInterpreter;
 
-// Replace: output into a new file beside the named one, which an explicit
-// CloseFile puts in its place at once and whole; closing all files, the end of
-// the program or a break never do, and the old file stays as it was.
+// Replace: output kept until an explicit CloseFile puts it, at once and whole,
+// in the named file's place; closing all files, the end of the program or a
+// break never do, and the old file stays as it was.
 enum class FileMode { Input, Output, Binary, Replace };
 
 class Console {
@@ -70,6 +71,11 @@ public:
     std::int32_t FilePosition(int channel);
     void SeekFile(int channel, std::int32_t position);
     bool AtEndOfFile(int channel);
+    // The advisory lock on a scratch file that the command interpreter is to
+    // write and the caller erases before letting the lock go. Waits while
+    // another program holds it; the break key works meanwhile. A name that a
+    // redirection may not write fails as it would (75).
+    ScratchFileLock LockScratchFile(const Text& name);
 
     // For the layer's own parts and for tests.
     Screen& screen() { return screen_; }

@@ -1,5 +1,6 @@
 // The file operations of the console: searches, the file listing, deletion
 // and the channel operations.
+#include <algorithm>
 #include <string>
 
 #include "console/Channels.h"
@@ -10,6 +11,8 @@ namespace dos {
 
 namespace {
 constexpr int CellWidth = 18;
+// How often a scratch file that another program holds is tried again.
+constexpr std::chrono::milliseconds ScratchLockRetry{20};
 
 Text leftAligned(const Text& text, std::size_t width) {
     Text out = text;
@@ -81,5 +84,19 @@ std::int32_t Console::FilePosition(int channel) { return channels_->position(cha
 void Console::SeekFile(int channel, std::int32_t position) { channels_->seek(channel, position); }
 
 bool Console::AtEndOfFile(int channel) { return channels_->atEnd(channel); }
+
+ScratchFileLock Console::LockScratchFile(const Text& name) {
+    for (;;) {
+        if (std::optional<ScratchFileLock> lock = fileSystem_->tryLockScratchFile(name)) return std::move(*lock);
+        present();
+        // A short wait for the keyboard, even with keys queued: they stay for
+        // the next wait, and the break key ends the program.
+        const std::size_t queued = keys_.size();
+        backend_.readKeys(keys_, ScratchLockRetry);
+        if (!breaking_ && std::find(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(), BreakKey) !=
+                              keys_.end())
+            breakProgram();
+    }
+}
 
 }  // namespace dos

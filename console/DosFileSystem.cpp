@@ -386,6 +386,39 @@ std::string DosFileSystem::pathForCreate(const Text& dosPath) {
     return joinHost(directory.host, *path.name);
 }
 
+UniqueFd DosFileSystem::openRedirection(const Text& dosPath, bool append) {
+    // O_NOFOLLOW refuses a link as the last part; a pipe or a socket opened
+    // for writing with O_NONBLOCK and nobody reading gives ENXIO. Whatever
+    // opens is looked at through its descriptor, so nothing can be swapped in
+    // between the look and the write.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : 0);
+    const int fd = host_.open(pathForCreate(dosPath), flags, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENXIO) throw DosError(75);
+        throwHostError(errno, HostActivity::Disk, true);
+    }
+    UniqueFd file(fd);
+    struct stat status {};
+    if (host_.fstat(file.get(), status) != 0) throwHostError(errno);
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) throw DosError(75);
+    if (!append && host_.ftruncate(file.get(), 0) != 0) throwHostError(errno);
+    return file;
+}
+
+std::optional<ScratchFileLock> DosFileSystem::tryLockScratchFile(const Text& dosPath) {
+    const std::string directory = std::filesystem::path(pathForCreate(dosPath)).parent_path().string();
+    const int fd = host_.open(directory, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
+    UniqueFd locked(fd);
+    if (host_.tryLock(locked.get()) != 0) {
+        if (errno == EWOULDBLOCK) return std::nullopt;
+        // A file system that locks no directory (NFS among them): the listing
+        // goes ahead alone, as it would without the lock.
+        if (errno != EBADF && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP) throwHostError(errno);
+    }
+    return ScratchFileLock(std::move(locked));
+}
+
 void DosFileSystem::deleteMatching(const Text& pattern,
                                    const std::function<bool(const FileIdentity&)>& isOpen) {
     const ParsedPath path = parse(pattern, true);

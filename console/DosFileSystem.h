@@ -29,7 +29,9 @@
 #include "console/FaultInjection.h"
 #include "console/HostCalls.h"
 #include "console/HostConfig.h"
+#include "console/ScratchFileLock.h"
 #include "console/Text.h"
+#include "console/UniqueFd.h"
 
 namespace dos {
 
@@ -120,6 +122,20 @@ public:
     // the existing entry that matches it in any case, or else the name as
     // given in its (existing) directory. Throws 64, 68, 76.
     std::string pathForCreate(const Text& dosPath);
+
+    // The file a redirection writes, opened for writing: created when it is
+    // not there, emptied unless appending. Never through a symbolic link and
+    // never into anything but a plain regular file (a directory, a device, a
+    // pipe, a file with other names): 75, as a file that may not be written.
+    // The device names are the caller's. Throws 64, 68, 76 as pathForCreate.
+    UniqueFd openRedirection(const Text& dosPath, bool append);
+
+    // The advisory lock for the scratch file of this name, taken without
+    // waiting: none while another program holds it. It is held on the
+    // directory that holds the name, so that it needs no file of its own and
+    // is the same whether the scratch file exists or not. Throws 64, 68, 76
+    // as pathForCreate.
+    std::optional<ScratchFileLock> tryLockScratchFile(const Text& dosPath);
 
     // Deletes every visible file (not directory) the pattern matches. None:
     // 53 (also for a directory that does not exist, or a pattern that names

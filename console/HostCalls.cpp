@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,32 @@ int HostCalls::close(int fd) {
 int HostCalls::fsync(int fd) {
     if (planned(HostOperation::Sync) != 0) return -1;
     return ::fsync(fd);
+}
+
+int HostCalls::ftruncate(int fd, off_t length) {
+    if (planned(HostOperation::Truncate) != 0) return -1;
+    int result;
+    do result = ::ftruncate(fd, length);
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int HostCalls::tryLock(int fd) {
+    if (planned(HostOperation::Lock) != 0) return -1;
+    int result;
+    do result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int HostCalls::fchown(int fd, uid_t owner, gid_t group) {
+    if (planned(HostOperation::Permissions) != 0) return -1;
+    return ::fchown(fd, owner, group);
+}
+
+int HostCalls::fchmod(int fd, mode_t mode) {
+    if (planned(HostOperation::Permissions) != 0) return -1;
+    return ::fchmod(fd, mode);
 }
 
 int HostCalls::fstat(int fd, struct stat& result) {

@@ -25,6 +25,12 @@ public:
     ssize_t writeAll(int fd, const void* data, std::size_t count, std::size_t& written);
     int close(int fd);
     int fsync(int fd);
+    int ftruncate(int fd, off_t length);
+    // An exclusive advisory lock on the open file, without waiting: -1 with
+    // EWOULDBLOCK while another open of the file holds one.
+    int tryLock(int fd);
+    int fchown(int fd, uid_t owner, gid_t group);
+    int fchmod(int fd, mode_t mode);
     int fstat(int fd, struct stat& result);
     int stat(const std::string& path, struct stat& result);
     int lstat(const std::string& path, struct stat& result);

@@ -57,18 +57,23 @@ void LIST_DISK_FILE(Program& program) {
     writeToFile(program, RuleLine, dos::Ending::Newline);
 
     const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
-    try {
-        const ErrorHandler::LocalCatch JUMPFILES2(program.errors);
-        program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
-        copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
-            writeToFile(program, QLB_NAME, dos::Ending::Newline);
-        });
-        deleteTemporaryFile(program);
-    } catch (const dos::DosError&) {
-        // JUMPFILES2: the report goes to the screen, not into the file.
-        dos.PrintText("", dos::Ending::Newline);
-        dos.PrintText(NoFilesFound, dos::Ending::Newline);
-        deleteTemporaryFile(program);
+    {
+        // Held from the directory command to the deletion of its file.
+        dos::ScratchFileLock temporaryFile;
+        try {
+            const ErrorHandler::LocalCatch JUMPFILES2(program.errors);
+            program.step([&] { temporaryFile = dos.LockScratchFile(TemporaryFile); });
+            program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+            copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
+                writeToFile(program, QLB_NAME, dos::Ending::Newline);
+            });
+            deleteTemporaryFile(program);
+        } catch (const dos::DosError&) {
+            // JUMPFILES2: the report goes to the screen, not into the file.
+            dos.PrintText("", dos::Ending::Newline);
+            dos.PrintText(NoFilesFound, dos::Ending::Newline);
+            deleteTemporaryFile(program);
+        }
     }
 
     closingPrompt(program);  // LOOPMEAGAIN2

@@ -34,21 +34,26 @@ void LIST_PRINTER(Program& program) {
     print(program, RuleLine, dos::Ending::Newline);
 
     const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
-    try {
-        const ErrorHandler::LocalCatch JUMPFILESPRINTER(program.errors);
-        program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
-        // Names in 14-column zones; the last row is left open, and the next
-        // printed listing completes it.
-        copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
-            print(program, "", dos::Ending::NextZone);
-            print(program, QLB_NAME, dos::Ending::None);
-        });
-        eraseTemporaryFile(program);
-    } catch (const dos::DosError&) {
-        // JUMPFILESPRINTER: ends a row of names already begun, then reports.
-        print(program, "", dos::Ending::Newline);
-        print(program, NoFilesFound, dos::Ending::Newline);
-        eraseTemporaryFile(program);
+    {
+        // Held from the directory command to the erasure of its file.
+        dos::ScratchFileLock temporaryFile;
+        try {
+            const ErrorHandler::LocalCatch JUMPFILESPRINTER(program.errors);
+            program.step([&] { temporaryFile = dos.LockScratchFile(TemporaryFile); });
+            program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+            // Names in 14-column zones; the last row is left open, and the next
+            // printed listing completes it.
+            copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
+                print(program, "", dos::Ending::NextZone);
+                print(program, QLB_NAME, dos::Ending::None);
+            });
+            eraseTemporaryFile(program);
+        } catch (const dos::DosError&) {
+            // JUMPFILESPRINTER: ends a row of names already begun, then reports.
+            print(program, "", dos::Ending::Newline);
+            print(program, NoFilesFound, dos::Ending::Newline);
+            eraseTemporaryFile(program);
+        }
     }
 
     closingPrompt(program);  // LOOPMEAGAINPRINTER2

@@ -1,6 +1,13 @@
 #include "console/Channels.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +19,26 @@ namespace {
 using testing::DriveFixture;
 using testing::errorOf;
 
+std::vector<std::string> hostNames(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// Sets a host entry's modification time, a link's own included.
+void age(const std::string& path, std::time_t secondsAgo) {
+    const timespec times[2] = {{std::time(nullptr) - secondsAgo, 0}, {std::time(nullptr) - secondsAgo, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
 std::vector<std::string> allLines(Console& console, int channel) {
     std::vector<std::string> lines;
     while (!console.AtEndOfFile(channel)) lines.push_back(console.ReadFileLine(channel));
@@ -19,7 +46,7 @@ std::vector<std::string> allLines(Console& console, int channel) {
     return lines;
 }
 
-TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsAndDataAtCharacter26) {
+TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsOrLineFeedsAndDataAtCharacter26) {
     struct Case {
         std::string content;
         std::vector<std::string> lines;
@@ -30,7 +57,14 @@ TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsAndDataAtCharacter26) {
         {"one\rtwo", {"one", "two"}},
         {"last line without CR", {"last line without CR"}},
         {"\r\n\r\n", {"", ""}},
-        {"a\nb\r\n", {"a\nb"}},
+        // This host's own text files end their lines with a lone LF.
+        {"a\nb\r\n", {"a", "b"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"one\ntwo", {"one", "two"}},
+        {"\n\n", {"", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {"a\n\x1a" "b\n", {"a"}},
         {"a\r\r\nb", {"a", "", "b"}},
         {"text\x1a" "after the end\r\n", {"text"}},
         {"one\r\n\x1a" "two\r\n", {"one"}},
@@ -330,6 +364,182 @@ TEST(Channels, AFullDiskIsReportedAtTheWriteOrCloseThatMeetsItAndTheRetryFinishe
     EXPECT_EQ(c.read("out.lst"), "short\r\n");
     c.console->CloseAllFiles();
     EXPECT_EQ(c.read("out.lst"), "short\r\n");
+}
+
+TEST(Channels, ReplaceCreatesNothingBeforeItsClose) {
+    // So no end of the program (a signal, a kill, a closed terminal) between
+    // the open and the close can leave a file behind.
+    DriveFixture c;
+    c.write("TARSEN.DEF", "old\r\n");
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    for (int line = 0; line < 20'000; ++line) c.console->WriteFileText(1, std::string(30, 'x'), Ending::Newline);
+    EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"});
+    EXPECT_EQ(c.console->FilePosition(1), 20'000 * 32 + 1);
+    c.console->CloseFile(1);
+    EXPECT_EQ(c.read("TARSEN.DEF").size(), 20'000u * 32);
+    EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"});
+}
+
+TEST(Channels, ReplaceKeepsTheModeOwnerAndGroupOfTheFileItReplaces) {
+    DriveFixture c;
+    c.write("TARSEN.DEF", "old\r\n");
+    const bool root = geteuid() == 0;
+    // Only root may give a file to another owner; anyone keeps their own.
+    const uid_t owner = root ? 4321 : geteuid();
+    const gid_t group = root ? 8765 : getegid();
+    ASSERT_EQ(chown(c.host("TARSEN.DEF").c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(c.host("TARSEN.DEF").c_str(), 02604), 0);
+    const ino_t before = statusOf(c.host("TARSEN.DEF")).st_ino;
+
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "new", Ending::Newline);
+    c.console->CloseFile(1);
+    const struct stat after = statusOf(c.host("TARSEN.DEF"));
+    EXPECT_EQ(c.read("TARSEN.DEF"), "new\r\n");
+    EXPECT_NE(after.st_ino, before);  // a new file in the old one's place
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_mode & 07777, 02604u);
+    if (!root) GTEST_SKIP() << "another owner is kept only when run as root";
+}
+
+TEST(Channels, WhereTheDirectoryRefusesANewEntryReplaceRewritesTheFileInPlace) {
+    struct Case {
+        HostOperation refused;
+        int errnoValue;
+        const char* why;
+    };
+    const Case cases[] = {
+        {HostOperation::Open, EACCES, "a directory this user may not write"},
+        {HostOperation::Open, EPERM, "a directory that takes no new entry"},
+        {HostOperation::Rename, EPERM, "a sticky directory, the file another user's"},
+    };
+    for (const Case& test : cases) {
+        DriveFixture c;
+        c.write("TARSEN.DEF", "a much longer old content\r\n");
+        ASSERT_EQ(chmod(c.host("TARSEN.DEF").c_str(), 0640), 0);
+        const ino_t before = statusOf(c.host("TARSEN.DEF")).st_ino;
+        c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+        c.console->WriteFileText(1, "new", Ending::Newline);
+        c.faults().failOn(test.refused, 1, test.errnoValue);
+        c.console->CloseFile(1);
+        EXPECT_FALSE(c.console->channels().isOpen(1)) << test.why;
+        EXPECT_EQ(c.read("TARSEN.DEF"), "new\r\n") << test.why;
+        EXPECT_EQ(statusOf(c.host("TARSEN.DEF")).st_ino, before) << test.why;
+        EXPECT_EQ(statusOf(c.host("TARSEN.DEF")).st_mode & 07777, 0640u) << test.why;
+        EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"}) << test.why;
+    }
+
+    // A file that does not exist yet cannot be written in place.
+    DriveFixture c;
+    c.console->OpenFile("FRESH.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "new", Ending::Newline);
+    c.faults().failOn(HostOperation::Open, 1, EACCES);
+    EXPECT_EQ(errorOf([&] { c.console->CloseFile(1); }), 75);
+    EXPECT_TRUE(c.console->channels().isOpen(1));
+    c.console->CloseFile(1);
+    EXPECT_EQ(c.read("FRESH.DEF"), "new\r\n");
+}
+
+TEST(Channels, InADirectoryOfMode555ReplaceStillSavesAWritableFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the save as another user";
+    const uid_t nobody = 65534;
+    testing::TemporaryDirectory parent;
+    const std::filesystem::path directory = parent.path() / "locked";
+    std::filesystem::create_directory(directory);
+    testing::writeHostFile(directory / "TARSEN.DEF", "old\r\n");
+    ASSERT_EQ(chown((directory / "TARSEN.DEF").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod((directory / "TARSEN.DEF").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(directory.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(parent.path().c_str(), 0755), 0);
+    const ino_t before = statusOf(directory / "TARSEN.DEF").st_ino;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit status: 0 saved; 1 the save failed; 2 a new file was allowed.
+        int status = 0;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+        try {
+            MemoryBackend backend;
+            HostConfig config;
+            config.drives = "C=" + directory.string();
+            config.currentDirectory = directory.string();
+            Console console(backend, config);
+            console.OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+            console.WriteFileText(1, "new", Ending::Newline);
+            console.CloseFile(1);
+            if (errorOf([&] { console.OpenFile("OTHER.DEF", 2, FileMode::Replace); }) != 75) status = 2;
+        } catch (const DosError&) {
+            status = 1;
+        }
+        _exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::readHostFile(directory / "TARSEN.DEF"), "new\r\n");
+    EXPECT_EQ(statusOf(directory / "TARSEN.DEF").st_ino, before);
+    EXPECT_EQ(statusOf(directory / "TARSEN.DEF").st_uid, nobody);
+    EXPECT_EQ(hostNames(directory), std::vector<std::string>{"TARSEN.DEF"});
+    chmod(directory.c_str(), 0755);
+}
+
+TEST(Channels, AFailedSyncOfTheDirectoryIsReportedAndTheRetriedCloseFinishes) {
+    DriveFixture c;
+    c.write("TARSEN.DEF", "old\r\n");
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "new", Ending::Newline);
+    c.faults().failOn(HostOperation::Sync, 2, EIO);  // the file's sync, then the directory's
+    EXPECT_EQ(errorOf([&] { c.console->CloseFile(1); }), 57);
+    EXPECT_TRUE(c.console->channels().isOpen(1));
+    c.console->CloseFile(1);
+    EXPECT_FALSE(c.console->channels().isOpen(1));
+    EXPECT_EQ(c.read("TARSEN.DEF"), "new\r\n");
+    EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"});
+}
+
+TEST(Channels, AStartRemovesWhatAKilledSaveLeftOnlyOnceItIsStaleAndNobodyWritesIt) {
+    DriveFixture c;
+    testing::TemporaryDirectory outside;
+    testing::writeHostFile(outside / "precious", "keep");
+    const std::vector<std::string> removed = {".TARSEN.DEF.tarsen-abcd1234", ".OUT.LST.tarsen-zz99yy88"};
+    const std::vector<std::string> kept = {
+        ".TARSEN.DEF.tarsen-fresh123",  // maybe still being written
+        ".TARSEN.DEF.tarsen-held1234",  // its lock is held
+        ".TARSEN.DEF.tarsen-ABCD1234",  // not a name this program makes
+        ".TARSEN.DEF.tarsen-abcd123",   ".TARSEN.DEF.tarsen-abcd12345", "TARSEN.DEF.tarsen-abcd1234",
+        ".tarsen-abcd1234",
+        ".LINK.tarsen-link1234",        // a link, however old
+        ".DIR.tarsen-dir12345",         // a directory
+        "TARSEN.DEF",
+    };
+    for (const std::string& name : removed) c.write(name, "");
+    for (const std::string& name : kept) {
+        if (name == ".LINK.tarsen-link1234")
+            std::filesystem::create_symlink(outside / "precious", c.host(name));
+        else if (name == ".DIR.tarsen-dir12345")
+            std::filesystem::create_directory(c.host(name));
+        else
+            c.write(name, "");
+    }
+    std::filesystem::create_directory(c.host("SUB"));
+    c.write("SUB/.TARSEN.DEF.tarsen-abcd1234", "");  // not the current directory
+    for (const std::string& name : hostNames(c.drive.path())) age(c.host(name), 120);
+    age(c.host("SUB/.TARSEN.DEF.tarsen-abcd1234"), 120);
+    age(outside / "precious", 120);
+    age(c.host(".TARSEN.DEF.tarsen-fresh123"), 10);
+    const UniqueFd writer(open(c.host(".TARSEN.DEF.tarsen-held1234").c_str(), O_WRONLY));
+    ASSERT_EQ(flock(writer.get(), LOCK_EX | LOCK_NB), 0);
+
+    c.console = std::make_unique<Console>(c.backend, c.config);  // a later start
+    std::vector<std::string> expected = kept;
+    expected.push_back("SUB");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(hostNames(c.drive.path()), expected);
+    EXPECT_TRUE(c.exists("SUB/.TARSEN.DEF.tarsen-abcd1234"));
+    EXPECT_EQ(testing::readHostFile(outside / "precious"), "keep");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "console/CommandInterpreter.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -248,6 +250,47 @@ TEST_F(CommandInterpreterTest, RedirectionThatCannotBeWrittenIsTheCommandsFailur
     EXPECT_EQ(errorOf("dir libs >out"), 61);
     EXPECT_EQ(errorOf("dir libs >nodir\\out"), 76);
     EXPECT_EQ(errorOf("dir libs >"), 64);
+}
+
+TEST_F(CommandInterpreterTest, RedirectionNeverWritesThroughALinkNorIntoWhatIsNoPlainFile) {
+    const std::string precious = root / "precious";
+    writeHostFile(precious, "keep me");
+    std::filesystem::create_symlink(precious, root / "link");
+    std::filesystem::create_symlink(root / "absent", root / "dangling");
+    std::filesystem::create_directory(root / "elsewhere");
+    std::filesystem::create_directory_symlink(root / "elsewhere", root / "dirlink");
+    writeHostFile(root / "linked", "keep me too");
+    std::filesystem::create_hard_link(root / "linked", root / "hardlink");
+    ASSERT_EQ(mkfifo((root / "lonely.pip").c_str(), 0600), 0);  // nobody reads it
+    ASSERT_EQ(mkfifo((root / "read.pip").c_str(), 0600), 0);
+    const int reader = open((root / "read.pip").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const Text& name : {Text("link"), Text("LINK"), Text("dangling"), Text("dirlink"), Text("hardlink"),
+                             Text("lonely.pip"), Text("read.pip"), Text("libs")}) {
+        for (const Text& redirection : {Text(">"), Text(">>")}) {
+            EXPECT_EQ(errorOf("dir libs " + redirection + name), 75) << redirection << name;
+            EXPECT_EQ(errorOf("erase nothing.here " + redirection + name), 75) << redirection << name;
+        }
+    }
+    char unread[16];
+    EXPECT_EQ(read(reader, unread, sizeof unread), 0);  // nothing reached the pipe
+    close(reader);
+    EXPECT_EQ(readHostFile(precious), "keep me");
+    EXPECT_EQ(readHostFile(root / "linked"), "keep me too");
+    EXPECT_FALSE(std::filesystem::exists(root / "absent"));
+    EXPECT_TRUE(std::filesystem::is_empty(root / "elsewhere"));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "link"));
+    EXPECT_EQ(screenRow(1), "");
+
+    // The devices are no host entries and still work; so does a plain file.
+    console().RunCommand("dir libs\\a.qlb >con");
+    EXPECT_EQ(screenRow(5), LineA);
+    console().RunCommand("dir libs\\b.qlb >>nul");
+    console().RunCommand("dir libs\\a.qlb >plain");
+    console().RunCommand("dir libs\\b.qlb >>plain");
+    const std::string plain = readHostFile(root / "plain");
+    ASSERT_NE(plain.find(LineA), std::string::npos);
+    EXPECT_NE(plain.find(LineB, plain.find(LineA)), std::string::npos);
 }
 
 TEST_F(CommandInterpreterTest, TheDropRunsTheShellOnTheLentTerminalAndWaitsForIt) {

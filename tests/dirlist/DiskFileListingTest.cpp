@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "console/FaultInjection.h"
+#include "console/UniqueFd.h"
 #include "dirlist/DirectoryListing.h"
 #include "tests/dirlist/ListingFixture.h"
 
@@ -165,6 +169,41 @@ TEST_F(DiskFileListing, AFailureUnderTheLocalCatchIsReportedAsNoLibrariesOnce) {
     EXPECT_EQ(row(12), padded(ClosingPrompt));
     EXPECT_FALSE(everShown("(57)"));
     EXPECT_EQ(hostFile("WORK/LIBS.LST"), heading("C:\\LIBS"));
+    EXPECT_FALSE(exists("WORK/temp.$$$"));
+}
+
+TEST_F(DiskFileListing, AScratchFileThatIsALinkIsNeverWrittenThrough) {
+    writeHostFile(root_ / "precious", "keep me");
+    std::filesystem::create_symlink(root_ / "precious", root_ / "WORK/temp.$$$");
+    listTyping("LIBS.LST", "C:\\LIBS");
+    EXPECT_EQ(hostFile("precious"), "keep me");
+    EXPECT_EQ(row(8), padded("No .QLB files Found"));
+    EXPECT_EQ(row(10), padded(ClosingPrompt));
+    EXPECT_FALSE(everShown("(75)"));
+    EXPECT_EQ(hostFile("WORK/LIBS.LST"), heading("C:\\LIBS"));
+    // The listing erases its scratch name, which takes the link and leaves its file.
+    EXPECT_FALSE(std::filesystem::is_symlink(root_ / "WORK/temp.$$$"));
+}
+
+TEST_F(DiskFileListing, WaitsWhileAnotherListingInTheDirectoryHoldsItsScratchFile) {
+    // The other program's lock, and the scratch file it is reading.
+    dos::UniqueFd other(open((root_ / "WORK").c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(flock(other.get(), LOCK_EX | LOCK_NB), 0);
+    const std::string othersListing = "\r\n Volume in drive C has no label\r\n Directory of  C:\\ELSEWHERE\r\n\r\n";
+    writeHostFile(root_ / "WORK/temp.$$$", othersListing);
+    int waits = 0;
+    backend_.beforeRead = [&] {
+        // Both answers are in: the listing is at its directory command.
+        if (!other || console().screen().row() < 7) return;
+        EXPECT_EQ(hostFile("WORK/temp.$$$"), othersListing);
+        if (++waits < 3) return;
+        std::filesystem::remove(root_ / "WORK/temp.$$$");
+        other.reset();
+    };
+    listTyping("LIBS.LST", "C:\\LIBS");
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(hostFile("WORK/LIBS.LST"), heading("C:\\LIBS") + "A        QLB\r\nB        QLB\r\n");
+    EXPECT_EQ(row(8), padded(ClosingPrompt));
     EXPECT_FALSE(exists("WORK/temp.$$$"));
 }
 

@@ -109,5 +109,15 @@ TEST_F(PrinterListing, ATypedPathNeverRunsAnything) {
     EXPECT_EQ(printed().find("A        QLB"), std::string::npos);
 }
 
+TEST_F(PrinterListing, AScratchFileThatIsALinkIsNeverWrittenThrough) {
+    writeHostFile(root_ / "precious", "keep me");
+    std::filesystem::create_symlink(root_ / "precious", root_ / "WORK/temp.$$$");
+    listTyping("C:\\LIBS");
+    EXPECT_EQ(hostFile("precious"), "keep me");
+    EXPECT_EQ(printed(), heading("C:\\LIBS") + "\r\nNo .QLB files Found\r\n");
+    EXPECT_EQ(row(5), padded(ClosingPrompt));
+    EXPECT_FALSE(std::filesystem::is_symlink(root_ / "WORK/temp.$$$"));
+}
+
 }  // namespace
 }  // namespace tarsen

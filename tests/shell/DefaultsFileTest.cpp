@@ -35,6 +35,30 @@ TEST(DefaultsFile, ALastLineWithoutItsEndIsStillRead) {
     EXPECT_EQ(h.program.settings.OVL_PATH, "e");
 }
 
+TEST(DefaultsFile, AFileWrittenWithThisHostsLineEndsGivesItsFiveSettings) {
+    struct Case {
+        std::string content;
+        std::string why;
+    };
+    const Case cases[] = {
+        {" C:\\LIBS \n2\nOUT.LST\n\tLPT1\nOVL\nsixth\n", "an editor of this host"},
+        {" C:\\LIBS \r\n2\nOUT.LST\r\n\tLPT1\nOVL", "mixed, the last line unended"},
+        {" C:\\LIBS \r2\r\nOUT.LST\n\tLPT1\r\nOVL\r\n\x1a", "CR, CR LF and LF, then the end of data"},
+    };
+    for (const Case& test : cases) {
+        ProgramHarness h;
+        h.writeFile("TARSEN.DEF", test.content);
+        readDefaults(h.program);
+        const Settings& s = h.program.settings;
+        EXPECT_EQ(s.DEFPATH_QLB, " C:\\LIBS ") << test.why;
+        EXPECT_EQ(s.DEFOUT_DEVICE, "2") << test.why;
+        EXPECT_EQ(s.DEFOUT_FILE_NAME, "OUT.LST") << test.why;
+        EXPECT_EQ(s.LINEPRNT_NUM, "\tLPT1") << test.why;
+        EXPECT_EQ(s.OVL_PATH, "OVL") << test.why;
+        EXPECT_EQ(h.row(1), std::string(80, ' ')) << test.why;  // no error reported
+    }
+}
+
 TEST(DefaultsFile, AMissingFileIsReportedAfterEveryKeyUntilItAppears) {
     ProgramHarness h;
     h.backend.type("ab");

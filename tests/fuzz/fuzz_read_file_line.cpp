@@ -1,0 +1,83 @@
+// Any bytes as a defaults file: ReadFileLine splits them as CR, CR LF and a
+// lone LF end lines and character 26 ends the data, AtEndOfFile agrees with
+// what is left, and the reader never crashes or reads past the file. The
+// lines are compared with a plain model of those rules.
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "console/Console.h"
+#include "tests/support/HostFiles.h"
+
+namespace {
+
+constexpr std::size_t LongestText = 32767;
+
+class NoKeys : public dos::Backend {
+public:
+    void present(const dos::Screen&) override {}
+    void readKeys(std::deque<dos::Key>&, std::chrono::milliseconds) override { std::abort(); }
+    void beep() override {}
+    void suspend() override {}
+    void resume(const dos::Screen&) override {}
+    dos::Clock::time_point now() override { return {}; }
+};
+
+// One console for the whole run, its drive C: a scratch directory of its own.
+struct Setup {
+    dos::testing::TemporaryDirectory drive;
+    NoKeys backend;
+    std::unique_ptr<dos::Console> console;
+
+    Setup() {
+        dos::HostConfig config;
+        config.drives = "C=" + drive.path().string();
+        config.currentDirectory = drive.path().string();
+        config.searchPath = "/nonexistent";
+        console = std::make_unique<dos::Console>(backend, config);
+    }
+};
+
+int errorOf(const auto& action) {
+    try {
+        action();
+    } catch (const dos::DosError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    static Setup setup;
+    const std::string data(reinterpret_cast<const char*>(bytes), size);
+    dos::testing::writeHostFile(setup.drive / "TARSEN.DEF", data);
+    dos::Console& console = *setup.console;
+    console.OpenFile("TARSEN.DEF", 1, dos::FileMode::Input);
+
+    const std::size_t end = std::min(data.find('\x1a'), data.size());
+    std::size_t at = 0;
+    for (;;) {
+        if (console.AtEndOfFile(1) != (at >= end)) std::abort();
+        if (at >= end) {
+            if (errorOf([&] { console.ReadFileLine(1); }) != 62) std::abort();
+            break;
+        }
+        const std::size_t stop = std::min(data.find_first_of("\r\n", at), end);
+        const std::string expected = data.substr(at, stop - at);
+        dos::Text line;
+        const int failure = errorOf([&] { line = console.ReadFileLine(1); });
+        if (expected.size() > LongestText) {
+            if (failure != 14) std::abort();
+            break;
+        }
+        if (failure != 0 || line != expected) std::abort();
+        at = stop;
+        if (at < end && data[at++] == '\r' && at < end && data[at] == '\n') ++at;
+    }
+    console.CloseFile(1);
+    return 0;
+}
