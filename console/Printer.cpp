@@ -172,12 +172,19 @@ void Printer::open() {
         throw DosError(24);
     }
     stream_ = std::move(writeEnd);
+    // A command that went away or ended badly took nothing: this run gets the job from its start.
+    send(untakenJob_);
 }
 
 void Printer::write(const Text& bytes) {
     if (!stream_) open();
     if (const int injected = faults_.check(HostOperation::PrinterWrite)) fail(injected);
     const std::string data = destination_.toUtf8 ? toUtf8(bytes) : bytes;
+    send(data);
+    if (command_) untakenJob_ += data;
+}
+
+void Printer::send(const std::string& data) {
     SigpipeHeld held;
     std::size_t done = 0;
     while (done < data.size()) {
@@ -209,6 +216,7 @@ void Printer::abandonStream() {
 }
 
 void Printer::endJob() {
+    if (!stream_ && !untakenJob_.empty()) open();
     const int closeError = stream_.close();
     int waitStatus = 0;
     if (command_) {
@@ -216,6 +224,7 @@ void Printer::endJob() {
         command_.reset();
     }
     if (!exitedSuccessfully(waitStatus)) throw DosError(25);
+    untakenJob_.clear();
     if (closeError != 0) throw DosError(57);
 }
 

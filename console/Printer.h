@@ -33,7 +33,9 @@ public:
 
     // Hands the current job on: a pipe is closed and its command waited for,
     // a file or device closed. The next print starts a new job; the column
-    // carries over. A command that ended badly gives 25.
+    // carries over. A command that ended badly gives 25 and has not taken the
+    // job: it is kept, and the retried endJob (or the next print) hands all of
+    // it to a new run of the command.
     void endJob();
 
     // Characters already on the current printer line.
@@ -49,6 +51,7 @@ private:
 
     void open();
     void write(const Text& bytes);
+    void send(const std::string& data);
     [[noreturn]] void fail(int errnoValue);
     // Gives up the stream without a word: after a fault the next print starts afresh.
     void abandonStream();
@@ -59,6 +62,9 @@ private:
     int column_ = 0;
     UniqueFd stream_;
     std::optional<ChildProcess> command_;
+    // What the current job has given a command so far, until a run of the
+    // command has taken it all (ended with status 0).
+    std::string untakenJob_;
 };
 
 }  // namespace dos
