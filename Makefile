@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3 \
                    groff-base dpkg-dev cups printer-driver-cups-pdf poppler-utils
 
-.PHONY: run test build deps demo fuzz fuzz-long bench clean install uninstall deb
+.PHONY: run test build deps demo fuzz fuzz-long bench clean install uninstall deb pictures
 
 deps:
 	@missing=""; \
@@ -65,6 +65,10 @@ uninstall:
 # The Debian package build/tarsen_VERSION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
 deb: build
 	cd $(BUILD) && cpack -G DEB
+
+# The README's pictures of the screens in docs/, made from the real program in tmux.
+pictures: build
+	TARSEN_BUILD_DIR=$(BUILD) python3 tools/screen_pictures.py pictures docs
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && $$b; done
