@@ -38,7 +38,7 @@ test: build
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARSEN_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|install'
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 
 fuzz: deps
