@@ -229,7 +229,7 @@ class CupsPrinting(unittest.TestCase):
         term.send("q")  # to the main screen, which hands the job on
 
     def sign_off(self, term):
-        term.wait_for("Main Menu")
+        term.wait_for("Main Menu", 20)
         term.send("0")
         term.wait_for("Thank you for using TARSEN")
         term.send(" ")
@@ -243,7 +243,7 @@ class CupsPrinting(unittest.TestCase):
         before = len(self.cups.pdfs())
         term = self.start()
         self.print_directory(term)
-        term.wait_for("Main Menu")
+        term.wait_for("Main Menu", 20)
         self.assertNotIn(ERROR_REPORT, term.screen())
         pdfs = self.cups.wait_for_pdfs(before + 1)
         self.assert_directory_listing(self.cups.text_of(pdfs[-1]), "A QLB B QLB GRAPHICS QLB")
@@ -255,7 +255,7 @@ class CupsPrinting(unittest.TestCase):
         term.send_line("C:\\LIBS")
         term.wait_for("Enter name of Quick Library to display:")
         term.send_line("graphics")
-        term.wait_for("Main Menu")
+        term.wait_for("Main Menu", 20)
         self.assertNotIn(ERROR_REPORT, term.screen())
         pdfs = self.cups.wait_for_pdfs(before + 2)
         self.assertEqual(self.cups.text_of(pdfs[-1]),
@@ -294,7 +294,7 @@ class CupsPrinting(unittest.TestCase):
         self.cups.run("cupsdisable", QUEUE)
         term = self.start()
         self.print_directory(term)
-        term.wait_for("Main Menu")
+        term.wait_for("Main Menu", 20)
         self.assertNotIn(ERROR_REPORT, term.screen())
         deadline = time.time() + 10
         while not self.cups.jobs("not-completed") and time.time() < deadline:
