@@ -5,10 +5,13 @@ BUILD := build
 ASAN  := build-asan
 FUZZ  := build-fuzz
 FUZZ_SECONDS ?= 20
+# Where `make install` puts the program; DESTDIR stages it under another root.
+PREFIX ?= /usr/local
 
-DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3
+DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3 \
+                   groff-base dpkg-dev cups printer-driver-cups-pdf poppler-utils
 
-.PHONY: run test build configure deps demo fuzz fuzz-long bench clean
+.PHONY: run test build configure deps demo fuzz fuzz-long bench clean install uninstall deb pictures
 
 deps:
 	@missing=""; \
@@ -39,7 +42,7 @@ test: build
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARSEN_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|install'
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 
 fuzz: deps
@@ -55,6 +58,21 @@ fuzz: deps
 
 fuzz-long:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake -DACTION=record -DBUILD=$(BUILD) -P cmake/InstallRecord.cmake
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DACTION=remove -DBUILD=$(BUILD) -DPREFIX="$(PREFIX)" -P cmake/InstallRecord.cmake
+
+# The Debian package build/tarsen_VERSION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+# The README's pictures of the screens in docs/, made from the real program in tmux.
+pictures: build
+	TARSEN_BUILD_DIR=$(BUILD) python3 tools/screen_pictures.py pictures docs
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && $$b; done

@@ -181,12 +181,19 @@ void Printer::open() {
         throw DosError(24);
     }
     stream_ = std::move(writeEnd);
+    // A command that went away or ended badly took nothing: this run gets the job from its start.
+    send(untakenJob_);
 }
 
 void Printer::write(const Text& bytes) {
     if (!stream_) open();
     if (const int injected = faults_.check(HostOperation::PrinterWrite)) fail(injected);
     const std::string data = destination_.toUtf8 ? toUtf8(bytes) : bytes;
+    send(data);
+    if (command_) untakenJob_ += data;
+}
+
+void Printer::send(const std::string& data) {
     SigpipeHeld held;
     std::size_t done = 0;
     while (done < data.size()) {
@@ -236,21 +243,36 @@ void Printer::abandonStream() {
 void Printer::endJob() { finishJob(true); }
 
 void Printer::finishJob(bool listening) {
+    // A job that an earlier run of the command refused goes whole to a new
+    // run; the break key's close of all files gives it up.
+    if (!stream_ && !untakenJob_.empty()) {
+        if (!listening) {
+            untakenJob_.clear();
+            return;
+        }
+        open();
+    }
     // The job is taken off the printer first: a break while it is waited for
     // finds no job left, and the command is ended as the wait unwinds.
+    std::string job = std::exchange(untakenJob_, {});
     UniqueFd stream = std::move(stream_);
     std::optional<ChildProcess> command = std::exchange(command_, std::nullopt);
     const int closeError = stream.close();
     if (command) {
         // A command that has not taken what it was given cannot finish the
-        // job: it is not waited for.
+        // job: it is not waited for. A command ended by us may have printed
+        // part of the job, so the job is not sent again.
         if (awaitingRoom_) {
             command->end();
             throw DosError(24);
         }
         const std::optional<int> status = awaitEnd(*command, listening);
         if (!status) throw DosError(24);
-        if (!exitedSuccessfully(*status)) throw DosError(25);
+        if (!exitedSuccessfully(*status)) {
+            // The command refused the job: the retry hands it to a new run.
+            untakenJob_ = std::move(job);
+            throw DosError(25);
+        }
     }
     if (closeError != 0) throw DosError(57);
 }

@@ -41,8 +41,10 @@ public:
 
     // Hands the current job on: a pipe is closed and its command waited for,
     // a file or device closed. The next print starts a new job; the column
-    // carries over. A command that ended badly gives 25; one that has not
-    // ended within the printer's time-out is ended and gives 24.
+    // carries over. A command that has not ended within the printer's
+    // time-out is ended and gives 24. A command that ended badly gives 25 and
+    // has not taken the job: it is kept, and the retried endJob (or the next
+    // print) hands all of it to a new run of the command.
     void endJob();
 
     // Characters already on the current printer line.
@@ -58,6 +60,7 @@ private:
 
     void open();
     void write(const Text& bytes);
+    void send(const std::string& data);
     // Until the stream takes bytes again; 24 after the time-out.
     void awaitRoom();
     // The command's wait status; none when it did not end within the
@@ -79,6 +82,9 @@ private:
     // A write waits for the stream to take bytes (the job may be ended from
     // within that wait, by the break key's close of all files).
     bool awaitingRoom_ = false;
+    // What the current job has given a command so far, until a run of the
+    // command has taken it all (ended with status 0).
+    std::string untakenJob_;
 };
 
 }  // namespace dos

@@ -221,17 +221,49 @@ INSTANTIATE_TEST_SUITE_P(Errnos, PrinterFailure,
                                            FailureCase{EIO, 57}, FailureCase{ENOSPC, 27},
                                            FailureCase{EFBIG, 27}));
 
-TEST(Printer, CommandThatFailsIsADeviceFault) {
+TEST(Printer, CommandThatFailsIsADeviceFaultAndTheRetryHandsOnTheWholeJobOnce) {
     TemporaryDirectory directory;
-    writeScript(directory / "jammed", "cat > /dev/null; exit 3");
+    // A spooler that refuses every job until it is ready, like a CUPS queue
+    // that rejects jobs; a refused job is not kept anywhere.
+    writeScript(directory / "spool", "if [ -e \"" + (directory / "ready") + "\" ]; then cat >> \"" +
+                                         (directory / "paper") + "\"; else cat > /dev/null; exit 3; fi");
     FaultPlan faults;
-    Printer printer(printerAt("|" + (directory / "jammed")), faults);
+    Printer printer(printerAt("|" + (directory / "spool")), faults);
     printer.print("page", Ending::Newline);
+    printer.print("two", Ending::None);
     EXPECT_EQ(errorOf([&] { printer.endJob(); }), 25);
-    // The job is over; the next one starts a new command.
-    printer.print("page", Ending::Newline);
     EXPECT_EQ(errorOf([&] { printer.endJob(); }), 25);
+    writeHostFile(directory / "ready", "");
     EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+    EXPECT_EQ(readHostFile(directory / "paper"), "page\r\ntwo");
+    // A job that was taken is never handed on again.
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+    printer.print("next", Ending::None);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "paper"), "page\r\ntwonext");
+}
+
+TEST(Printer, CommandThatWentAwayGetsTheJobFromItsStartAtTheRetriedPrint) {
+    TemporaryDirectory directory;
+    // Refused at once without reading, as lp does for a queue that rejects jobs.
+    writeScript(directory / "spool", "[ -e \"" + (directory / "ready") + "\" ] && exec cat >> \"" +
+                                         (directory / "paper") + "\"; exit 1");
+    FaultPlan faults;
+    Printer printer(printerAt("|" + (directory / "spool")), faults);
+    std::string sent;
+    int number = 0;
+    int line = 0;
+    for (; line < 100000 && number == 0; ++line) {
+        const std::string text = "line " + std::to_string(line);
+        number = errorOf([&] { printer.print(text, Ending::Newline); });
+        if (number == 0) sent += text + "\r\n";
+    }
+    ASSERT_EQ(number, 25);
+    writeHostFile(directory / "ready", "");
+    const std::string retried = "line " + std::to_string(line - 1);
+    printer.print(retried, Ending::Newline);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "paper"), sent + retried + "\r\n");
 }
 
 TEST(Printer, CommandThatStopsReadingIsADeviceFaultNotTheEndOfTheProgram) {
