@@ -2,14 +2,14 @@
 
 #include <ctime>
 
-#include "console/Channels.h"
-#include "console/CommandInterpreter.h"
-#include "console/DosFileSystem.h"
-#include "console/FaultInjection.h"
-#include "console/LineEditor.h"
-#include "console/LineItem.h"
-#include "console/Printer.h"
-#include "console/ScreenImage.h"
+#include "console/files/Channels.h"
+#include "console/files/DosFileSystem.h"
+#include "console/files/Printer.h"
+#include "console/host/FaultInjection.h"
+#include "console/interpreter/CommandInterpreter.h"
+#include "console/machine/LineEditor.h"
+#include "console/machine/LineItem.h"
+#include "console/machine/ScreenImage.h"
 
 namespace dos {
 

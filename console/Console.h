@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
-#include "console/Backend.h"
-#include "console/DosError.h"
-#include "console/HostConfig.h"
-#include "console/ScratchFileLock.h"
-#include "console/Screen.h"
-#include "console/Text.h"
+#include "console/files/ScratchFileLock.h"
+#include "console/host/HostConfig.h"
+#include "console/machine/Backend.h"
+#include "console/machine/DosError.h"
+#include "console/machine/Screen.h"
+#include "console/machine/Text.h"
 
 namespace dos {
 

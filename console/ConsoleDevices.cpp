@@ -1,7 +1,7 @@
 // The console's printer and command-interpreter operations.
-#include "console/CommandInterpreter.h"
 #include "console/Console.h"
-#include "console/Printer.h"
+#include "console/files/Printer.h"
+#include "console/interpreter/CommandInterpreter.h"
 
 namespace dos {
 

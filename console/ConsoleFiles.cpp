@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "console/Channels.h"
 #include "console/Console.h"
-#include "console/DosFileSystem.h"
+#include "console/files/Channels.h"
+#include "console/files/DosFileSystem.h"
 
 namespace dos {
 

@@ -1,5 +1,5 @@
 #include "dirlist/Listings.h"
-#include "shell/TextRules.h"
+#include "program/TextRules.h"
 
 namespace tarsen {
 

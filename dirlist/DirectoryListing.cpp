@@ -1,7 +1,7 @@
 #include "dirlist/DirectoryListing.h"
 
 #include "dirlist/Listings.h"
-#include "shell/TextRules.h"
+#include "program/TextRules.h"
 
 namespace tarsen {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen {
 // Main-menu key "2": lists the Quick Libraries of one directory.

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "dirlist/ListingTexts.h"
-#include "shell/TextRules.h"
+#include "program/TextRules.h"
 
 namespace tarsen::dirlist {
 

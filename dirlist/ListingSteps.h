@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen::dirlist {
 

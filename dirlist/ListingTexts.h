@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/Text.h"
+#include "console/machine/Text.h"
 
 namespace tarsen::dirlist {
 

@@ -2,7 +2,7 @@
 // The three destinations of the directory listing and its destination menu.
 // Each listing reads the settings it needs and ends towards the main screen.
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen {
 

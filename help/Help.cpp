@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "help/HelpPages.h"
-#include "shell/TextRules.h"
+#include "program/TextRules.h"
 
 namespace tarsen {
 

@@ -13,8 +13,8 @@
 #include <span>
 #include <string_view>
 
-#include "console/Text.h"
-#include "shell/Program.h"
+#include "console/machine/Text.h"
+#include "program/Program.h"
 
 namespace tarsen {
 

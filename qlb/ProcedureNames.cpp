@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "program/TextRules.h"
 #include "qlb/QlbReader.h"
-#include "shell/TextRules.h"
 
 namespace tarsen {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/Text.h"
+#include "console/machine/Text.h"
+#include "program/Program.h"
 #include "qlb/LibraryWindow.h"
-#include "shell/Program.h"
 
 namespace tarsen {
 

@@ -2,8 +2,8 @@
 // TARSEN.DEF, the defaults file: five lines, one setting each, exactly as
 // typed, in the current directory.
 
-#include "console/Text.h"
-#include "shell/Program.h"
+#include "console/machine/Text.h"
+#include "program/Program.h"
 
 namespace tarsen {
 

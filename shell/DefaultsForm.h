@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen {
 // Main-menu key "1": the form on which the five settings are typed anew; they

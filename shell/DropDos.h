@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen {
 // Main-menu key "4": the command interpreter, run interactively until the

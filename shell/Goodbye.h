@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen {
 // Main-menu key "0": the sign-off screen, then the orderly end of the program

@@ -2,12 +2,12 @@
 
 #include "dirlist/DirectoryListing.h"
 #include "help/Help.h"
+#include "program/TextRules.h"
 #include "qlb/ProcedureNames.h"
 #include "shell/DefaultsForm.h"
 #include "shell/DropDos.h"
 #include "shell/Goodbye.h"
 #include "shell/StartUp.h"
-#include "shell/TextRules.h"
 
 namespace tarsen {
 

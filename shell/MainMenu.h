@@ -1,7 +1,7 @@
 #pragma once
 // The main screen: START draws it, MAINLOOP runs its clock and one-key menu.
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen {
 

@@ -1,7 +1,7 @@
 #include "shell/StartUp.h"
 
+#include "program/TextRules.h"
 #include "shell/DefaultsFile.h"
-#include "shell/TextRules.h"
 
 namespace tarsen {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Start-up: the defaults, then the two title screens.
 
-#include "console/Text.h"
-#include "shell/Program.h"
+#include "console/machine/Text.h"
+#include "program/Program.h"
 
 namespace tarsen {
 

@@ -2,7 +2,7 @@
 // TARSEN, the main module: start-up, then the main screen and its commands
 // until the program ends.
 
-#include "shell/Program.h"
+#include "program/Program.h"
 
 namespace tarsen {
 

@@ -5,8 +5,7 @@
 #include <exception>
 
 #include "console/Console.h"
-#include "console/DosFileSystem.h"
-#include "console/TerminalBackend.h"
+#include "console/terminal/TerminalBackend.h"
 #include "shell/Tarsen.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/HostConfig.h"
-#include "console/ScreenImage.h"
-#include "console/TerminalBackend.h"
+#include "console/host/HostConfig.h"
+#include "console/machine/ScreenImage.h"
+#include "console/terminal/TerminalBackend.h"
 #include "tools/ToolUsage.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "screens/ScreenSource.h"
 #include "tests/support/SampleLibraries.h"
-#include "tests/support/ScreenSource.h"
 #include "tools/ToolUsage.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "tests/support/ScreenSource.h"
+#include "screens/ScreenSource.h"
 #include "tools/ToolUsage.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/MemoryBackend.h"
 #include "dirlist/DirectoryListing.h"
-#include "shell/Program.h"
+#include "program/Program.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace {
 

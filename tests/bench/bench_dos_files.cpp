@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/MemoryBackend.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace {
 

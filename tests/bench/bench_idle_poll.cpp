@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/HostConfig.h"
-#include "console/TerminalBackend.h"
+#include "console/host/HostConfig.h"
+#include "console/terminal/TerminalBackend.h"
 #include "help/Help.h"
+#include "program/Program.h"
 #include "shell/MainMenu.h"
-#include "shell/Program.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/MemoryBackend.h"
+#include "program/Program.h"
 #include "qlb/ProcedureNames.h"
-#include "shell/Program.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/MemoryBackend.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "screens/ScreenSource.h"
 #include "tests/support/HostFiles.h"
-#include "tests/support/ScreenSource.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/Channels.h"
+#include "console/files/Channels.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

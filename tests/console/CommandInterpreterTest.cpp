@@ -1,4 +1,4 @@
-#include "console/CommandInterpreter.h"
+#include "console/interpreter/CommandInterpreter.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/DosFileSystem.h"
-#include "console/FaultInjection.h"
-#include "console/MemoryBackend.h"
+#include "console/files/DosFileSystem.h"
+#include "console/host/FaultInjection.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/LocalTime.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace dos {
 namespace {

@@ -8,11 +8,11 @@
 #include <functional>
 
 #include "console/Console.h"
-#include "console/Keys.h"
-#include "console/MemoryBackend.h"
-#include "console/ScreenImage.h"
+#include "console/machine/Keys.h"
+#include "console/machine/ScreenImage.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/LocalTime.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace dos {
 namespace {

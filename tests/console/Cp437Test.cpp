@@ -1,4 +1,4 @@
-#include "console/Cp437.h"
+#include "console/machine/Cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/DosFileSystem.h"
+#include "console/files/DosFileSystem.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "console/Channels.h"
-#include "console/DosNames.h"
+#include "console/files/Channels.h"
+#include "console/files/DosNames.h"
 #include "tests/console/DriveFixture.h"
 
 namespace dos {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/FaultInjection.h"
-#include "console/MemoryBackend.h"
+#include "console/host/FaultInjection.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace dos::testing {
 

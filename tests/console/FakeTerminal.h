@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/Screen.h"
+#include "console/machine/Screen.h"
 
 namespace dos::testing {
 

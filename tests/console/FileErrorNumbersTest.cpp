@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/HostErrors.h"
+#include "console/files/HostErrors.h"
 #include "tests/console/DriveFixture.h"
 
 namespace dos {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/MemoryBackend.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/LocalTime.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace dos {
 namespace {

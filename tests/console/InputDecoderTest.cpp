@@ -1,8 +1,8 @@
-#include "console/InputDecoder.h"
+#include "console/terminal/InputDecoder.h"
 
 #include <gtest/gtest.h>
 
-#include "console/Keys.h"
+#include "console/machine/Keys.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/Printer.h"
+#include "console/files/Printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/DosError.h"
-#include "console/MemoryBackend.h"
+#include "console/machine/DosError.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/MemoryBackend.h"
 #include "tests/support/Processes.h"
 
 namespace dos {

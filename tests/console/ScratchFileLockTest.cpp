@@ -1,4 +1,4 @@
-#include "console/ScratchFileLock.h"
+#include "console/files/ScratchFileLock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "console/Console.h"
-#include "console/MemoryBackend.h"
-#include "console/UniqueFd.h"
+#include "console/host/UniqueFd.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace dos {
 namespace {

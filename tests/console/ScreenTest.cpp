@@ -1,8 +1,8 @@
-#include "console/Screen.h"
+#include "console/machine/Screen.h"
 
 #include <gtest/gtest.h>
 
-#include "console/DosError.h"
+#include "console/machine/DosError.h"
 
 namespace dos {
 namespace {

@@ -2,7 +2,7 @@
 // program hands the terminal back and ends it with that signal; a file past
 // the size limit is a full disk; the drop's shell gets the terminal and goes
 // before the program when a signal ends it.
-#include "console/SignalGuard.h"
+#include "console/terminal/SignalGuard.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/DosError.h"
-#include "console/TerminalBackend.h"
+#include "console/machine/DosError.h"
+#include "console/terminal/TerminalBackend.h"
 #include "tests/console/PseudoTerminal.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/Processes.h"

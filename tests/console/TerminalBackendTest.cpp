@@ -1,6 +1,6 @@
 // The terminal back-end on a pseudo-terminal: modes, the start position from
 // the cursor report, keys, and the terminal handed back.
-#include "console/TerminalBackend.h"
+#include "console/terminal/TerminalBackend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,8 +19,8 @@
 #include <optional>
 #include <thread>
 
-#include "console/Keys.h"
-#include "console/Terminfo.h"
+#include "console/machine/Keys.h"
+#include "console/terminal/Terminfo.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/TerminalRenderer.h"
+#include "console/terminal/TerminalRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "console/Cp437.h"
-#include "console/Keys.h"
-#include "console/LineEditor.h"
+#include "console/machine/Cp437.h"
+#include "console/machine/Keys.h"
+#include "console/machine/LineEditor.h"
 #include "tests/console/FakeTerminal.h"
 
 namespace dos {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "console/Keys.h"
+#include "console/machine/Keys.h"
 #include "dirlist/DirectoryListing.h"
 #include "tests/dirlist/ListingFixture.h"
 #include "tests/support/LocalTime.h"

@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include "console/FaultInjection.h"
-#include "console/UniqueFd.h"
+#include "console/host/FaultInjection.h"
+#include "console/host/UniqueFd.h"
 #include "dirlist/DirectoryListing.h"
 #include "tests/dirlist/ListingFixture.h"
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/MemoryBackend.h"
-#include "shell/Program.h"
+#include "program/Program.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace tarsen {
 

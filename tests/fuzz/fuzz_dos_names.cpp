@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/DosNames.h"
+#include "console/files/DosNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::set<std::string> unique;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "console/Console.h"
+#include "program/Program.h"
 #include "qlb/ProcedureNames.h"
-#include "shell/Program.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 

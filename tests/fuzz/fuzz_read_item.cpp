@@ -11,8 +11,8 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/LineEditor.h"
-#include "console/LineItem.h"
+#include "console/machine/LineEditor.h"
+#include "console/machine/LineItem.h"
 #include "tests/support/HostFiles.h"
 
 namespace {

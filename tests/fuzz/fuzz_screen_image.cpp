@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/DosError.h"
-#include "console/ScreenImage.h"
+#include "console/machine/DosError.h"
+#include "console/machine/ScreenImage.h"
 
 namespace {
 constexpr std::size_t HeaderSize = 7;

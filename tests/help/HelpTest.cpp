@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/Keys.h"
+#include "console/machine/Keys.h"
 #include "tests/support/ProgramHarness.h"
 
 namespace tarsen {

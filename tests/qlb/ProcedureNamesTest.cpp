@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "console/FaultInjection.h"
-#include "console/Keys.h"
+#include "console/host/FaultInjection.h"
+#include "console/machine/Keys.h"
 #include "tests/qlb/ListingHarness.h"
 
 namespace tarsen::testing {

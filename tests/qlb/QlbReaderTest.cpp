@@ -2,8 +2,8 @@
 // a disk file, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include "console/MemoryBackend.h"
 #include "tests/qlb/ListingHarness.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace tarsen::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "console/FaultInjection.h"
+#include "console/host/FaultInjection.h"
 #include "shell/Tarsen.h"
 #include "tests/shell/ShellHarness.h"
 

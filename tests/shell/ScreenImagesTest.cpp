@@ -6,7 +6,7 @@
 #include <iterator>
 #include <set>
 
-#include "tests/support/ScreenSource.h"
+#include "screens/ScreenSource.h"
 
 namespace tarsen::screens {
 namespace {

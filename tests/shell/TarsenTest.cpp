@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "console/Keys.h"
+#include "console/machine/Keys.h"
 #include "shell/DropDos.h"
 #include "shell/StartUp.h"
 #include "tests/shell/ShellHarness.h"

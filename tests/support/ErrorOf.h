@@ -1,7 +1,7 @@
 #pragma once
 // The DOS error number an action fails with, or 0 when it succeeds.
 
-#include "console/DosError.h"
+#include "console/machine/DosError.h"
 
 namespace dos::testing {
 

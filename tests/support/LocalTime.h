@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "console/Backend.h"
+#include "console/machine/Backend.h"
 
 namespace dos::testing {
 

@@ -14,10 +14,10 @@
 #include <stdlib.h>
 
 #include "console/Console.h"
-#include "console/MemoryBackend.h"
-#include "shell/Program.h"
+#include "program/Program.h"
+#include "screens/ScreenSource.h"
 #include "tests/support/HostFiles.h"
-#include "tests/support/ScreenSource.h"
+#include "tests/support/MemoryBackend.h"
 
 namespace tarsen::testing {
 

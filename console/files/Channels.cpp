@@ -1,0 +1,594 @@
+#include "console/files/Channels.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/files/HostErrors.h"
+#include "console/host/UniqueFd.h"
+#include "console/machine/DosError.h"
+
+namespace dos {
+
+namespace {
+constexpr int LowestChannel = 1;
+constexpr int HighestChannel = 255;
+constexpr int NoWidth = 255;
+// A text value holds at most this many characters.
+constexpr std::size_t LongestText = 32767;
+constexpr char EndOfData = 26;
+// Reads are served from blocks of this size, up to this many per channel: a
+// library up to 16 MiB is read from the disk once, however it is walked.
+constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t CachedBlocks = 256;
+// Writes are handed to the host in pieces of about this size; the buffer is
+// allocated once, when the channel opens.
+constexpr std::size_t WriteBufferSize = 256 * 1024;
+
+enum class Kind { Disk, Console, Printer, Null };
+
+bool forOutput(FileMode mode) { return mode == FileMode::Output || mode == FileMode::Replace; }
+
+FileIdentity identityOf(const struct stat& status) {
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The new file of a Replace stands beside the named one as
+// ".NAME.tarsen-XXXXXXXX", hidden from the DOS view, from its first byte to
+// its rename; one older than this is the leftover of a run killed meanwhile.
+constexpr std::string_view BesideMarker = ".tarsen-";
+constexpr std::string_view BesideLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t BesideSuffixLength = 8;
+constexpr std::time_t StaleAfterSeconds = 60;
+
+std::string besideName(const std::string& target) {
+    std::random_device random;
+    std::string suffix;
+    for (std::size_t i = 0; i < BesideSuffixLength; ++i) suffix += BesideLetters[random() % BesideLetters.size()];
+    const std::size_t slash = target.rfind('/');
+    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + std::string(BesideMarker) + suffix;
+}
+
+bool isBesideName(const std::string& name) {
+    if (name.size() < 2 + BesideMarker.size() + BesideSuffixLength || name[0] != '.') return false;
+    const std::size_t suffix = name.size() - BesideSuffixLength;
+    return name.compare(suffix - BesideMarker.size(), BesideMarker.size(), BesideMarker) == 0 &&
+           name.find_first_not_of(BesideLetters, suffix) == std::string::npos;
+}
+
+// Removes what killed runs left beside the files they were replacing: only
+// regular files, old enough, whose lock no save still holds.
+void removeStaleReplacements(HostCalls& host, const std::string& directory) {
+    std::vector<std::string> names;
+    if (host.readDirectory(directory, names) != 0) return;
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& name : names) {
+        if (!isBesideName(name)) continue;
+        const std::string path = (directory == "/" ? "" : directory) + "/" + name;
+        struct stat named {};
+        if (host.lstat(path, named) != 0 || !S_ISREG(named.st_mode) || now - named.st_mtime < StaleAfterSeconds)
+            continue;
+        const UniqueFd file(host.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat opened {};
+        if (!file || host.tryLock(file.get()) != 0 || host.fstat(file.get(), opened) != 0) continue;
+        if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) host.unlink(path);
+    }
+}
+
+// A directory that takes no new entry (or no rename over the named file),
+// where the named file itself may still be written.
+bool refusesNewEntry(int errnoValue) { return errnoValue == EACCES || errnoValue == EPERM; }
+
+// The directory entry of a renamed file lasts as its content does.
+void syncDirectory(HostCalls& host, const std::string& directory) {
+    const UniqueFd opened(host.open(directory, O_RDONLY | O_DIRECTORY));
+    if (!opened) {
+        // A directory this user may write but not read cannot be synced.
+        if (errno == EACCES) return;
+        throwHostError(errno);
+    }
+    // EINVAL: a file system that has nothing to sync for a directory.
+    if (host.fsync(opened.get()) != 0 && errno != EINVAL) throwHostError(errno);
+}
+}  // namespace
+
+// The blocks of one file that reads have touched.
+class BlockCache {
+public:
+    // The block holding byte offset, or null past the end of the file.
+    const std::string* blockAt(HostCalls& host, int fd, std::int64_t offset) {
+        const std::int64_t index = offset / static_cast<std::int64_t>(BlockSize);
+        if (last_ != nullptr && lastIndex_ == index) return present(offset);
+        auto found = blocks_.find(index);
+        if (found == blocks_.end()) {
+            if (blocks_.size() >= CachedBlocks) evict();
+            std::string data(BlockSize, '\0');
+            const ssize_t got = host.pread(fd, data.data(), BlockSize, static_cast<off_t>(index * BlockSize));
+            if (got < 0) throwHostError(errno);
+            data.resize(static_cast<std::size_t>(got));
+            found = blocks_.emplace(index, Block{std::move(data), 0}).first;
+        }
+        found->second.lastUse = ++uses_;
+        last_ = &found->second.data;
+        lastIndex_ = index;
+        return present(offset);
+    }
+
+    // Copies what the file holds of [offset, offset + count) to out; returns
+    // how many bytes there were.
+    std::size_t read(HostCalls& host, int fd, std::int64_t offset, std::size_t count, char* out) {
+        std::size_t done = 0;
+        while (done < count) {
+            const std::string* block = blockAt(host, fd, offset + static_cast<std::int64_t>(done));
+            if (block == nullptr) break;
+            const std::size_t within = static_cast<std::size_t>((offset + static_cast<std::int64_t>(done)) %
+                                                                static_cast<std::int64_t>(BlockSize));
+            const std::size_t take = std::min(count - done, block->size() - within);
+            std::copy_n(block->data() + within, take, out + done);
+            done += take;
+        }
+        return done;
+    }
+
+private:
+    struct Block {
+        std::string data;  // shorter than BlockSize only where the file ends
+        std::uint64_t lastUse;
+    };
+
+    const std::string* present(std::int64_t offset) const {
+        const auto within = static_cast<std::size_t>(offset % static_cast<std::int64_t>(BlockSize));
+        return within < last_->size() ? last_ : nullptr;
+    }
+
+    void evict() {
+        const auto oldest = std::min_element(blocks_.begin(), blocks_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        if (last_ == &oldest->second.data) last_ = nullptr;
+        blocks_.erase(oldest);
+    }
+
+    std::unordered_map<std::int64_t, Block> blocks_;
+    std::uint64_t uses_ = 0;
+    const std::string* last_ = nullptr;
+    std::int64_t lastIndex_ = -1;
+};
+
+class Channels::Channel {
+public:
+    Kind kind = Kind::Disk;
+    FileMode mode = FileMode::Input;
+    UniqueFd fd;
+    FileIdentity identity;
+    std::string hostPath;  // the file written or read
+    // Replace: the named file that the new one takes the place of, and, when
+    // it exists, what the new one keeps of it.
+    std::string targetPath;
+    std::optional<FileIdentity> targetIdentity;
+    struct Original {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    std::optional<Original> original;
+
+    std::int64_t position = 0;  // 0-based offset of the next byte read
+    BlockCache cache;
+
+    Text pending;               // written, not yet handed to the host
+    std::int64_t handedOver = 0;  // bytes the host has taken
+    int column = 0;             // characters already on the current line
+    int width = NoWidth;
+
+    bool isDisk() const { return kind == Kind::Disk; }
+
+    // The byte at offset, or -1 past the end.
+    int byteAt(HostCalls& host, std::int64_t offset) {
+        const std::string* block = cache.blockAt(host, fd.get(), offset);
+        if (block == nullptr) return -1;
+        return static_cast<unsigned char>((*block)[static_cast<std::size_t>(offset % BlockSize)]);
+    }
+
+    // Hands everything pending to the host; on failure what was not taken
+    // stays pending, so a later flush can still deliver it.
+    void flush(HostCalls& host) {
+        if (pending.empty()) return;
+        std::size_t taken = 0;
+        const bool wrote = host.writeAll(fd.get(), pending.data(), pending.size(), taken) >= 0;
+        const int failure = errno;
+        // What the host took is in the file now, even when it then failed.
+        pending.erase(0, taken);
+        handedOver += static_cast<std::int64_t>(taken);
+        if (!wrote) throwHostError(failure);
+    }
+
+    // Replace: writes the new file beside the named one, makes it last, and
+    // puts it in the named one's place at once; where the directory takes no
+    // new entry, rewrites the named file itself. Nothing exists of it before
+    // this, so no end of the program leaves one behind. A failure leaves every
+    // byte pending for the retried close, and no new file.
+    void commitReplace(HostCalls& host) {
+        UniqueFd file;
+        std::string beside;
+        do {
+            beside = besideName(targetPath);
+            file = UniqueFd(host.open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, original ? original->mode : 0666));
+        } while (!file && errno == EEXIST);
+        if (!file) {
+            if (original && refusesNewEntry(errno)) return rewriteInPlace(host);
+            throwHostError(errno, HostActivity::Disk, true);
+        }
+        // A later start's clean-up passes over a file whose lock is held; were
+        // locks unavailable here, the file's age still guards it.
+        host.tryLock(file.get());
+        if (original) keepOriginal(host, file.get());
+        int failure = 0;
+        bool renameRefused = false;
+        if (host.writeAll(file.get(), pending.data(), pending.size()) < 0 || host.fsync(file.get()) != 0) {
+            failure = errno;
+        } else if (host.rename(beside, targetPath) != 0) {
+            failure = errno;
+            renameRefused = refusesNewEntry(failure);
+        }
+        if (failure != 0) {
+            ::unlink(beside.c_str());
+            if (original && renameRefused) return rewriteInPlace(host);
+            throwHostError(failure);
+        }
+        syncDirectory(host, directoryOf(targetPath));
+    }
+
+private:
+    // The owner, group and mode of the named file, as far as the host lets
+    // this user give them: only root gives a file away, and only to a group
+    // of the user's. The mode goes last, past the umask, since a change of
+    // owner clears the set-ID bits.
+    void keepOriginal(HostCalls& host, int newFile) {
+        if (host.fchown(newFile, original->owner, original->group) != 0)
+            host.fchown(newFile, static_cast<uid_t>(-1), original->group);
+        host.fchmod(newFile, original->mode);
+    }
+
+    // Truncates the named file and writes it anew: it keeps its owner, mode
+    // and links, though a failure in the middle leaves it short.
+    void rewriteInPlace(HostCalls& host) {
+        UniqueFd file(host.open(targetPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (!file) throwHostError(errno, HostActivity::Disk, true);
+        struct stat status {};
+        if (host.fstat(file.get(), status) != 0) throwHostError(errno);
+        if (!S_ISREG(status.st_mode)) throw DosError(75);
+        if (host.ftruncate(file.get(), 0) != 0 || host.writeAll(file.get(), pending.data(), pending.size()) < 0 ||
+            host.fsync(file.get()) != 0 || host.close(file.release()) != 0)
+            throwHostError(errno);
+    }
+};
+
+Channels::Channels(DosFileSystem& files, Printer& printer, Console& console)
+    : files_(files), printer_(printer), console_(console) {
+    removeStaleReplacements(files_.host(), console_.config().currentDirectory);
+}
+
+Channels::~Channels() {
+    for (const auto& channel : channels_) {
+        if (!channel || !channel->isDisk() || channel->mode != FileMode::Output) continue;
+        try {
+            channel->flush(files_.host());
+        } catch (const DosError&) {
+            // Nobody is left to hear of it.
+        }
+    }
+}
+
+Channels::Channel& Channels::channel(int number) {
+    if (number < LowestChannel || number > HighestChannel || !channels_[number]) throw DosError(52);
+    return *channels_[number];
+}
+
+const Channels::Channel* Channels::find(int number) const {
+    if (number < LowestChannel || number > HighestChannel) return nullptr;
+    return channels_[number].get();
+}
+
+bool Channels::isOpen(int number) const { return find(number) != nullptr; }
+
+bool Channels::holds(const FileIdentity& identity) const {
+    return std::any_of(channels_.begin(), channels_.end(), [&](const auto& open) {
+        return open && open->isDisk() && (open->identity == identity || open->targetIdentity == identity);
+    });
+}
+
+void Channels::open(const Text& name, int number, FileMode mode) {
+    if (number < LowestChannel || number > HighestChannel) throw DosError(52);
+    if (isOpen(number)) throw DosError(55);
+    if (name.empty()) throw DosError(64);
+    files_.checkPath(name, false);
+    auto opened = std::make_unique<Channel>();
+    opened->mode = mode;
+    if (const auto device = DosFileSystem::deviceNamed(name)) {
+        switch (*device) {
+        case Device::Console:
+            if (!forOutput(mode)) throw DosError(54);
+            opened->kind = Kind::Console;
+            break;
+        case Device::Printer:
+            if (!forOutput(mode)) throw DosError(54);
+            opened->kind = Kind::Printer;
+            break;
+        case Device::Null:
+            opened->kind = Kind::Null;
+            break;
+        }
+        channels_[number] = std::move(opened);
+        return;
+    }
+
+    HostCalls& host = files_.host();
+    // 55 when another channel has this file, and either open is for output.
+    const auto refuseShared = [&](const FileIdentity& identity, const std::string& path) {
+        for (const auto& open : channels_) {
+            if (!open || !open->isDisk()) continue;
+            const bool same = open->identity == identity || open->targetIdentity == identity ||
+                              (!open->targetPath.empty() && open->targetPath == path);
+            if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(55);
+        }
+    };
+
+    if (!forOutput(mode)) {
+        const DirectoryEntry entry = files_.existingFile(name);
+        refuseShared(entry.identity, entry.hostPath);
+        const int fd = host.open(entry.hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) throwHostError(errno);
+        opened->fd = UniqueFd(fd);
+        opened->hostPath = entry.hostPath;
+    } else {
+        std::string path = files_.pathForCreate(name);
+        // A Replace puts the new file where a link's file is, and leaves the link.
+        struct stat link {};
+        if (mode == FileMode::Replace && host.lstat(path, link) == 0 && S_ISLNK(link.st_mode)) {
+            std::error_code unresolved;
+            const std::filesystem::path resolved = std::filesystem::canonical(path, unresolved);
+            if (!unresolved) path = resolved.string();
+        }
+        struct stat existing {};
+        const bool exists = host.stat(path, existing) == 0;
+        if (!exists && errno != ENOENT) throwHostError(errno);
+        if (exists) {
+            if (!S_ISREG(existing.st_mode)) throw DosError(75);
+            refuseShared(identityOf(existing), path);
+        }
+        if (mode == FileMode::Output) {
+            const int fd = host.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
+            if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
+            opened->fd = UniqueFd(fd);
+            opened->hostPath = path;
+        } else {
+            // Nothing is created before the close; what Output could not
+            // write is refused now, before anything is written to the channel.
+            if (exists) {
+                if (host.access(path, W_OK) != 0) throwHostError(errno);
+                if (!UniqueFd(host.open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY)))
+                    throwHostError(errno, HostActivity::Disk, true);
+                opened->targetIdentity = identityOf(existing);
+                opened->original = Channel::Original{existing.st_mode & 07777, existing.st_uid, existing.st_gid};
+            } else if (host.access(directoryOf(path), W_OK | X_OK) != 0) {
+                throwHostError(errno, HostActivity::Disk, true);
+            }
+            opened->targetPath = path;
+        }
+    }
+    if (mode != FileMode::Replace) {
+        struct stat status {};
+        if (host.fstat(opened->fd.get(), status) != 0) throwHostError(errno);
+        if (!S_ISREG(status.st_mode)) throw DosError(75);
+        opened->identity = identityOf(status);
+    }
+    if (forOutput(mode)) opened->pending.reserve(WriteBufferSize);
+    channels_[number] = std::move(opened);
+}
+
+void Channels::close(int number) {
+    if (!isOpen(number)) return;
+    Channel& open = *channels_[number];
+    HostCalls& host = files_.host();
+    // A failure here leaves the channel as it was, for the retried close.
+    if (open.isDisk() && open.mode == FileMode::Replace) {
+        open.commitReplace(host);
+        channels_[number].reset();
+        return;
+    }
+    if (open.isDisk() && open.mode == FileMode::Output) open.flush(host);
+    // From here on the channel goes, whatever the host reports.
+    const std::unique_ptr<Channel> closing = std::move(channels_[number]);
+    if (!closing->isDisk()) return;
+    const bool closed = host.close(closing->fd.release()) == 0;
+    if (!closed && closing->mode == FileMode::Output) throwHostError(errno);
+}
+
+void Channels::closeAll() {
+    std::optional<DosError> first;
+    HostCalls& host = files_.host();
+    for (auto& open : channels_) {
+        if (!open || !open->isDisk()) continue;
+        if (open->mode == FileMode::Replace) continue;  // never committed
+        try {
+            if (open->mode == FileMode::Output) open->flush(host);
+        } catch (const DosError& error) {
+            if (!first) first = error;
+        }
+        if (host.close(open->fd.release()) != 0 && open->mode == FileMode::Output && !first)
+            first = DosError(dosErrorNumber(errno));
+    }
+    for (auto& open : channels_) open.reset();
+    try {
+        printer_.endJob();
+    } catch (const DosError& error) {
+        if (!first) first = error;
+    }
+    if (first) throw *first;
+}
+
+Text Channels::readLine(int number) {
+    Channel& open = channel(number);
+    if (open.kind == Kind::Null) throw DosError(62);
+    if (!open.isDisk() || open.mode != FileMode::Input) throw DosError(54);
+    HostCalls& host = files_.host();
+    const int firstByte = open.byteAt(host, open.position);
+    if (firstByte < 0 || firstByte == EndOfData) throw DosError(62);
+    Text line;
+    std::int64_t offset = open.position;
+    for (;;) {
+        const std::string* block = open.cache.blockAt(host, open.fd.get(), offset);
+        if (block == nullptr) break;
+        const std::size_t within = static_cast<std::size_t>(offset % BlockSize);
+        const std::size_t stop = block->find_first_of(std::string_view("\r\n\x1a", 3), within);
+        const std::size_t end = stop == std::string::npos ? block->size() : stop;
+        if (line.size() + (end - within) > LongestText) throw DosError(14);
+        line.append(*block, within, end - within);
+        offset += static_cast<std::int64_t>(end - within);
+        if (stop == std::string::npos) continue;
+        if ((*block)[stop] == '\r') {
+            ++offset;
+            if (open.byteAt(host, offset) == '\n') ++offset;
+        } else if ((*block)[stop] == '\n') {
+            ++offset;  // a line of this host's own text files
+        }
+        break;
+    }
+    open.position = offset;
+    return line;
+}
+
+void Channels::writeText(int number, const Text& text, Ending ending) {
+    Channel& open = channel(number);
+    switch (open.kind) {
+    case Kind::Console:
+        console_.PrintText(text, ending);
+        return;
+    case Kind::Printer:
+        printer_.print(text, ending);
+        return;
+    case Kind::Null:
+        return;
+    case Kind::Disk:
+        break;
+    }
+    if (!forOutput(open.mode)) throw DosError(54);
+    const bool limited = open.width != NoWidth;
+    int column = open.column;
+    // A text that does not fit in the rest of the line starts a new one.
+    const bool newLineFirst =
+        limited && column > 0 && static_cast<int>(text.size()) > open.width - column;
+    if (newLineFirst) column = 0;
+    column += static_cast<int>(text.size());
+    bool newLineAfter = false;
+    int blanks = 0;
+    switch (ending) {
+    case Ending::Newline:
+        newLineAfter = true;
+        break;
+    case Ending::NextZone:
+        blanks = ZoneWidth - column % ZoneWidth;
+        if (limited && column + blanks + ZoneWidth > open.width) {
+            newLineAfter = true;
+            blanks = 0;
+        }
+        break;
+    case Ending::None:
+        break;
+    }
+    // Earlier output goes to the host first, so that a failure there leaves
+    // this text unwritten and the retried write puts it down once.
+    const std::size_t size = (newLineFirst ? 2 : 0) + text.size() + (newLineAfter ? 2 : 0) +
+                             static_cast<std::size_t>(blanks);
+    // A Replace keeps all of it for the close.
+    if (open.mode != FileMode::Replace && !open.pending.empty() && open.pending.size() + size > WriteBufferSize)
+        open.flush(files_.host());
+    // Appended in place: a long listing costs no allocation per line.
+    Text& pending = open.pending;
+    if (newLineFirst) pending.append("\r\n", 2);
+    pending.append(text);
+    if (newLineAfter) {
+        pending.push_back('\r');
+        pending.push_back('\n');
+    }
+    if (blanks > 0) pending.append(static_cast<std::size_t>(blanks), ' ');
+    open.column = newLineAfter ? 0 : column + blanks;
+}
+
+void Channels::setWidth(int number, int width) {
+    Channel& open = channel(number);
+    if (width < 1 || width > NoWidth) throw DosError(5);
+    open.width = width;
+}
+
+Text Channels::readRecord(int number, std::optional<std::int32_t> position, int length) {
+    Channel& open = channel(number);
+    if (length < 0) throw DosError(5);
+    if (position && *position < 1) throw DosError(63);
+    if (open.kind == Kind::Null) return Text(static_cast<std::size_t>(length), '\0');
+    if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(54);
+    const std::int64_t offset = position ? *position - 1 : open.position;
+    Text record(static_cast<std::size_t>(length), '\0');
+    open.cache.read(files_.host(), open.fd.get(), offset, record.size(), record.data());
+    open.position = offset + length;
+    return record;
+}
+
+Text Channels::readBytes(int number, int count) {
+    Channel& open = channel(number);
+    if (count < 0) throw DosError(5);
+    if (open.kind == Kind::Null) return Text();
+    if (!open.isDisk() || forOutput(open.mode)) throw DosError(54);
+    Text bytes(static_cast<std::size_t>(count), '\0');
+    bytes.resize(open.cache.read(files_.host(), open.fd.get(), open.position, bytes.size(), bytes.data()));
+    if (open.mode == FileMode::Input) {
+        const std::size_t end = bytes.find(EndOfData);
+        if (end != Text::npos) bytes.resize(end);
+    }
+    open.position += static_cast<std::int64_t>(bytes.size());
+    return bytes;
+}
+
+std::int32_t Channels::position(int number) {
+    Channel& open = channel(number);
+    if (!open.isDisk()) return 1;
+    const std::int64_t next =
+        (forOutput(open.mode) ? open.handedOver + static_cast<std::int64_t>(open.pending.size()) : open.position) + 1;
+    if (next > INT32_MAX) throw DosError(63);
+    return static_cast<std::int32_t>(next);
+}
+
+void Channels::seek(int number, std::int32_t position) {
+    Channel& open = channel(number);
+    if (position < 1) throw DosError(63);
+    if (!open.isDisk()) return;
+    if (forOutput(open.mode)) throw DosError(54);
+    open.position = position - 1;
+}
+
+bool Channels::atEnd(int number) {
+    Channel& open = channel(number);
+    if (open.kind == Kind::Null) return true;
+    if (!open.isDisk() || forOutput(open.mode)) throw DosError(54);
+    const int next = open.byteAt(files_.host(), open.position);
+    return next < 0 || (open.mode == FileMode::Input && next == EndOfData);
+}
+
+}  // namespace dos

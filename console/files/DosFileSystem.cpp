@@ -1,0 +1,485 @@
+#include "console/files/DosFileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "console/files/DosNames.h"
+#include "console/files/HostErrors.h"
+#include "console/host/UniqueFd.h"
+#include "console/machine/DosError.h"
+
+namespace dos {
+
+namespace {
+// The longest full DOS path ("C:\..." with the name) a name may have.
+constexpr std::size_t MaximumPathLength = 129;
+constexpr std::uint64_t MaximumFreeBytes = 2'147'483'647;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string joinHost(const std::string& directory, const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// An absolute host directory with symbolic links resolved where it exists, so
+// that it compares with the host's current directory.
+std::string canonicalDirectory(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    if (error) canonical = std::filesystem::path(path).lexically_normal();
+    std::string text = canonical.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+// The host names below root leading to path, when root holds path.
+std::optional<std::vector<std::string>> partsBelow(const std::string& root, const std::string& path) {
+    if (root != "/" && path != root && path.rfind(root + "/", 0) != 0) return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = root == "/" ? 1 : root.size() + 1;
+    while (start < path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool isReadOnly(const struct stat& status) {
+    static const uid_t user = geteuid();  // fixed for the life of the program
+    if (user == 0) return false;
+    if (status.st_uid == user) return (status.st_mode & S_IWUSR) == 0;
+    static const gid_t group = getegid();
+    if (status.st_gid == group) return (status.st_mode & S_IWGRP) == 0;
+    return (status.st_mode & S_IWOTH) == 0;
+}
+}  // namespace
+
+struct DosFileSystem::Drives {
+    std::map<char, std::string> roots;  // letter -> host directory
+    char current = 'C';
+    std::vector<std::string> currentParts;  // host names from the root to the current directory
+};
+
+struct DosFileSystem::ParsedPath {
+    // One directory on the way: its text, and whether that is a host name
+    // already (the parts of the current directory) rather than something typed.
+    struct Part {
+        Text text;
+        bool hostName = false;
+    };
+    char drive = 'C';
+    std::vector<Part> directories;  // from the drive's root
+    std::optional<Text> name;           // the last part, unless the path names a directory
+    bool emptyPart = false;             // "\\" inside: a directory that cannot exist
+};
+
+namespace {
+std::map<char, std::string> parseDriveMap(const std::optional<std::string>& map) {
+    std::map<char, std::string> roots;
+    if (!map) {
+        roots['C'] = "/";
+        return roots;
+    }
+    std::size_t start = 0;
+    while (start <= map->size()) {
+        const std::size_t end = std::min(map->find(';', start), map->size());
+        std::string entry = map->substr(start, end - start);
+        start = end + 1;
+        entry.erase(0, entry.find_first_not_of(' '));
+        entry.erase(entry.find_last_not_of(' ') + 1);
+        if (entry.empty()) continue;
+        const std::size_t equals = entry.find('=');
+        if (equals != 1 || !isLetter(entry[0]))
+            throw ConfigurationError("TARSEN_DRIVES: \"" + entry +
+                                     "\" is not of the form LETTER=DIRECTORY");
+        const char letter = upperLetter(entry[0]);
+        const std::string directory = entry.substr(2);
+        if (directory.empty() || directory[0] != '/')
+            throw ConfigurationError(std::string("TARSEN_DRIVES: drive ") + letter +
+                                     ": must map to an absolute directory, not \"" + directory + "\"");
+        if (!roots.emplace(letter, canonicalDirectory(directory)).second)
+            throw ConfigurationError(std::string("TARSEN_DRIVES: drive ") + letter + ": is mapped twice");
+    }
+    if (roots.empty()) throw ConfigurationError("TARSEN_DRIVES maps no drive");
+    return roots;
+}
+
+// The DOS view of a host directory, or its errno.
+struct Listing {
+    std::optional<names::DirectoryNames> names;
+    int error = 0;
+};
+
+Listing listDirectory(HostCalls& host, const std::string& directory) {
+    std::vector<std::string> hostNames;
+    if (host.readDirectory(directory, hostNames) != 0) return Listing{std::nullopt, errno};
+    return Listing{names::DirectoryNames(std::move(hostNames)), 0};
+}
+}  // namespace
+
+DosFileSystem::DosFileSystem(const HostConfig& config, FaultPlan& faults)
+    : host_(faults), drives_(std::make_unique<Drives>()) {
+    drives_->roots = parseDriveMap(config.drives);
+    const std::string here = canonicalDirectory(config.currentDirectory.empty() ? "/" : config.currentDirectory);
+    std::size_t longest = 0;
+    bool found = false;
+    for (const auto& [letter, root] : drives_->roots) {
+        const auto parts = partsBelow(root, here);
+        if (!parts || (found && root.size() <= longest)) continue;
+        found = true;
+        longest = root.size();
+        drives_->current = letter;
+        drives_->currentParts = *parts;
+    }
+    if (!found)
+        throw ConfigurationError("TARSEN_DRIVES maps no drive that holds the current directory " + here +
+                                 " (for example C=" + here + ")");
+}
+
+DosFileSystem::~DosFileSystem() = default;
+
+char DosFileSystem::currentDrive() const { return drives_->current; }
+
+bool DosFileSystem::hasDrive(char letter) const { return drives_->roots.count(upperLetter(letter)) != 0; }
+
+std::optional<Device> DosFileSystem::deviceNamed(const Text& dosPath) {
+    std::size_t start = dosPath.find_last_of("\\/");
+    start = start == Text::npos ? 0 : start + 1;
+    if (start == 0 && dosPath.size() >= 2 && dosPath[1] == ':') start = 2;
+    const Text part = names::capitals(dosPath.substr(start));
+    if (!names::isDeviceBase(part)) return std::nullopt;
+    const Text base = part.substr(0, part.find('.'));
+    if (base == "CON") return Device::Console;
+    if (base == "NUL") return Device::Null;
+    return Device::Printer;
+}
+
+bool DosFileSystem::matchesPattern(const Text& dosName, const Text& pattern) {
+    const std::size_t dot = dosName.find('.');
+    return names::matchesPattern(dosName.substr(0, dot),
+                                 dot == Text::npos ? Text() : dosName.substr(dot + 1), pattern);
+}
+
+Text DosFileSystem::capitals(const Text& text) { return names::capitals(text); }
+
+DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern) {
+    ParsedPath parsed;
+    Text rest = dosPath;
+    parsed.drive = drives_->current;
+    if (rest.size() >= 2 && rest[1] == ':' && isLetter(rest[0])) {
+        parsed.drive = upperLetter(rest[0]);
+        rest.erase(0, 2);
+    }
+    std::vector<Text> typed;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(rest.find_first_of("\\/", start), rest.size());
+        typed.push_back(rest.substr(start, end - start));
+        if (end == rest.size()) break;
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const bool last = i + 1 == typed.size();
+        if (names::lacksBase(typed[i])) throw DosError(64);
+        for (const char c : typed[i]) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte == ':' || names::isForbiddenInPath(byte) ||
+                (names::isWildcard(byte) && !(pattern && last)))
+                throw DosError(64);
+        }
+    }
+    if (!hasDrive(parsed.drive)) throw DosError(68);
+
+    const bool absolute = !rest.empty() && isSeparator(rest[0]);
+    if (!absolute && parsed.drive == drives_->current)
+        for (const std::string& part : drives_->currentParts) parsed.directories.push_back({part, true});
+    for (std::size_t i = absolute ? 1 : 0; i < typed.size(); ++i) {
+        const Text& part = typed[i];
+        const bool last = i + 1 == typed.size();
+        if (part == "..") {
+            if (!parsed.directories.empty()) parsed.directories.pop_back();
+        } else if (part == "." || (part.empty() && last)) {
+            // names the directory reached so far
+        } else if (part.empty()) {
+            parsed.emptyPart = true;
+        } else if (last) {
+            parsed.name = part;
+        } else {
+            parsed.directories.push_back({part, false});
+        }
+    }
+
+    // The full DOS path, as long as DOS would have it.
+    std::size_t length = 3;
+    const bool relative = !parsed.directories.empty() && parsed.directories.front().hostName;
+    const std::vector<Text> currentNames = relative ? currentDirectoryNames(parsed.drive) : std::vector<Text>();
+    for (std::size_t i = 0; i < parsed.directories.size(); ++i) {
+        const ParsedPath::Part& part = parsed.directories[i];
+        length += (part.hostName && i < currentNames.size() ? currentNames[i] : part.text).size() + 1;
+    }
+    length += parsed.name ? parsed.name->size() : 0;
+    if (length > MaximumPathLength) throw DosError(64);
+    return parsed;
+}
+
+char DosFileSystem::checkPath(const Text& dosPath, bool pattern) { return parse(dosPath, pattern).drive; }
+
+std::vector<Text> DosFileSystem::currentDirectoryNames(char drive) {
+    std::vector<Text> dosNames;
+    if (drive != drives_->current) return dosNames;
+    std::string directory = drives_->roots.at(drive);
+    for (const std::string& part : drives_->currentParts) {
+        const Listing listing = listDirectory(host_, directory);
+        const names::DirectoryNames::Name* name = listing.names ? listing.names->withHostName(part) : nullptr;
+        dosNames.push_back(name != nullptr ? name->dos : names::capitals(part));
+        directory = joinHost(directory, part);
+    }
+    return dosNames;
+}
+
+Text DosFileSystem::currentDirectory(char drive) {
+    drive = upperLetter(drive);
+    if (!hasDrive(drive)) throw DosError(68);
+    Text path = Text(1, drive) + ":\\";
+    const std::vector<Text> dosNames = currentDirectoryNames(drive);
+    for (std::size_t i = 0; i < dosNames.size(); ++i) path += (i == 0 ? "" : "\\") + dosNames[i];
+    return path;
+}
+
+DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path) {
+    Directory directory;
+    directory.host = drives_->roots.at(path.drive);
+    directory.dos = Text(1, path.drive) + ":\\";
+    struct stat status {};
+    if (host_.stat(directory.host, status) != 0 || !S_ISDIR(status.st_mode)) throw DosError(71);
+    if (path.emptyPart) throw DosError(76);
+    bool first = true;
+    for (const ParsedPath::Part& part : path.directories) {
+        const Listing listing = listDirectory(host_, directory.host);
+        std::string hostName;
+        Text dosName;
+        if (listing.names) {
+            const names::DirectoryNames::Name* name =
+                part.hostName ? listing.names->withHostName(part.text) : listing.names->match(part.text);
+            if (name == nullptr) throw DosError(76);
+            hostName = name->host;
+            dosName = name->dos;
+        } else if (listing.error == EACCES) {
+            // A directory we may pass through but not read: only the exact name reaches in.
+            hostName = part.text;
+            dosName = names::capitals(part.text);
+        } else {
+            throwHostError(listing.error, HostActivity::Disk, true);
+        }
+        const std::string next = joinHost(directory.host, hostName);
+        if (host_.stat(next, status) != 0) throwHostError(errno, HostActivity::Disk, true);
+        if (!S_ISDIR(status.st_mode)) throw DosError(76);
+        directory.host = next;
+        directory.dos += (first ? "" : "\\") + dosName;
+        first = false;
+    }
+    return directory;
+}
+
+DirectoryEntry DosFileSystem::entryFor(const std::string& hostDirectory, const Text& dosName,
+                                       const Text& base, const Text& extension,
+                                       const std::string& hostName) {
+    DirectoryEntry entry;
+    entry.name = dosName;
+    entry.base = base;
+    entry.extension = extension;
+    entry.hostName = hostName;
+    entry.hostPath = joinHost(hostDirectory, hostName);
+    entry.hidden = !hostName.empty() && hostName[0] == '.';
+    struct stat status {};
+    if (host_.stat(entry.hostPath, status) != 0) {
+        if (errno != ENOENT && errno != ELOOP) throwHostError(errno);
+        entry.system = true;  // a link to nowhere
+        return entry;
+    }
+    entry.directory = S_ISDIR(status.st_mode);
+    entry.system = !entry.directory && !S_ISREG(status.st_mode);
+    entry.readOnly = isReadOnly(status);
+    entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
+    entry.modified = status.st_mtime;
+    entry.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                  static_cast<std::uint64_t>(status.st_ino)};
+    return entry;
+}
+
+SearchResult DosFileSystem::search(const Text& pattern) {
+    return searchParsed(parse(pattern, true));
+}
+
+SearchResult DosFileSystem::searchParsed(const ParsedPath& path) {
+    const Directory directory = resolveDirectory(path);
+    SearchResult result;
+    result.drive = path.drive;
+    result.directory = directory.dos;
+    result.hostDirectory = directory.host;
+    const Text wanted = path.name.value_or("*.*");
+    const bool wildcards = wanted.find_first_of("*?") != Text::npos;
+    const Listing listing = listDirectory(host_, directory.host);
+    if (!listing.names) throwHostError(listing.error, HostActivity::Disk, true);
+    if (!wildcards) {
+        if (const auto* name = listing.names->match(wanted)) {
+            DirectoryEntry entry = entryFor(directory.host, name->dos, name->base, name->extension, name->host);
+            if (entry.visible()) result.entries.push_back(std::move(entry));
+        }
+        return result;
+    }
+    for (const auto& name : listing.names->names()) {
+        if (!names::matchesPattern(name.base, name.extension, wanted)) continue;
+        DirectoryEntry entry = entryFor(directory.host, name.dos, name.base, name.extension, name.host);
+        if (entry.visible()) result.entries.push_back(std::move(entry));
+    }
+    return result;
+}
+
+std::optional<DirectoryEntry> DosFileSystem::find(const Text& dosPath) {
+    const ParsedPath path = parse(dosPath, false);
+    const Directory directory = resolveDirectory(path);
+    if (!path.name) {
+        DirectoryEntry entry = entryFor(std::filesystem::path(directory.host).parent_path().string(), "", "", "",
+                                        std::filesystem::path(directory.host).filename().string());
+        entry.hostPath = directory.host;
+        entry.name = entry.base = entry.extension = "";
+        return entry;
+    }
+    const Listing listing = listDirectory(host_, directory.host);
+    if (listing.names) {
+        const auto* name = listing.names->match(*path.name);
+        if (name == nullptr) return std::nullopt;
+        return entryFor(directory.host, name->dos, name->base, name->extension, name->host);
+    }
+    if (listing.error != EACCES) throwHostError(listing.error, HostActivity::Disk, true);
+    struct stat status {};
+    if (host_.stat(joinHost(directory.host, *path.name), status) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throwHostError(errno);
+    }
+    const Text upper = names::capitals(*path.name);
+    const std::size_t dot = upper.find('.');
+    return entryFor(directory.host, upper, upper.substr(0, dot),
+                    dot == Text::npos ? Text() : upper.substr(dot + 1), *path.name);
+}
+
+std::string DosFileSystem::pathForCreate(const Text& dosPath) {
+    const ParsedPath path = parse(dosPath, false);
+    if (!path.name) throw DosError(75);  // a directory
+    const Directory directory = resolveDirectory(path);
+    const Listing listing = listDirectory(host_, directory.host);
+    if (listing.names)
+        if (const auto* name = listing.names->match(*path.name)) return joinHost(directory.host, name->host);
+    return joinHost(directory.host, *path.name);
+}
+
+UniqueFd DosFileSystem::openRedirection(const Text& dosPath, bool append) {
+    // O_NOFOLLOW refuses a link as the last part; a pipe or a socket opened
+    // for writing with O_NONBLOCK and nobody reading gives ENXIO. Whatever
+    // opens is looked at through its descriptor, so nothing can be swapped in
+    // between the look and the write.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : 0);
+    const int fd = host_.open(pathForCreate(dosPath), flags, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENXIO) throw DosError(75);
+        throwHostError(errno, HostActivity::Disk, true);
+    }
+    UniqueFd file(fd);
+    struct stat status {};
+    if (host_.fstat(file.get(), status) != 0) throwHostError(errno);
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) throw DosError(75);
+    if (!append && host_.ftruncate(file.get(), 0) != 0) throwHostError(errno);
+    return file;
+}
+
+std::optional<ScratchFileLock> DosFileSystem::tryLockScratchFile(const Text& dosPath) {
+    const std::string directory = std::filesystem::path(pathForCreate(dosPath)).parent_path().string();
+    const int fd = host_.open(directory, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
+    UniqueFd locked(fd);
+    if (host_.tryLock(locked.get()) != 0) {
+        if (errno == EWOULDBLOCK) return std::nullopt;
+        // A file system that locks no directory (NFS among them): the listing
+        // goes ahead alone, as it would without the lock.
+        if (errno != EBADF && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP) throwHostError(errno);
+    }
+    return ScratchFileLock(std::move(locked));
+}
+
+void DosFileSystem::deleteMatching(const Text& pattern,
+                                   const std::function<bool(const FileIdentity&)>& isOpen) {
+    const ParsedPath path = parse(pattern, true);
+    // A pattern must name the files: a bare directory deletes nothing.
+    if (!path.name) throw DosError(53);
+    SearchResult found;
+    try {
+        found = searchParsed(path);
+    } catch (const DosError& error) {
+        if (error.number() != 76) throw;
+        throw DosError(53);
+    }
+    std::erase_if(found.entries, [](const DirectoryEntry& entry) { return entry.directory; });
+    if (found.entries.empty()) throw DosError(53);
+    for (const DirectoryEntry& entry : found.entries) {
+        if (isOpen(entry.identity)) throw DosError(55);
+        if (entry.readOnly) throw DosError(75);
+    }
+    for (const DirectoryEntry& entry : found.entries)
+        if (host_.unlink(entry.hostPath) != 0 && errno != ENOENT) throwHostError(errno);
+}
+
+std::uint32_t DosFileSystem::freeBytes(char drive) {
+    drive = upperLetter(drive);
+    if (!hasDrive(drive)) throw DosError(68);
+    struct statvfs status {};
+    if (host_.statvfs(drives_->roots.at(drive), status) != 0) throwHostError(errno);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+    return static_cast<std::uint32_t>(std::min(bytes, MaximumFreeBytes));
+}
+
+DirectoryEntry DosFileSystem::existingFile(const Text& dosPath) {
+    std::optional<DirectoryEntry> entry = find(dosPath);
+    if (!entry) throw DosError(53);
+    if (entry->directory || entry->system) throw DosError(75);
+    return *entry;
+}
+
+Text DosFileSystem::readWholeFile(const Text& dosPath) {
+    if (dosPath.empty()) throw DosError(64);
+    if (const auto device = deviceNamed(dosPath)) {
+        parse(dosPath, false);  // the name must still be a valid one
+        if (*device == Device::Null) return Text();
+        throw DosError(54);
+    }
+    const DirectoryEntry entry = existingFile(dosPath);
+    const int fd = host_.open(entry.hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throwHostError(errno);
+    UniqueFd file(fd);
+    struct stat status {};
+    if (host_.fstat(file.get(), status) != 0) throwHostError(errno);
+    if (!S_ISREG(status.st_mode)) throw DosError(75);
+    Text content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = host_.pread(file.get(), buffer, sizeof buffer, static_cast<off_t>(content.size()));
+        if (got < 0) throwHostError(errno);
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    return content;
+}
+
+}  // namespace dos

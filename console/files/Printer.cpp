@@ -1,0 +1,293 @@
+#include "console/files/Printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "console/files/HostErrors.h"
+#include "console/machine/Cp437.h"
+#include "console/machine/DosError.h"
+
+namespace dos {
+
+namespace {
+// A printer that accepts nothing for this long, or a command that has not
+// ended this long after its job, is not ready (24), as a DOS printer timed out.
+constexpr std::chrono::milliseconds PrinterTimeout{10000};
+// Every wait for the printer looks at the keyboard this often.
+constexpr std::chrono::milliseconds WaitSlice{10};
+
+const Text LineEnd = "\r\n";
+
+// For the pipe to CUPS, whose text filter reads UTF-8: the code page's
+// characters 0x80-0xFF as their glyphs. Bytes below 0x80 are ASCII and control
+// codes to a printer (CR, LF, FF), and go through unchanged.
+std::string toUtf8(const Text& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            out += cp437::utf8Glyph(c);
+    }
+    return out;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(' ', start)) != std::string::npos) {
+        const std::size_t end = text.find(' ', start);
+        words.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+// Blocks SIGPIPE while a pipe is written, so a command that went away shows
+// as EPIPE instead of ending the program; a SIGPIPE raised meanwhile is taken
+// off again before the old mask returns.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &previous_);
+    }
+    ~SigpipeHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec noWait{0, 0};
+            sigtimedwait(&pipe, nullptr, &noWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+    bool wasPending_ = false;
+};
+}  // namespace
+
+Printer::Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting)
+    : config_(config),
+      faults_(faults),
+      whileWaiting_(std::move(whileWaiting)),
+      destination_(chooseDestination(config)) {}
+
+Printer::~Printer() {
+    try {
+        // The keyboard may be gone by now.
+        finishJob(false);
+    } catch (const DosError&) {
+        // The program is going; nobody is left to tell.
+    }
+}
+
+Printer::Destination Printer::chooseDestination(const HostConfig& config) {
+    Destination destination;
+    if (config.printer && !config.printer->empty()) {
+        if ((*config.printer)[0] == '|')
+            destination.command = wordsOf(config.printer->substr(1));
+        else
+            destination.path = *config.printer;
+    } else if (findHostProgram("lp", config.searchPath)) {
+        destination.command = {"lp"};
+        destination.toUtf8 = true;
+    }
+    return destination;
+}
+
+void Printer::print(const Text& text, Ending ending) {
+    Text bytes;
+    int k = column_;
+    if (k != 0 && k + static_cast<int>(text.size()) > ScreenColumns) {
+        bytes += LineEnd;
+        k = 0;
+    }
+    for (char c : text) {
+        bytes += c;
+        if (++k == ScreenColumns) {
+            bytes += LineEnd;
+            k = 0;
+        }
+    }
+    switch (ending) {
+    case Ending::Newline:
+        bytes += LineEnd;
+        k = 0;
+        break;
+    case Ending::None:
+        break;
+    case Ending::NextZone: {
+        const int blanks = blanksToNextZone(k);
+        if (blanks < 0) {
+            bytes += LineEnd;
+            k = 0;
+        } else {
+            bytes.append(static_cast<std::size_t>(blanks), ' ');
+            k += blanks;
+        }
+        break;
+    }
+    }
+    write(bytes);
+    column_ = k;
+}
+
+void Printer::open() {
+    if (destination_.path) {
+        const int fd = ::open(destination_.path->c_str(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) fail(errno);
+        stream_ = UniqueFd(fd);
+        return;
+    }
+    if (destination_.command.empty()) throw DosError(24);
+    const std::optional<std::string> program =
+        findHostProgram(destination_.command.front(), config_.searchPath);
+    if (!program) throw DosError(24);
+    if (const int injected = faults_.check(HostOperation::Spawn)) fail(injected);
+
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) fail(errno);
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+    fcntl(writeEnd.get(), F_SETFL, fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
+    try {
+        // The command's own chatter ("request id is ...") must not land on the screen.
+        command_.emplace(*program, destination_.command,
+                         ChildProcess::Options{.standardInput = readEnd.get(), .silenceOutput = true});
+    } catch (const std::system_error&) {
+        throw DosError(24);
+    }
+    stream_ = std::move(writeEnd);
+    // A command that went away or ended badly took nothing: this run gets the job from its start.
+    send(untakenJob_);
+}
+
+void Printer::write(const Text& bytes) {
+    if (!stream_) open();
+    if (const int injected = faults_.check(HostOperation::PrinterWrite)) fail(injected);
+    const std::string data = destination_.toUtf8 ? toUtf8(bytes) : bytes;
+    send(data);
+    if (command_) untakenJob_ += data;
+}
+
+void Printer::send(const std::string& data) {
+    SigpipeHeld held;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(stream_.get(), data.data() + done, data.size() - done);
+        if (written >= 0) {
+            done += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) fail(errno);
+        awaitRoom();
+    }
+}
+
+void Printer::awaitRoom() {
+    struct Awaiting {
+        bool& flag;
+        explicit Awaiting(bool& f) : flag(f) { flag = true; }
+        ~Awaiting() { flag = false; }
+        Awaiting(const Awaiting&) = delete;
+        Awaiting& operator=(const Awaiting&) = delete;
+    } awaiting(awaitingRoom_);
+    const auto deadline = std::chrono::steady_clock::now() + PrinterTimeout;
+    for (;;) {
+        pollfd waiting{stream_.get(), POLLOUT, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(WaitSlice.count()));
+        if (ready > 0) return;
+        if (ready < 0 && errno != EINTR) fail(errno);
+        if (whileWaiting_) whileWaiting_();
+        if (std::chrono::steady_clock::now() >= deadline) fail(ETIMEDOUT);
+    }
+}
+
+void Printer::fail(int errnoValue) {
+    const int number = dosErrorNumber(errnoValue, HostActivity::Printer);
+    // Not ready is passing; after a fault the stream is given up so that the
+    // retry opens it afresh.
+    if (number != 24) abandonStream();
+    throw DosError(number);
+}
+
+void Printer::abandonStream() {
+    stream_.reset();
+    command_.reset();
+}
+
+void Printer::endJob() { finishJob(true); }
+
+void Printer::finishJob(bool listening) {
+    // A job that an earlier run of the command refused goes whole to a new
+    // run; the break key's close of all files gives it up.
+    if (!stream_ && !untakenJob_.empty()) {
+        if (!listening) {
+            untakenJob_.clear();
+            return;
+        }
+        open();
+    }
+    // The job is taken off the printer first: a break while it is waited for
+    // finds no job left, and the command is ended as the wait unwinds.
+    std::string job = std::exchange(untakenJob_, {});
+    UniqueFd stream = std::move(stream_);
+    std::optional<ChildProcess> command = std::exchange(command_, std::nullopt);
+    const int closeError = stream.close();
+    if (command) {
+        // A command that has not taken what it was given cannot finish the
+        // job: it is not waited for. A command ended by us may have printed
+        // part of the job, so the job is not sent again.
+        if (awaitingRoom_) {
+            command->end();
+            throw DosError(24);
+        }
+        const std::optional<int> status = awaitEnd(*command, listening);
+        if (!status) throw DosError(24);
+        if (!exitedSuccessfully(*status)) {
+            // The command refused the job: the retry hands it to a new run.
+            untakenJob_ = std::move(job);
+            throw DosError(25);
+        }
+    }
+    if (closeError != 0) throw DosError(57);
+}
+
+std::optional<int> Printer::awaitEnd(ChildProcess& command, bool listening) {
+    const auto deadline = std::chrono::steady_clock::now() + PrinterTimeout;
+    for (;;) {
+        if (const std::optional<int> status = command.tryWait()) return status;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            command.end();
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(WaitSlice);
+        if (listening && whileWaiting_) whileWaiting_();
+    }
+}
+
+}  // namespace dos

@@ -1,0 +1,90 @@
+#pragma once
+// The first parallel printer: one byte stream shared by the device PRN and
+// PrintToPrinter, opened at first use. TARSEN_PRINTER says where it goes: a
+// path (a device or a file, appended to) or "|COMMAND" (a pipe to a command,
+// started without a shell, its words split at blanks). Unset, it is a pipe to
+// `lp` when that is on the PATH, with the CP437 bytes turned into UTF-8 for
+// CUPS's text filter; otherwise there is no printer and printing fails with 24.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host/FaultInjection.h"
+#include "console/host/HostConfig.h"
+#include "console/host/HostProcess.h"
+#include "console/host/UniqueFd.h"
+#include "console/machine/Text.h"
+
+namespace dos {
+
+class Printer {
+public:
+    // Called again and again while the printer keeps the program waiting (a
+    // printer that accepts nothing, a command that has not ended): the
+    // keyboard is read there, so that the break key works during every wait.
+    // It may throw to end the wait.
+    using WhileWaiting = std::function<void()>;
+
+    // Without whileWaiting (the printer on its own) nothing is read meanwhile.
+    Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting = {});
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // Prints as PrintText does on an 80-column line: a newline is CR LF, and
+    // CR LF also follows at once the 80th character of a line. A failure throws
+    // DosError 24 (not ready), 25 (device fault) or 57 (any other); the column
+    // then stays as it was, so the retried print lays out the same.
+    void print(const Text& text, Ending ending);
+
+    // Hands the current job on: a pipe is closed and its command waited for,
+    // a file or device closed. The next print starts a new job; the column
+    // carries over. A command that has not ended within the printer's
+    // time-out is ended and gives 24. A command that ended badly gives 25 and
+    // has not taken the job: it is kept, and the retried endJob (or the next
+    // print) hands all of it to a new run of the command.
+    void endJob();
+
+    // Characters already on the current printer line.
+    int column() const { return column_; }
+
+private:
+    struct Destination {
+        std::optional<std::string> path;   // a device or file
+        std::vector<std::string> command;  // or the words of a command
+        bool toUtf8 = false;
+    };
+    static Destination chooseDestination(const HostConfig& config);
+
+    void open();
+    void write(const Text& bytes);
+    void send(const std::string& data);
+    // Until the stream takes bytes again; 24 after the time-out.
+    void awaitRoom();
+    // The command's wait status; none when it did not end within the
+    // time-out and was ended. Without listening, nothing is read meanwhile.
+    std::optional<int> awaitEnd(ChildProcess& command, bool listening);
+    void finishJob(bool listening);
+    [[noreturn]] void fail(int errnoValue);
+    // Gives up the stream, and ends its command, without a word: after a fault
+    // the next print starts afresh.
+    void abandonStream();
+
+    const HostConfig& config_;
+    FaultPlan& faults_;
+    WhileWaiting whileWaiting_;
+    Destination destination_;
+    int column_ = 0;
+    UniqueFd stream_;
+    std::optional<ChildProcess> command_;
+    // A write waits for the stream to take bytes (the job may be ended from
+    // within that wait, by the break key's close of all files).
+    bool awaitingRoom_ = false;
+    // What the current job has given a command so far, until a run of the
+    // command has taken it all (ended with status 0).
+    std::string untakenJob_;
+};
+
+}  // namespace dos

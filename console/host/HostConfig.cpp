@@ -1,0 +1,38 @@
+#include "console/host/HostConfig.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace dos {
+
+namespace {
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::string hostCurrentDirectory() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (buffer.size() > (1u << 20)) return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+}  // namespace
+
+HostConfig HostConfig::fromEnvironment() {
+    HostConfig config;
+    config.drives = variable("TARSEN_DRIVES");
+    config.currentDirectory = hostCurrentDirectory();
+    config.printer = variable("TARSEN_PRINTER");
+    config.comspec = variable("COMSPEC");
+    config.shell = variable("SHELL");
+    config.searchPath = variable("PATH").value_or("/usr/bin:/bin");
+    return config;
+}
+
+}  // namespace dos

@@ -1,0 +1,341 @@
+#include "console/interpreter/CommandInterpreter.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/files/DosFileSystem.h"
+#include "console/files/HostErrors.h"
+#include "console/files/Printer.h"
+#include "console/host/FaultInjection.h"
+#include "console/host/HostProcess.h"
+#include "console/host/UniqueFd.h"
+
+namespace dos {
+
+namespace {
+constexpr std::size_t LongestCommandLine = 124;
+const char* const FallbackShell = "/bin/sh";
+const Text InvalidDrive = "Invalid drive specification";
+
+struct Redirection {
+    Text target;
+    bool append = false;
+};
+
+struct CommandLine {
+    std::vector<Text> words;
+    std::optional<Redirection> output;  // the last one given counts, as in DOS
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Words at blanks; ">" and ">>" take the name after them, anywhere in the
+// line and with or without blanks between. Every other character, ";", "|",
+// "$", "(" and "`" included, is just part of a word.
+CommandLine parseCommandLine(const Text& line) {
+    CommandLine parsed;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (isBlank(line[i])) {
+            ++i;
+        } else if (line[i] == '>') {
+            Redirection redirection;
+            ++i;
+            if (i < line.size() && line[i] == '>') {
+                redirection.append = true;
+                ++i;
+            }
+            while (i < line.size() && isBlank(line[i])) ++i;
+            while (i < line.size() && !isBlank(line[i]) && line[i] != '>') redirection.target += line[i++];
+            parsed.output = redirection;
+        } else {
+            Text word;
+            while (i < line.size() && !isBlank(line[i]) && line[i] != '>') word += line[i++];
+            parsed.words.push_back(word);
+        }
+    }
+    return parsed;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Where the last part of a DOS path begins (after its drive and directories).
+std::size_t lastPartStart(const Text& path) {
+    const std::size_t found = path.find_last_of("\\/:");
+    return found == Text::npos ? 0 : found + 1;
+}
+
+bool hasWildcards(const Text& text) { return text.find_first_of("*?") != Text::npos; }
+
+Text padded(const Text& text, std::size_t width) {
+    Text result = text;
+    if (result.size() < width) result.append(width - result.size(), ' ');
+    return result;
+}
+
+Text formatted(const char* format, auto... values) {
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, format, values...);
+    return Text(buffer, static_cast<std::size_t>(length));
+}
+
+// "MYLIB    QLB     1234  3-07-26   9:05p": DOS 3.3's line for one entry.
+Text entryLine(const DirectoryEntry& entry) {
+    std::tm time{};
+    localtime_r(&entry.modified, &time);
+    const int hour = time.tm_hour % 12 == 0 ? 12 : time.tm_hour % 12;
+    return padded(entry.base, 8) + " " + padded(entry.extension, 3) +
+           (entry.directory ? Text(" <DIR>   ")
+                            : formatted("%9llu", static_cast<unsigned long long>(entry.size))) +
+           "  " + formatted("%2d-%02d-%02d", time.tm_mon + 1, time.tm_mday, time.tm_year % 100) +
+           "  " + formatted("%2d:%02d%c", hour, time.tm_min, time.tm_hour < 12 ? 'a' : 'p');
+}
+
+// The directory a DIR pattern searches, in DOS names, for a listing whose
+// search failed (a directory that does not exist, a bad name).
+bool namesDrive(const Text& path) { return path.size() >= 2 && path[1] == ':'; }
+
+char driveOf(DosFileSystem& files, const Text& path) {
+    return namesDrive(path) ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
+                            : files.currentDrive();
+}
+
+Text searchedDirectory(DosFileSystem& files, const Text& pattern) {
+    const char drive = driveOf(files, pattern);
+    Text directory = pattern.substr(namesDrive(pattern) ? 2 : 0);
+    directory.resize(lastPartStart(directory));
+    while (directory.size() > 1 && isSeparator(directory.back())) directory.pop_back();
+    for (char& c : directory)
+        if (c == '/') c = '\\';
+    if (!directory.empty() && directory[0] == '\\')
+        return DosFileSystem::capitals(Text(1, drive) + ":" + directory);
+    Text base = files.currentDirectory(drive);
+    if (directory.empty()) return base;
+    if (base.back() != '\\') base += '\\';
+    return DosFileSystem::capitals(base + directory);
+}
+
+// Where a command's output goes: the screen at the cursor, or the file or
+// device named by a redirection.
+class CommandOutput {
+public:
+    CommandOutput(Console& console, const std::optional<Redirection>& redirection)
+        : console_(console) {
+        if (!redirection) return;
+        if (redirection->target.empty()) throw DosError(64);
+        if (const std::optional<Device> device = DosFileSystem::deviceNamed(redirection->target)) {
+            kind_ = *device == Device::Console ? Kind::Screen
+                    : *device == Device::Printer ? Kind::Printer
+                                                 : Kind::Null;
+            return;
+        }
+        // Never through a link, never into a device or a pipe: DOS had none.
+        file_ = console.fileSystem().openRedirection(redirection->target, redirection->append);
+        kind_ = Kind::File;
+    }
+
+    void line(const Text& text) {
+        switch (kind_) {
+        case Kind::Screen:
+            console_.PrintText(text, Ending::Newline);
+            break;
+        case Kind::Printer:
+            console_.printer().print(text, Ending::Newline);
+            break;
+        case Kind::Null:
+            break;
+        case Kind::File:
+            pending_ += text;
+            pending_ += "\r\n";
+            break;
+        }
+    }
+
+    // Writes the file and closes it; its failure is the command's.
+    void finish() {
+        if (kind_ != Kind::File) return;
+        HostCalls& host = console_.fileSystem().host();
+        if (host.writeAll(file_.get(), pending_.data(), pending_.size()) < 0) throwHostError(errno);
+        if (host.close(file_.release()) < 0) throwHostError(errno);
+    }
+
+private:
+    enum class Kind { Screen, Printer, Null, File };
+    Console& console_;
+    Kind kind_ = Kind::Screen;
+    UniqueFd file_;
+    Text pending_;
+};
+
+// DIR [pattern]: the DOS 3.3 listing. A bare directory lists all of it, a
+// name without an extension all its extensions.
+void listDirectory(DosFileSystem& files, const std::vector<Text>& arguments, CommandOutput& out) {
+    if (arguments.size() > 1) {
+        out.line("Too many parameters");
+        return;
+    }
+    Text pattern = arguments.empty() ? Text{} : arguments[0];
+    if (pattern.empty() || isSeparator(pattern.back()) || pattern.back() == ':') {
+        pattern += "*.*";
+    } else if (!hasWildcards(pattern)) {
+        std::optional<DirectoryEntry> named;
+        try {
+            named = files.find(pattern);
+        } catch (const DosError&) {
+            // The search below reports it.
+        }
+        if (named && named->directory)
+            pattern += "\\*.*";
+        else if (pattern.find('.', lastPartStart(pattern)) == Text::npos)
+            pattern += ".*";
+    }
+
+    SearchResult result;
+    try {
+        result = files.search(pattern);
+    } catch (const DosError& error) {
+        if (error.number() == 68) {
+            out.line(InvalidDrive);
+            return;
+        }
+        // A directory that is not there, a bad name: the listing holds nothing.
+        result.drive = driveOf(files, pattern);
+        result.directory = searchedDirectory(files, pattern);
+    }
+
+    out.line("");
+    out.line(" Volume in drive " + Text(1, result.drive) + " has no label");
+    out.line(" Directory of  " + result.directory);
+    out.line("");
+    for (const DirectoryEntry& entry : result.entries) out.line(entryLine(entry));
+    out.line(formatted("%9u File(s) %9lu bytes free", static_cast<unsigned>(result.entries.size()),
+                       static_cast<unsigned long>(files.freeBytes(result.drive))));
+}
+
+// ERASE/DEL pattern: deletes the matching files. A whole directory is asked
+// about first, as DOS did.
+void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& out) {
+    if (arguments.empty()) {
+        out.line("Required parameter missing");
+        return;
+    }
+    if (arguments.size() > 1) {
+        out.line("Too many parameters");
+        return;
+    }
+    DosFileSystem& files = console.fileSystem();
+    Text pattern = arguments[0];
+    try {
+        if (isSeparator(pattern.back()) || pattern.back() == ':') {
+            pattern += "*.*";
+        } else if (!hasWildcards(pattern)) {
+            const std::optional<DirectoryEntry> named = files.find(pattern);
+            if (named && named->directory) pattern += "\\*.*";
+        }
+        const Text lastPart = pattern.substr(lastPartStart(pattern));
+        if (lastPart == "*.*" || lastPart == "????????.???") {
+            const Text answer = console.ReadLine("Are you sure (Y/N)? ", false);
+            if (answer.empty() || std::toupper(static_cast<unsigned char>(answer[0])) != 'Y') return;
+        }
+        // As with COMMAND.COM, a file that a channel still holds is deleted too.
+        files.deleteMatching(pattern, [](const FileIdentity&) { return false; });
+    } catch (const DosError& error) {
+        switch (error.number()) {
+        case 53:
+        case 64:
+        case 76:
+            out.line("File not found");
+            break;
+        case 68:
+            out.line(InvalidDrive);
+            break;
+        case 70:
+        case 75:
+            out.line("Access denied");
+            break;
+        default:
+            throw;
+        }
+    }
+}
+
+bool sameCommand(const Text& word, const char* name) {
+    return DosFileSystem::capitals(word) == name;
+}
+
+// The terminal handed to the shell, taken back on every way out.
+class TerminalLent {
+public:
+    explicit TerminalLent(Console& console) : console_(console) { console_.backend().suspend(); }
+    ~TerminalLent() { console_.backend().resume(console_.screen()); }
+    TerminalLent(const TerminalLent&) = delete;
+    TerminalLent& operator=(const TerminalLent&) = delete;
+
+private:
+    Console& console_;
+};
+}  // namespace
+
+CommandInterpreter::CommandInterpreter(Console& console) : console_(console) {}
+
+void CommandInterpreter::run(const Text& commandLine) {
+    if (commandLine.size() > LongestCommandLine) throw DosError(5);
+    if (commandLine.empty())
+        runShell();
+    else
+        runLine(commandLine);
+}
+
+std::string CommandInterpreter::shellProgram() const {
+    const HostConfig& config = console_.config();
+    for (const std::optional<std::string>& candidate : {config.comspec, config.shell}) {
+        if (!candidate) continue;
+        if (std::optional<std::string> program = findHostProgram(*candidate, config.searchPath))
+            return *program;
+    }
+    return FallbackShell;
+}
+
+void CommandInterpreter::runShell() {
+    const std::string program = shellProgram();
+    if (const int injected = console_.faults().check(HostOperation::Spawn))
+        throwHostError(injected, HostActivity::Spawn);
+    // What the screen holds ("Type <EXIT> to return ...") shows before the shell starts below it.
+    console_.present();
+    TerminalLent lent(console_);
+    try {
+        ChildProcess shell = console_.backend().startOnTerminal(program, {program});
+        shell.wait();
+    } catch (const std::system_error& error) {
+        throwHostError(error.code().value(), HostActivity::Spawn);
+    }
+}
+
+void CommandInterpreter::runLine(const Text& commandLine) {
+    const CommandLine parsed = parseCommandLine(commandLine);
+    if (parsed.words.empty()) return;
+    const Text& command = parsed.words.front();
+    const std::vector<Text> arguments(parsed.words.begin() + 1, parsed.words.end());
+    const bool isDir = sameCommand(command, "DIR");
+    const bool isErase = sameCommand(command, "ERASE") || sameCommand(command, "DEL");
+    if (!isDir && !isErase) {
+        console_.PrintText("Bad command or file name", Ending::Newline);
+        return;
+    }
+    CommandOutput out(console_, parsed.output);
+    if (isDir)
+        listDirectory(console_.fileSystem(), arguments, out);
+    else
+        erase(console_, arguments, out);
+    out.finish();
+}
+
+}  // namespace dos

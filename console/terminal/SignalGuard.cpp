@@ -1,0 +1,294 @@
+#include "console/terminal/SignalGuard.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace dos {
+
+namespace {
+
+// The signals whose default action ends the process, the real-time ones
+// (SIGRTMIN to SIGRTMAX) apart. SIGKILL cannot be caught; SIGXFSZ is ignored.
+constexpr int EndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM,
+    SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ};
+constexpr std::size_t LeaveCapacity = 256;
+// How long a child that has the terminal gets to end after each signal.
+constexpr long ChildEndWaitMilliseconds = 500;
+
+template <class Each>
+void forEachEndingSignal(Each each) {
+    for (int signal : EndingSignals) each(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
+// A signal handler can reach nothing but static storage, so the one guard's
+// state lives here. The leave sequence has two slots: the main flow fills the
+// one not in use, then switches, so a handler never sees half a sequence.
+struct GuardState {
+    bool installed = false;
+    int fd = -1;
+    termios normal{};
+    termios raw{};
+    char leave[2][LeaveCapacity]{};
+    std::size_t leaveLength[2]{};
+    volatile std::sig_atomic_t leaveSlot = 0;
+    volatile std::sig_atomic_t suspended = 0;
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t continued = 0;
+    // The child that has the terminal (0: none), and whether its group was
+    // given the terminal's foreground.
+    volatile std::sig_atomic_t child = 0;
+    volatile std::sig_atomic_t gaveForeground = 0;
+    struct sigaction previous[NSIG]{};
+};
+GuardState state;
+
+// Blocks the given signals for as long as it lives.
+class SignalsBlocked {
+public:
+    explicit SignalsBlocked(const sigset_t& signals) { ::sigprocmask(SIG_BLOCK, &signals, &previous_); }
+    ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+sigset_t endingSignalSet() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    forEachEndingSignal([&](int signal) { sigaddset(&signals, signal); });
+    return signals;
+}
+
+// A program in the background may set the terminal's foreground only with
+// SIGTTOU blocked.
+void takeForegroundBack() {
+    if (!state.gaveForeground) return;
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+    ::tcsetpgrp(state.fd, ::getpgrp());
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    state.gaveForeground = 0;
+}
+
+long millisecondsSince(const timespec& start) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// True once the child has ended (and is reaped), false when it still runs
+// after the wait.
+bool childEndsWithin(pid_t child, long milliseconds) {
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const pid_t reaped = ::waitpid(child, nullptr, WNOHANG);
+        if (reaped == child || (reaped < 0 && errno != EINTR)) return true;
+        if (millisecondsSince(start) >= milliseconds) return false;
+        const timespec slice{0, 10 * 1000 * 1000};
+        ::nanosleep(&slice, nullptr);
+    }
+}
+
+// The child that has the terminal goes before this program does. Its group
+// gets the signal (a shell's foreground command with it); a stopped one is
+// continued, so that it can act on it.
+void endChild(int signal) {
+    const pid_t child = static_cast<pid_t>(state.child);
+    state.child = 0;
+    const int first = signal == SIGTERM || signal == SIGHUP ? signal : SIGHUP;
+    int steps[3];
+    int count = 0;
+    steps[count++] = first;
+    if (first != SIGHUP) steps[count++] = SIGHUP;
+    steps[count++] = SIGKILL;
+    for (int i = 0; i < count; ++i) {
+        ::kill(-child, steps[i]);
+        if (steps[i] != SIGKILL) ::kill(-child, SIGCONT);
+        if (childEndsWithin(child, ChildEndWaitMilliseconds)) return;
+    }
+}
+
+void handBack() {
+    const int slot = state.leaveSlot;
+    if (!state.suspended) {
+        const char* bytes = state.leave[slot];
+        std::size_t left = state.leaveLength[slot];
+        while (left > 0) {
+            const ssize_t written = ::write(state.fd, bytes, left);
+            if (written <= 0) {
+                if (written < 0 && errno == EINTR) continue;
+                break;
+            }
+            bytes += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    takeForegroundBack();
+    ::tcsetattr(state.fd, TCSANOW, &state.normal);
+}
+
+void setDefault(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+extern "C" void onEndingSignal(int signal) {
+    if (state.suspended && (signal == SIGINT || signal == SIGQUIT)) return;  // the other program's
+    const int savedErrno = errno;
+    if (state.child > 0) endChild(signal);
+    handBack();
+    setDefault(signal);
+    // Blocked while this handler runs: it takes its normal course on return
+    // (a fault re-executed does the same).
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+void install(int signal, void (*handler)(int));
+
+extern "C" void onStop(int) {
+    if (state.suspended) return;
+    const int savedErrno = errno;
+    handBack();
+    setDefault(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);
+    // Continued.
+    install(SIGTSTP, onStop);
+    ::tcsetattr(state.fd, TCSANOW, &state.raw);
+    state.continued = 1;
+    errno = savedErrno;
+}
+
+extern "C" void onContinue(int) {
+    if (state.suspended) return;
+    const int savedErrno = errno;
+    ::tcsetattr(state.fd, TCSANOW, &state.raw);
+    state.continued = 1;
+    errno = savedErrno;
+}
+
+extern "C" void onResize(int) { state.resized = 1; }
+
+void install(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+void installSaving(int signal, void (*handler)(int), const sigset_t& blockedMeanwhile) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = blockedMeanwhile;
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, &state.previous[signal]);
+}
+
+}  // namespace
+
+SignalGuard::SignalGuard(int fd, const termios& normal, const termios& raw) {
+    if (state.installed) throw std::logic_error("one terminal at a time");
+    state.installed = true;
+    state.fd = fd;
+    state.normal = normal;
+    state.raw = raw;
+    state.leaveLength[0] = 0;
+    state.leaveLength[1] = 0;
+    state.suspended = 0;
+    state.resized = 0;
+    state.continued = 0;
+    state.child = 0;
+    state.gaveForeground = 0;
+    // An ending handler runs to its end: a second signal cannot cut the
+    // hand-back short.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t none;
+    sigemptyset(&none);
+    forEachEndingSignal([&](int signal) { installSaving(signal, onEndingSignal, all); });
+    installSaving(SIGTSTP, onStop, none);
+    installSaving(SIGCONT, onContinue, none);
+    installSaving(SIGWINCH, onResize, none);
+    installSaving(SIGXFSZ, SIG_IGN, none);
+}
+
+SignalGuard::~SignalGuard() {
+    forEachEndingSignal([](int signal) { ::sigaction(signal, &state.previous[signal], nullptr); });
+    for (int signal : OtherSignals) ::sigaction(signal, &state.previous[signal], nullptr);
+    state.installed = false;
+}
+
+void SignalGuard::setLeaveSequence(std::string_view bytes) {
+    const int slot = 1 - state.leaveSlot;
+    const std::size_t length = std::min(bytes.size(), LeaveCapacity);
+    std::memcpy(state.leave[slot], bytes.data(), length);
+    state.leaveLength[slot] = length;
+    state.leaveSlot = slot;
+}
+
+void SignalGuard::setSuspended(bool suspended) {
+    if (!suspended) {
+        state.child = 0;
+        takeForegroundBack();
+    }
+    state.suspended = suspended ? 1 : 0;
+}
+
+ChildProcess SignalGuard::startOnTerminal(const std::string& path,
+                                          const std::vector<std::string>& arguments) {
+    // The handlers know the child from its first moment on.
+    const SignalsBlocked held(endingSignalSet());
+    const bool foreground = ::tcgetpgrp(state.fd) == ::getpgrp();
+    // Set first: a child that took the foreground and then failed to start
+    // leaves it to a group that is gone.
+    state.gaveForeground = foreground ? 1 : 0;
+    ChildProcess child(path, arguments,
+                       ChildProcess::Options{.terminal = state.fd, .takeForeground = foreground});
+    state.child = child.pid();
+    return child;
+}
+
+bool SignalGuard::takeResized() {
+    if (!state.resized) return false;
+    state.resized = 0;
+    return true;
+}
+
+bool SignalGuard::takeContinued() {
+    if (!state.continued) return false;
+    state.continued = 0;
+    return true;
+}
+
+}  // namespace dos
