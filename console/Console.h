@@ -3,6 +3,9 @@
 // printer and command interpreter, under the names of the DOS operations.
 // A failing operation throws DosError with its DOS error number; the break key
 // ends the program by throwing ProgramEnd.
+// The one entrance for the layers above; its parts are machine/ (the DOS
+// machine's model), terminal/, files/, interpreter/ and host/ (the host
+// adapters). Only console/ touches the host.
 
 #include <chrono>
 #include <cstdint>
