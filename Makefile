@@ -6,7 +6,7 @@ ASAN  := build-asan
 FUZZ  := build-fuzz
 FUZZ_SECONDS ?= 20
 
-DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3
+DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev tmux clang libclang-rt-14-dev python3
 
 .PHONY: run test build deps demo fuzz fuzz-long bench clean
 

@@ -1,0 +1,103 @@
+#include "cli/HostFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace tarsen::cli {
+
+namespace {
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+EntryKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::RegularFile;
+    if (S_ISDIR(mode)) return EntryKind::Directory;
+    return EntryKind::Other;
+}
+
+// The kind of an entry whose type the directory did not tell, or a link.
+EntryKind kindAt(int directoryFd, const char* name) {
+    struct stat status {};
+    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    if (!S_ISLNK(status.st_mode)) return kindOfMode(status.st_mode);
+    // A link counts for what it leads to, except that a directory reached
+    // through a link is never entered.
+    if (::fstatat(directoryFd, name, &status, 0) != 0) return EntryKind::Other;
+    return S_ISREG(status.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+}
+
+}  // namespace
+
+HostError::HostError(int errnoValue) : std::runtime_error(std::strerror(errnoValue)) {}
+
+std::vector<DirectoryEntry> readDirectory(const std::string& path) {
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
+    if (!directory) throw HostError(errno);
+    std::vector<DirectoryEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) {
+            if (errno != 0) throw HostError(errno);
+            return entries;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        EntryKind kind = EntryKind::Other;
+        switch (entry->d_type) {
+        case DT_REG: kind = EntryKind::RegularFile; break;
+        case DT_DIR: kind = EntryKind::Directory; break;
+        case DT_LNK:
+        case DT_UNKNOWN: kind = kindAt(::dirfd(directory.get()), entry->d_name); break;
+        default: break;
+        }
+        entries.push_back(DirectoryEntry{std::string(name), kind});
+    }
+}
+
+EntryKind kindOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) throw HostError(errno);
+    return kindOfMode(status.st_mode);
+}
+
+bool makeDirectories(const std::string& path) {
+    std::error_code error;
+    const bool made = std::filesystem::create_directories(path, error);
+    // A file where the directory should be is "Not a directory", not "File exists".
+    if (error) throw HostError(error.value() == EEXIST ? ENOTDIR : error.value());
+    return made;
+}
+
+bool createNewFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw HostError(errno);
+    }
+    int failure = 0;
+    while (!bytes.empty() && failure == 0) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0)
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        else if (written == 0 || errno != EINTR)
+            failure = written == 0 ? EIO : errno;
+    }
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        ::unlink(path.c_str());
+        throw HostError(failure);
+    }
+    return true;
+}
+
+}  // namespace tarsen::cli

@@ -1,0 +1,93 @@
+// tarsen init [DIRECTORY]
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/HostFiles.h"
+#include "cli/LibraryFiles.h"
+#include "cli/ScreenImages.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+// Five empty settings: the libraries' directory, the output destination, the
+// output file, the printer number, the start-up images' directory.
+constexpr std::string_view EmptyDefaults = "\r\n\r\n\r\n\r\n\r\n";
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+class Maker {
+public:
+    Maker(std::string directory, Output& output) : directory_(std::move(directory)), output_(output) {}
+
+    bool makeDirectory() {
+        try {
+            if (makeDirectories(directory_.empty() ? "." : directory_)) say("made", directory_);
+        } catch (const HostError& fault) {
+            trouble(directory_, fault.what());
+            return false;
+        }
+        try {
+            existing_ = readDirectory(directory_.empty() ? "." : directory_);
+        } catch (const HostError&) {
+            // Creating each file will say what is wrong.
+        }
+        return true;
+    }
+
+    // The program finds its files whatever their letter case, so an entry
+    // named so in any case is the file, and is kept.
+    void makeFile(std::string_view name, std::string_view bytes) {
+        const auto found = std::find_if(existing_.begin(), existing_.end(),
+                                        [&](const DirectoryEntry& entry) { return sameIgnoringCase(entry.name, name); });
+        if (found != existing_.end()) {
+            const std::string path = joinPath(directory_, found->name);
+            if (found->kind == EntryKind::RegularFile)
+                say("kept", path);
+            else
+                trouble(path, "not a regular file");
+            return;
+        }
+        const std::string path = joinPath(directory_, name);
+        try {
+            say(createNewFile(path, bytes) ? "made" : "kept", path);
+        } catch (const HostError& fault) {
+            trouble(path, fault.what());
+        }
+    }
+
+    int status() const { return troubled_ ? ExitTrouble : ExitSuccess; }
+
+private:
+    void say(std::string_view what, const std::string& path) {
+        output_.line() = std::string(what) + " " + shownPath(path.empty() ? "." : path, output_.encoding());
+        output_.endLine();
+    }
+    void trouble(const std::string& path, const char* sentence) {
+        output_.error(path.empty() ? "." : path, sentence);
+        troubled_ = true;
+    }
+
+    std::string directory_;
+    Output& output_;
+    std::vector<DirectoryEntry> existing_;
+    bool troubled_ = false;
+};
+
+}  // namespace
+
+int initDirectory(const std::optional<std::string>& directory, Output& output) {
+    Maker maker(directory.value_or(""), output);
+    if (!maker.makeDirectory()) return maker.status();
+    maker.makeFile("TARSEN.DEF", EmptyDefaults);
+    for (const EmbeddedFile& image : screenImages) maker.makeFile(image.name, image.bytes);
+    return maker.status();
+}
+
+}  // namespace tarsen::cli

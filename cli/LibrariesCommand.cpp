@@ -1,0 +1,74 @@
+// tarsen libraries [--all] [--json] [DIRECTORY...]
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/HostFiles.h"
+#include "cli/JsonOutput.h"
+#include "cli/LibraryFiles.h"
+#include "cli/LibrarySymbols.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+struct Counts {
+    long code = 0;
+    long data = 0;
+};
+
+Counts countSymbols(const std::string& library, bool all) {
+    Counts counts;
+    readSymbols(library, [&](Table table, std::string_view, bool listed) {
+        if (listed || all) ++(table == Table::Code ? counts.code : counts.data);
+    });
+    return counts;
+}
+
+}  // namespace
+
+int listLibraries(const LibrariesRequest& request, Output& output) {
+    // The current directory, not named: its libraries by their names alone.
+    const std::vector<std::string> directories =
+        request.directories.empty() ? std::vector<std::string>{""} : request.directories;
+    int status = ExitSuccess;
+    Json listing = Json::array();
+    for (const std::string& directory : directories) {
+        std::vector<std::string> libraries;
+        try {
+            libraries = librariesIn(directory);
+        } catch (const HostError& fault) {
+            const std::string named = directory.empty() ? "." : directory;
+            output.error(named, fault.what());
+            if (request.json) listing.push_back(jsonError(named, fault.what()));
+            status = ExitTrouble;
+            continue;
+        }
+        for (const std::string& library : libraries) {
+            try {
+                const Counts counts = countSymbols(library, request.all);
+                if (request.json) {
+                    listing.push_back(Json{{"path", jsonPath(library)}, {"code", counts.code}, {"data", counts.data}});
+                } else {
+                    output.line() = shownPath(library, output.encoding()) + ": " + std::to_string(counts.code) +
+                                    " code, " + std::to_string(counts.data) + " data";
+                    output.endLine();
+                }
+            } catch (const LibraryFailure& fault) {
+                status = ExitTrouble;
+                if (request.json) {
+                    listing.push_back(jsonError(library, fault.what()));
+                } else if (fault.notValid()) {
+                    // Part of the listing: the directory holds it.
+                    output.line() = shownPath(library, output.encoding()) + ": " + fault.what();
+                    output.endLine();
+                } else {
+                    output.error(library, fault.what());
+                }
+            }
+        }
+    }
+    if (request.json) writeJson(listing, output);
+    return status;
+}
+
+}  // namespace tarsen::cli

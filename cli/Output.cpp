@@ -1,0 +1,28 @@
+#include "cli/Output.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tarsen::cli {
+
+bool Output::flush() {
+    if (failedErrno_ == 0 && !pending_.empty() &&
+        std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size())
+        failedErrno_ = errno;
+    pending_.clear();
+    if (failedErrno_ == 0 && std::fflush(out_) != 0) failedErrno_ = errno;
+    return failedErrno_ == 0;
+}
+
+const char* Output::failure() const { return std::strerror(failedErrno_); }
+
+void Output::error(std::string_view path, std::string_view sentence) {
+    error(shownPath(path, encoding_) + ": " + std::string(sentence));
+}
+
+void Output::error(std::string_view sentence) {
+    flush();  // the lines before it come first, also on a shared terminal
+    std::fprintf(err_, "tarsen: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
+}
+
+}  // namespace tarsen::cli

@@ -1,0 +1,54 @@
+// tarsen symbols [--all] [--json] LIBRARY...
+#include "cli/Commands.h"
+#include "cli/JsonOutput.h"
+#include "cli/LibrarySymbols.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+// Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
+void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
+    const std::string prefix = prefixed ? shownPath(library, output.encoding()) + ": " : "";
+    readSymbols(library, [&](Table table, std::string_view name, bool listed) {
+        if (!listed && !all) return;
+        std::string& line = output.line();
+        line += prefix;
+        line += tableWord(table);
+        line += ' ';
+        appendName(line, name, output.encoding());
+        output.endLine();
+    });
+}
+
+Json listAsJson(const std::string& library, bool all) {
+    Json code = Json::array(), data = Json::array();
+    readSymbols(library, [&](Table table, std::string_view name, bool listed) {
+        if (listed || all) (table == Table::Code ? code : data).push_back(jsonName(name));
+    });
+    return Json{{"path", jsonPath(library)}, {"code", std::move(code)}, {"data", std::move(data)}};
+}
+
+}  // namespace
+
+int listSymbols(const SymbolsRequest& request, Output& output) {
+    const bool prefixed = request.libraries.size() >= 2;
+    int status = ExitSuccess;
+    Json listing = Json::array();
+    for (const std::string& library : request.libraries) {
+        try {
+            if (request.json)
+                listing.push_back(listAsJson(library, request.all));
+            else
+                listAsText(library, request.all, prefixed, output);
+        } catch (const LibraryFailure& fault) {
+            output.error(library, fault.what());
+            if (request.json) listing.push_back(jsonError(library, fault.what()));
+            status = ExitTrouble;
+        }
+    }
+    if (request.json) writeJson(listing, output);
+    return status;
+}
+
+}  // namespace tarsen::cli
