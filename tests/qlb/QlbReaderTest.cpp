@@ -1,8 +1,9 @@
-// The reader through the whole command: libraries of every shape listed into
-// a disk file, compared byte for byte.
+// The reader through the whole command, and over the same bytes on its own:
+// libraries of every shape listed into a disk file, compared byte for byte.
 #include <gtest/gtest.h>
 
 #include "console/MemoryBackend.h"
+#include "qlb/QlbReader.h"
 #include "tests/qlb/ListingHarness.h"
 
 namespace tarsen::testing {
@@ -167,6 +168,28 @@ TEST(QlbReader, ListsEveryShapeOfLibrary) {
             EXPECT_EQ(result.exitStatus, std::nullopt);
             EXPECT_EQ(result.output, c.expected);
         }
+    }
+}
+
+// The same listing from the reader over the library's bytes, with no console:
+// the lines of the listed entries under the two headings.
+TEST(QlbReader, OverBytesYieldsWhatTheCommandLists) {
+    for (const ReaderCase& c : readerCases()) {
+        SCOPED_TRACE(c.what);
+        MemoryBytes library(c.library);
+        const LibraryHeader header = readHeader(library);
+        ASSERT_EQ(header.valid(), !c.expected.empty());
+        if (!header.valid()) continue;
+        Bytes text;
+        for (const SymbolTable table : {SymbolTable::Code, SymbolTable::Data}) {
+            text += table == SymbolTable::Code ? "Code Symbols:\r\n\r\n" : "\r\nData Symbols:\r\n\r\n";
+            TableWalk walk(library, header, table);
+            while (const std::optional<SymbolEntry> entry = walk.next()) {
+                EXPECT_EQ(entry->table, table);
+                if (entry->listed) text += "  " + Bytes(entry->name) + "\r\n";
+            }
+        }
+        EXPECT_EQ(text + "\r\n", c.expected);
     }
 }
 
