@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/HostLocale.h"
+#include "console/HostLocale.h"
 #include "cli/Usage.h"
 
 namespace tarsen::cli {
@@ -82,7 +82,7 @@ int runCommandLine(int argc, const char* const* argv, std::string_view version, 
         return std::fflush(out) == 0 ? ExitSuccess : ExitTrouble;
     }
 
-    Output output(out, err, localeEncoding());
+    Output output(out, err, dos::userLocaleIsUtf8() ? Encoding::Utf8 : Encoding::Ascii);
     int status = ExitTrouble;
     if (*symbolsCommand)
         status = listSymbols(symbols, output);

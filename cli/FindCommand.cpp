@@ -1,8 +1,9 @@
 // tarsen find [--json] NAME [PATH...]
+#include <system_error>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/HostFiles.h"
+#include "console/HostPaths.h"
 #include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
@@ -19,24 +20,24 @@ public:
 
     // A PATH as named: a directory is walked, anything else read as a library.
     void searchPath(const std::string& path) {
-        EntryKind kind;
+        dos::EntryKind kind;
         try {
-            kind = kindOf(path.empty() ? "." : path);
-        } catch (const HostError& fault) {
-            trouble(path, fault.what());
+            kind = dos::kindOf(path.empty() ? "." : path);
+        } catch (const std::system_error& fault) {
+            trouble(path, fault.code().message());
             return;
         }
-        if (kind != EntryKind::Directory) {
+        if (kind != dos::EntryKind::Directory) {
             searchLibrary(path, true);
             return;
         }
         std::vector<std::string> libraries;
         try {
-            libraries = librariesUnder(path, [&](const std::string& directory, const char* sentence) {
+            libraries = librariesUnder(path, [&](const std::string& directory, const std::string& sentence) {
                 trouble(directory, sentence);
             });
-        } catch (const HostError& fault) {
-            trouble(path, fault.what());
+        } catch (const std::system_error& fault) {
+            trouble(path, fault.code().message());
             return;
         }
         for (const std::string& library : libraries) searchLibrary(library, false);
@@ -53,8 +54,8 @@ private:
     // mistake; one met in a walk is only skipped.
     void searchLibrary(const std::string& library, bool named) {
         try {
-            readSymbols(library, [&](Table table, std::string_view name, bool) {
-                if (pattern_.matches(name)) report(library, table, name);
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (pattern_.matches(entry.name)) report(library, entry.table, entry.name);
             });
         } catch (const LibraryFailure& fault) {
             if (fault.notValid() && !named)
@@ -64,7 +65,7 @@ private:
         }
     }
 
-    void report(const std::string& library, Table table, std::string_view name) {
+    void report(const std::string& library, SymbolTable table, std::string_view name) {
         found_ = true;
         if (json_) {
             matches_.push_back(Json{{"path", jsonPath(library)}, {"table", tableWord(table)}, {"name", jsonName(name)}});
@@ -79,7 +80,7 @@ private:
         output_.endLine();
     }
 
-    void trouble(const std::string& path, const char* sentence) {
+    void trouble(const std::string& path, const std::string& sentence) {
         output_.error(path.empty() ? "." : path, sentence);
         troubled_ = true;
     }

@@ -1,12 +1,13 @@
 // tarsen init [DIRECTORY]
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/HostFiles.h"
 #include "cli/LibraryFiles.h"
 #include "cli/ScreenImages.h"
+#include "console/HostPaths.h"
 
 namespace tarsen::cli {
 
@@ -28,14 +29,14 @@ public:
 
     bool makeDirectory() {
         try {
-            if (makeDirectories(directory_.empty() ? "." : directory_)) say("made", directory_);
-        } catch (const HostError& fault) {
-            trouble(directory_, fault.what());
+            if (dos::makeDirectories(directory_.empty() ? "." : directory_)) say("made", directory_);
+        } catch (const std::system_error& fault) {
+            trouble(directory_, fault.code().message());
             return false;
         }
         try {
-            existing_ = readDirectory(directory_.empty() ? "." : directory_);
-        } catch (const HostError&) {
+            existing_ = dos::readDirectory(directory_.empty() ? "." : directory_);
+        } catch (const std::system_error&) {
             // Creating each file will say what is wrong.
         }
         return true;
@@ -45,10 +46,10 @@ public:
     // named so in any case is the file, and is kept.
     void makeFile(std::string_view name, std::string_view bytes) {
         const auto found = std::find_if(existing_.begin(), existing_.end(),
-                                        [&](const DirectoryEntry& entry) { return sameIgnoringCase(entry.name, name); });
+                                        [&](const dos::DirectoryEntry& entry) { return sameIgnoringCase(entry.name, name); });
         if (found != existing_.end()) {
             const std::string path = joinPath(directory_, found->name);
-            if (found->kind == EntryKind::RegularFile)
+            if (found->kind == dos::EntryKind::RegularFile)
                 say("kept", path);
             else
                 trouble(path, "not a regular file");
@@ -56,9 +57,9 @@ public:
         }
         const std::string path = joinPath(directory_, name);
         try {
-            say(createNewFile(path, bytes) ? "made" : "kept", path);
-        } catch (const HostError& fault) {
-            trouble(path, fault.what());
+            say(dos::createNewFile(path, bytes) ? "made" : "kept", path);
+        } catch (const std::system_error& fault) {
+            trouble(path, fault.code().message());
         }
     }
 
@@ -69,14 +70,14 @@ private:
         output_.line() = std::string(what) + " " + shownPath(path.empty() ? "." : path, output_.encoding());
         output_.endLine();
     }
-    void trouble(const std::string& path, const char* sentence) {
+    void trouble(const std::string& path, const std::string& sentence) {
         output_.error(path.empty() ? "." : path, sentence);
         troubled_ = true;
     }
 
     std::string directory_;
     Output& output_;
-    std::vector<DirectoryEntry> existing_;
+    std::vector<dos::DirectoryEntry> existing_;
     bool troubled_ = false;
 };
 

@@ -1,8 +1,8 @@
 // tarsen libraries [--all] [--json] [DIRECTORY...]
+#include <system_error>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/HostFiles.h"
 #include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
@@ -18,8 +18,8 @@ struct Counts {
 
 Counts countSymbols(const std::string& library, bool all) {
     Counts counts;
-    readSymbols(library, [&](Table table, std::string_view, bool listed) {
-        if (listed || all) ++(table == Table::Code ? counts.code : counts.data);
+    readSymbols(library, [&](const SymbolEntry& entry) {
+        if (entry.listed || all) ++(entry.table == SymbolTable::Code ? counts.code : counts.data);
     });
     return counts;
 }
@@ -36,10 +36,11 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
         std::vector<std::string> libraries;
         try {
             libraries = librariesIn(directory);
-        } catch (const HostError& fault) {
+        } catch (const std::system_error& fault) {
             const std::string named = directory.empty() ? "." : directory;
-            output.error(named, fault.what());
-            if (request.json) listing.push_back(jsonError(named, fault.what()));
+            const std::string sentence = fault.code().message();
+            output.error(named, sentence);
+            if (request.json) listing.push_back(jsonError(named, sentence));
             status = ExitTrouble;
             continue;
         }

@@ -1,8 +1,9 @@
 #include "cli/LibraryFiles.h"
 
 #include <algorithm>
+#include <system_error>
 
-#include "cli/HostFiles.h"
+#include "console/HostPaths.h"
 
 namespace tarsen::cli {
 
@@ -18,22 +19,22 @@ bool endsWithQlb(std::string_view name) {
                       [&](char a, char b) { return lower(a) == b; });
 }
 
-void walkEntries(const std::string& directory, const std::vector<DirectoryEntry>& entries,
+void walkEntries(const std::string& directory, const std::vector<dos::DirectoryEntry>& entries,
                  std::vector<std::string>& libraries,
-                 const std::function<void(const std::string&, const char*)>& unreadable) {
-    for (const DirectoryEntry& entry : entries) {
+                 const std::function<void(const std::string&, const std::string&)>& unreadable) {
+    for (const dos::DirectoryEntry& entry : entries) {
         if (hidden(entry.name)) continue;
-        if (entry.kind == EntryKind::Directory) {
+        if (entry.kind == dos::EntryKind::Directory) {
             const std::string subdirectory = joinPath(directory, entry.name);
-            std::vector<DirectoryEntry> below;
+            std::vector<dos::DirectoryEntry> below;
             try {
-                below = readDirectory(subdirectory);
-            } catch (const HostError& fault) {
-                unreadable(subdirectory, fault.what());
+                below = dos::readDirectory(subdirectory);
+            } catch (const std::system_error& fault) {
+                unreadable(subdirectory, fault.code().message());
                 continue;
             }
             walkEntries(subdirectory, below, libraries, unreadable);
-        } else if (entry.kind == EntryKind::RegularFile && endsWithQlb(entry.name)) {
+        } else if (entry.kind == dos::EntryKind::RegularFile && endsWithQlb(entry.name)) {
             libraries.push_back(joinPath(directory, entry.name));
         }
     }
@@ -52,17 +53,18 @@ bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithQlb(
 
 std::vector<std::string> librariesIn(const std::string& directory) {
     std::vector<std::string> names;
-    for (const DirectoryEntry& entry : readDirectory(directory.empty() ? "." : directory))
-        if (entry.kind == EntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
+    for (const dos::DirectoryEntry& entry : dos::readDirectory(directory.empty() ? "." : directory))
+        if (entry.kind == dos::EntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     for (std::string& name : names) name = joinPath(directory, name);
     return names;
 }
 
 std::vector<std::string> librariesUnder(
-    const std::string& root, const std::function<void(const std::string& path, const char* sentence)>& unreadable) {
+    const std::string& root,
+    const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
     // The root's failure is the caller's, reported as its own argument's.
-    const std::vector<DirectoryEntry> entries = readDirectory(root.empty() ? "." : root);
+    const std::vector<dos::DirectoryEntry> entries = dos::readDirectory(root.empty() ? "." : root);
     std::vector<std::string> libraries;
     walkEntries(root, entries, libraries, unreadable);
     // Whole paths in byte order: "a.qlb" comes before "a/b.qlb".

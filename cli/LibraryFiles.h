@@ -19,14 +19,15 @@ std::string joinPath(std::string_view directory, std::string_view name);
 bool isLibraryName(std::string_view name);
 
 // The Quick Libraries of one directory, joined to it, in byte order of their
-// names. Throws HostError when the directory cannot be read.
+// names. Throws std::system_error when the directory cannot be read.
 std::vector<std::string> librariesIn(const std::string& directory);
 
 // The Quick Libraries of a tree, joined to its root, in byte order of their
 // paths. A directory of the tree that cannot be read is handed to
 // unreadable with the host's sentence, and the walk goes on; the root's
-// own failure throws HostError.
+// own failure throws std::system_error.
 std::vector<std::string> librariesUnder(
-    const std::string& root, const std::function<void(const std::string& path, const char* sentence)>& unreadable);
+    const std::string& root,
+    const std::function<void(const std::string& path, const std::string& sentence)>& unreadable);
 
 }  // namespace tarsen::cli

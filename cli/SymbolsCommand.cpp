@@ -10,21 +10,21 @@ namespace {
 // Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
 void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
     const std::string prefix = prefixed ? shownPath(library, output.encoding()) + ": " : "";
-    readSymbols(library, [&](Table table, std::string_view name, bool listed) {
-        if (!listed && !all) return;
+    readSymbols(library, [&](const SymbolEntry& entry) {
+        if (!entry.listed && !all) return;
         std::string& line = output.line();
         line += prefix;
-        line += tableWord(table);
+        line += tableWord(entry.table);
         line += ' ';
-        appendName(line, name, output.encoding());
+        appendName(line, entry.name, output.encoding());
         output.endLine();
     });
 }
 
 Json listAsJson(const std::string& library, bool all) {
     Json code = Json::array(), data = Json::array();
-    readSymbols(library, [&](Table table, std::string_view name, bool listed) {
-        if (listed || all) (table == Table::Code ? code : data).push_back(jsonName(name));
+    readSymbols(library, [&](const SymbolEntry& entry) {
+        if (entry.listed || all) (entry.table == SymbolTable::Code ? code : data).push_back(jsonName(entry.name));
     });
     return Json{{"path", jsonPath(library)}, {"code", std::move(code)}, {"data", std::move(data)}};
 }

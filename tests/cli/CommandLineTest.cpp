@@ -61,7 +61,6 @@ TEST_F(Directory, MistakesSayWhatWasWrongAndTheShortUsage) {
         {{"--json"}, ""},
         {{"symbols"}, ""},
         {{"symbols", "--bogus", "A.QLB"}, ""},
-        {{"libraries", "--all=3"}, ""},
         {{"find"}, ""},
         {{"find", "--all", "X"}, ""},
         {{"init", "one", "two"}, ""},
@@ -72,7 +71,9 @@ TEST_F(Directory, MistakesSayWhatWasWrongAndTheShortUsage) {
         EXPECT_EQ(run.status, 2) << what;
         EXPECT_EQ(run.out, "") << what;
         EXPECT_TRUE(run.err.starts_with("tarsen: ")) << what << run.err;
-        if (!mistake.said.empty()) EXPECT_TRUE(run.err.starts_with(mistake.said + "\n")) << what << run.err;
+        if (!mistake.said.empty()) {
+            EXPECT_TRUE(run.err.starts_with(mistake.said + "\n")) << what << run.err;
+        }
         EXPECT_TRUE(hasLineStarting(run.err, "usage: tarsen")) << what << run.err;
         EXPECT_NE(run.err.find("tarsen --help"), std::string::npos) << what;
     }

@@ -49,7 +49,7 @@ public:
         writeFile(libs / "lower.qlb", Worked);
         writeFile(libs / ".HIDDEN.QLB", Worked);
         writeFile(libs / "readme.txt", Worked);
-        writeFile(libs / "SUB.QLB" / "DEEP.QLB", buildQlb(symbols({"DEEPSYM"}), {}));
+        writeFile(libs / "SUB.QLB" / "DEEP.QLB", buildQlb(symbols({"DEEPSYM"}), symbols({"DEEPDATA"})));
         fs::create_symlink("WORKED.QLB", libs / "LINK.QLB");
         fs::create_symlink("SUB.QLB", libs / "LINKDIR.QLB");
 
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
               "libs/SUB.QLB/DEEP.QLB"},
              Plain,
              "libs/WORKED.QLB: code DRAWBOX\nlibs/WORKED.QLB: code ReadKeys\nlibs/WORKED.QLB: data SCORES\n"
-             "libs/SUB.QLB/DEEP.QLB: code DEEPSYM\n",
+             "libs/SUB.QLB/DEEP.QLB: code DEEPSYM\nlibs/SUB.QLB/DEEP.QLB: data DEEPDATA\n",
              "tarsen: libs/MISSING.QLB: No such file or directory\n"
              "tarsen: libs/EMPTY.QLB: not a valid Quick Library\n"
              "tarsen: libs/NOTALIB.QLB: not a valid Quick Library\n",
@@ -170,14 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
              "libs/lower.qlb: 2 code, 1 data\n",
              "", 2},
         Case{"the current directory by default, names alone", {"libraries"}, Plain,
-             "DEEP.QLB: 1 code, 0 data\n", "", 0, false, "libs/SUB.QLB"},
+             "DEEP.QLB: 1 code, 1 data\n", "", 0, false, "libs/SUB.QLB"},
         Case{"a directory without libraries lists nothing", {"libraries", "empty"}, Plain, "", "", 0},
         Case{"the directory joined as given", {"libraries", "tree/a/.."}, Plain,
              "tree/a/../B.QLB: 4 code, 1 data\ntree/a/../a.qlb: 2 code, 1 data\n"
              "tree/a/../bad.qlb: not a valid Quick Library\ntree/a/../odd.QLB: 2 code, 1 data\n",
              "", 2},
         Case{"a directory that cannot be read; the others still listed",
-             {"libraries", "nowhere", "libs/SUB.QLB", "libs/WORKED.QLB"}, Plain, "libs/SUB.QLB/DEEP.QLB: 1 code, 0 data\n",
+             {"libraries", "nowhere", "libs/SUB.QLB", "libs/WORKED.QLB"}, Plain, "libs/SUB.QLB/DEEP.QLB: 1 code, 1 data\n",
              "tarsen: nowhere: No such file or directory\ntarsen: libs/WORKED.QLB: Not a directory\n", 2},
         Case{"JSON counts and errors",
              {"libraries", "--json", "nowhere", "tree"}, Plain,
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
              "tarsen: gone: No such file or directory\n", 2},
         Case{"a library named that is not one", {"find", "X", "libs/NOTALIB.QLB"}, Plain, "",
              "tarsen: libs/NOTALIB.QLB: not a valid Quick Library\n", 2},
-        Case{"a typed glyph finds its byte; shown as glyphs", {"find", "çü*", "tree/odd.QLB"}, Utf8,
+        Case{"a typed glyph finds its byte, letter case only for a to z", {"find", "ÇÜ?", "tree/odd.QLB"}, Utf8,
              "tree/odd.QLB: data ÇÜß\n", "", 0},
         Case{"control bytes never reach the output", {"find", "*RED", "tree/odd.QLB"}, Plain,
              "tree/odd.QLB: code \\x1b[31mRED\n", "", 0},

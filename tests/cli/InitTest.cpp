@@ -43,9 +43,11 @@ protected:
 
 TEST_F(Init, TheBuiltInImagesAreTheScreenImages) {
     ASSERT_EQ(cli::screenImages.size(), 6u);
-    for (const cli::EmbeddedFile& image : cli::screenImages)
-        EXPECT_TRUE(image.bytes == readHostFile((screensDirectory() / std::string(image.name)).string()))
-            << image.name << " differs from screens/";
+    for (const cli::EmbeddedFile& image : cli::screenImages) {
+        const std::string committed = readHostFile((screensDirectory() / std::string(image.name)).string());
+        ASSERT_EQ(committed.size(), 4007u) << image.name;
+        EXPECT_TRUE(image.bytes == committed) << image.name << " differs from screens/";
+    }
 }
 
 TEST_F(Init, MakesTheDirectoryAndEveryFileThenKeepsThem) {
@@ -56,7 +58,7 @@ TEST_F(Init, MakesTheDirectoryAndEveryFileThenKeepsThem) {
     const fs::path place = directory_.path() / "place/to/start";
     EXPECT_EQ(readHostFile(place / "TARSEN.DEF"), "\r\n\r\n\r\n\r\n\r\n");
     for (const char* image : {"cs.ovl", "hdr2.ovl", "main.ovl", "list.ovl", "DEFSET.OVL", "soreg.ovl"})
-        EXPECT_EQ(readHostFile(place / image), readHostFile(screensDirectory() / image)) << image;
+        EXPECT_TRUE(readHostFile(place / image) == readHostFile(screensDirectory() / image)) << image;
 
     writeHostFile(place / "TARSEN.DEF", "LIBS\r\n3\r\n\r\n1\r\n\r\n");
     fs::remove(place / "list.ovl");
@@ -66,7 +68,7 @@ TEST_F(Init, MakesTheDirectoryAndEveryFileThenKeepsThem) {
     expected.replace(expected.find("kept place/to/start/list.ovl"), 4, "made");
     EXPECT_EQ(second.out, expected);
     EXPECT_EQ(readHostFile(place / "TARSEN.DEF"), "LIBS\r\n3\r\n\r\n1\r\n\r\n");
-    EXPECT_EQ(readHostFile(place / "list.ovl"), readHostFile(screensDirectory() / "list.ovl"));
+    EXPECT_TRUE(readHostFile(place / "list.ovl") == readHostFile(screensDirectory() / "list.ovl"));
 }
 
 TEST_F(Init, TheCurrentDirectoryByDefault) {

@@ -1,19 +1,19 @@
-#include "cli/HostLocale.h"
+#include "console/HostLocale.h"
 
 #include <langinfo.h>
 #include <locale.h>
 
 #include <string_view>
 
-namespace tarsen::cli {
+namespace dos {
 
-Encoding localeEncoding() {
+bool userLocaleIsUtf8() {
     locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr)) return Encoding::Ascii;
+    if (locale == static_cast<locale_t>(nullptr)) return false;
     const std::string_view codeset = ::nl_langinfo_l(CODESET, locale);
     const bool utf8 = codeset == "UTF-8" || codeset == "utf8";
     ::freelocale(locale);
-    return utf8 ? Encoding::Utf8 : Encoding::Ascii;
+    return utf8;
 }
 
-}  // namespace tarsen::cli
+}  // namespace dos

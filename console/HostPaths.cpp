@@ -1,4 +1,4 @@
-#include "cli/HostFiles.h"
+#include "console/HostPaths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,13 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
-namespace tarsen::cli {
+#include "console/UniqueFd.h"
+
+namespace dos {
 
 namespace {
+
+[[noreturn]] void fail(int errnoValue, const std::string& path) {
+    throw std::system_error(errnoValue, std::generic_category(), path);
+}
 
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
@@ -24,30 +30,28 @@ EntryKind kindOfMode(mode_t mode) {
     return EntryKind::Other;
 }
 
-// The kind of an entry whose type the directory did not tell, or a link.
+// The kind of an entry whose type the directory did not tell, or of a link.
 EntryKind kindAt(int directoryFd, const char* name) {
     struct stat status {};
     if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
     if (!S_ISLNK(status.st_mode)) return kindOfMode(status.st_mode);
-    // A link counts for what it leads to, except that a directory reached
-    // through a link is never entered.
+    // A link counts for the file it leads to; a directory reached through a
+    // link is never entered.
     if (::fstatat(directoryFd, name, &status, 0) != 0) return EntryKind::Other;
     return S_ISREG(status.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
 
 }  // namespace
 
-HostError::HostError(int errnoValue) : std::runtime_error(std::strerror(errnoValue)) {}
-
 std::vector<DirectoryEntry> readDirectory(const std::string& path) {
     const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
-    if (!directory) throw HostError(errno);
+    if (!directory) fail(errno, path);
     std::vector<DirectoryEntry> entries;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(directory.get());
         if (entry == nullptr) {
-            if (errno != 0) throw HostError(errno);
+            if (errno != 0) fail(errno, path);
             return entries;
         }
         const std::string_view name = entry->d_name;
@@ -66,7 +70,7 @@ std::vector<DirectoryEntry> readDirectory(const std::string& path) {
 
 EntryKind kindOf(const std::string& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) throw HostError(errno);
+    if (::stat(path.c_str(), &status) != 0) fail(errno, path);
     return kindOfMode(status.st_mode);
 }
 
@@ -74,30 +78,31 @@ bool makeDirectories(const std::string& path) {
     std::error_code error;
     const bool made = std::filesystem::create_directories(path, error);
     // A file where the directory should be is "Not a directory", not "File exists".
-    if (error) throw HostError(error.value() == EEXIST ? ENOTDIR : error.value());
+    if (error) fail(error.value() == EEXIST ? ENOTDIR : error.value(), path);
     return made;
 }
 
 bool createNewFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
         if (errno == EEXIST) return false;
-        throw HostError(errno);
+        fail(errno, path);
     }
     int failure = 0;
     while (!bytes.empty() && failure == 0) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
         if (written > 0)
             bytes.remove_prefix(static_cast<std::size_t>(written));
         else if (written == 0 || errno != EINTR)
             failure = written == 0 ? EIO : errno;
     }
-    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0) failure = fd.close();
     if (failure != 0) {
+        fd.reset();
         ::unlink(path.c_str());
-        throw HostError(failure);
+        fail(failure, path);
     }
     return true;
 }
 
-}  // namespace tarsen::cli
+}  // namespace dos

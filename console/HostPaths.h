@@ -1,23 +1,14 @@
 #pragma once
-// The command line's own access to the host's files and directories, by host
-// path. The full-screen program reaches the host only through console/,
-// which shows it as DOS drives and 8.3 names; the command line for scripts
-// names files as the host spells them, so it asks the host directly, here and
-// in the reader's host byte source, and nowhere else.
+// The host's directories and files by host path, for the command line: it
+// names files as the host spells them, where the full-screen program sees
+// DOS drives and 8.3 names. Failures throw std::system_error with the host's
+// errno and the path, as HostFile does.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tarsen::cli {
-
-// A host call that failed; what() is the host's sentence for its errno
-// ("No such file or directory").
-class HostError : public std::runtime_error {
-public:
-    explicit HostError(int errnoValue);
-};
+namespace dos {
 
 enum class EntryKind {
     RegularFile,  // a regular file, or a link to one
@@ -31,6 +22,8 @@ struct DirectoryEntry {
 };
 
 // The entries of a directory ("." and ".." left out), in no particular order.
+// The kinds come from the directory itself where it tells them, so a walk
+// costs no call per file.
 std::vector<DirectoryEntry> readDirectory(const std::string& path);
 
 // What a path names, links followed: RegularFile, Directory or Other.
@@ -44,4 +37,4 @@ bool makeDirectories(const std::string& path);
 // is removed again.
 bool createNewFile(const std::string& path, std::string_view bytes);
 
-}  // namespace tarsen::cli
+}  // namespace dos
