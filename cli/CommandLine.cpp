@@ -27,13 +27,6 @@ int usageMistake(std::FILE* err, std::string_view what) {
     return ExitTrouble;
 }
 
-// CLI11's own sentences start with a capital and end without a stop, as
-// the program's other messages do; only the first letter changes.
-std::string sentence(std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, std::string_view version, std::FILE* out, std::FILE* err) {
@@ -75,13 +68,15 @@ int runCommandLine(int argc, const char* const* argv, std::string_view version, 
         write(out, FullHelp);
         return std::fflush(out) == 0 ? ExitSuccess : ExitTrouble;
     } catch (const CLI::ParseError& mistake) {
-        return usageMistake(err, sentence(mistake.what()));
+        return usageMistake(err, mistake.what());
     }
     if (showVersion) {
         std::fprintf(out, "tarsen %.*s\n", static_cast<int>(version.size()), version.data());
         return std::fflush(out) == 0 ? ExitSuccess : ExitTrouble;
     }
 
+    // Output gathers its own large writes; each goes to the host whole.
+    std::setvbuf(out, nullptr, _IONBF, 0);
     Output output(out, err, dos::userLocaleIsUtf8() ? Encoding::Utf8 : Encoding::Ascii);
     int status = ExitTrouble;
     if (*symbolsCommand)

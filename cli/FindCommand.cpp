@@ -71,12 +71,10 @@ private:
             matches_.push_back(Json{{"path", jsonPath(library)}, {"table", tableWord(table)}, {"name", jsonName(name)}});
             return;
         }
-        std::string& line = output_.line();
-        line = shownPath(library, output_.encoding());
-        line += ": ";
-        line += tableWord(table);
-        line += ' ';
-        appendName(line, name, output_.encoding());
+        output_.addPath(library);
+        output_.add(": ");
+        output_.add(tableWordAndBlank(table));
+        output_.addName(name);
         output_.endLine();
     }
 

@@ -67,7 +67,9 @@ public:
 
 private:
     void say(std::string_view what, const std::string& path) {
-        output_.line() = std::string(what) + " " + shownPath(path.empty() ? "." : path, output_.encoding());
+        output_.add(what);
+        output_.add(" ");
+        output_.addPath(path.empty() ? "." : path);
         output_.endLine();
     }
     void trouble(const std::string& path, const std::string& sentence) {

@@ -11,7 +11,7 @@ Json jsonError(std::string_view path, std::string_view sentence) {
 }
 
 void writeJson(const Json& array, Output& output) {
-    output.line() = array.dump(2);
+    output.add(array.dump(2));
     output.endLine();
 }
 

@@ -50,8 +50,9 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
                 if (request.json) {
                     listing.push_back(Json{{"path", jsonPath(library)}, {"code", counts.code}, {"data", counts.data}});
                 } else {
-                    output.line() = shownPath(library, output.encoding()) + ": " + std::to_string(counts.code) +
-                                    " code, " + std::to_string(counts.data) + " data";
+                    output.addPath(library);
+                    output.add(": " + std::to_string(counts.code) + " code, " + std::to_string(counts.data) +
+                               " data");
                     output.endLine();
                 }
             } catch (const LibraryFailure& fault) {
@@ -60,7 +61,9 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
                     listing.push_back(jsonError(library, fault.what()));
                 } else if (fault.notValid()) {
                     // Part of the listing: the directory holds it.
-                    output.line() = shownPath(library, output.encoding()) + ": " + fault.what();
+                    output.addPath(library);
+                    output.add(": ");
+                    output.add(fault.what());
                     output.endLine();
                 } else {
                     output.error(library, fault.what());

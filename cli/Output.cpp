@@ -5,11 +5,13 @@
 
 namespace tarsen::cli {
 
+void Output::send(std::string_view bytes) {
+    if (failedErrno_ == 0 && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) failedErrno_ = errno;
+}
+
 bool Output::flush() {
-    if (failedErrno_ == 0 && !pending_.empty() &&
-        std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size())
-        failedErrno_ = errno;
-    pending_.clear();
+    send(std::string_view(buffer_.data(), used_));
+    used_ = 0;
     if (failedErrno_ == 0 && std::fflush(out_) != 0) failedErrno_ = errno;
     return failedErrno_ == 0;
 }

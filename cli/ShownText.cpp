@@ -1,5 +1,6 @@
 #include "cli/ShownText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -69,21 +70,21 @@ std::optional<std::uint8_t> codeOfGlyph(char32_t character) {
 
 }  // namespace
 
-void appendName(std::string& out, std::string_view name, Encoding encoding) {
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (printableAscii(byte))
-            out += c;
-        else if (encoding == Encoding::Utf8)
-            out += dos::cp437::utf8Glyph(byte);
-        else
-            appendEscape(out, byte);
+char* writeOtherByte(unsigned char byte, Encoding encoding, char* out) {
+    std::string escape;
+    std::string_view shown;
+    if (encoding == Encoding::Utf8) {
+        shown = dos::cp437::utf8Glyph(byte);
+    } else {
+        appendEscape(escape, byte);
+        shown = escape;
     }
+    return std::copy(shown.begin(), shown.end(), out);
 }
 
 std::string shownName(std::string_view name, Encoding encoding) {
-    std::string out;
-    appendName(out, name, encoding);
+    std::string out(roomForName(name.size()), '\0');
+    out.resize(static_cast<std::size_t>(writeName(name, encoding, out.data()) - out.data()));
     return out;
 }
 

@@ -3,6 +3,7 @@
 // page 437 bytes) and host paths (whatever bytes the host has). No control
 // byte from a library or a directory ever reaches the output raw.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,21 @@ enum class Encoding {
 
 // A name's code page 437 bytes: as the same glyphs the screen draws (ESC as
 // U+2190, 0x80 as U+00C7), or in plain ASCII with \xHH escapes.
-void appendName(std::string& out, std::string_view name, Encoding encoding);
 std::string shownName(std::string_view name, Encoding encoding);
+
+// The same written at out, which has room for roomForName(name.size())
+// bytes; returns the end of what was written.
+constexpr std::size_t roomForName(std::size_t length) { return length * 4; }  // "\xHH"; a glyph takes at most 3
+char* writeOtherByte(unsigned char byte, Encoding encoding, char* out);
+inline char* writeName(std::string_view name, Encoding encoding, char* out) {
+    for (const char c : name) {
+        if (c >= 0x20 && c < 0x7F)
+            *out++ = c;
+        else
+            out = writeOtherByte(static_cast<unsigned char>(c), encoding, out);
+    }
+    return out;
+}
 
 // A host path: in UTF-8, its characters as they are, with control
 // characters and bytes that are not UTF-8 as \xHH; in ASCII, every byte

@@ -1,4 +1,6 @@
 // tarsen symbols [--all] [--json] LIBRARY...
+#include <algorithm>
+
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
 #include "cli/LibrarySymbols.h"
@@ -10,14 +12,15 @@ namespace {
 // Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
 void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
     const std::string prefix = prefixed ? shownPath(library, output.encoding()) + ": " : "";
+    const std::string codeStart = prefix + "code ", dataStart = prefix + "data ";
     readSymbols(library, [&](const SymbolEntry& entry) {
         if (!entry.listed && !all) return;
-        std::string& line = output.line();
-        line += prefix;
-        line += tableWord(entry.table);
-        line += ' ';
-        appendName(line, entry.name, output.encoding());
-        output.endLine();
+        const std::string& start = entry.table == SymbolTable::Code ? codeStart : dataStart;
+        char* at = output.reserve(start.size() + roomForName(entry.name.size()) + 1);
+        at = std::copy(start.begin(), start.end(), at);
+        at = writeName(entry.name, output.encoding(), at);
+        *at++ = '\n';
+        output.commit(at);
     });
 }
 
