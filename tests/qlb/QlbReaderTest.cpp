@@ -4,6 +4,8 @@
 
 #include "console/MemoryBackend.h"
 #include "qlb/QlbReader.h"
+#include "qlb/SymbolListing.h"
+#include "tests/qlb/HugeLibrary.h"
 #include "tests/qlb/ListingHarness.h"
 
 namespace tarsen::testing {
@@ -211,6 +213,22 @@ TEST(QlbReader, APositionBeforeTheFileGoesToTheErrorHandler) {
     EXPECT_EQ(harness.row(5), "Press ENTER to continue");
     harness.console().CloseAllFiles();
     EXPECT_EQ(harness.read("OUT.LST"), "Code Symbols:\r\n\r\n  OK\r\n");
+}
+
+TEST(QlbReader, APositionPastTwoGigabytesGoesToTheErrorHandlerAsOverflow) {
+    ListingHarness harness;
+    harness.console().OpenFile("OUT.LST", ListingChannel, dos::FileMode::Output);
+    // The fourth entry, at INT32_MAX - 6, would move the walk past the last position.
+    const std::int32_t QHDRPOS = INT32_MAX - 30;
+    HugeLibrary library(QHDRPOS, QHDRPOS, 0);
+    harness.keys().type("x");  // leaves the first report; the walk fails again
+    EXPECT_THROW(DUMPSYM(harness.program(), library, headerAt(QHDRPOS), SymbolTable::Code),
+                 dos::ScriptExhausted);
+    EXPECT_EQ(harness.row(1), "(6) Overflow");
+    EXPECT_EQ(harness.row(2), "Press ENTER to continue");
+    EXPECT_EQ(harness.row(3), "(6) Overflow");
+    harness.console().CloseAllFiles();
+    EXPECT_EQ(harness.read("OUT.LST"), "  N\r\n  N\r\n  N\r\n");
 }
 
 }  // namespace
