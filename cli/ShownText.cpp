@@ -70,16 +70,19 @@ std::optional<std::uint8_t> codeOfGlyph(char32_t character) {
 
 }  // namespace
 
-char* writeOtherByte(unsigned char byte, Encoding encoding, char* out) {
-    std::string escape;
-    std::string_view shown;
-    if (encoding == Encoding::Utf8) {
-        shown = dos::cp437::utf8Glyph(byte);
-    } else {
-        appendEscape(escape, byte);
-        shown = escape;
+char* writeOtherBytes(std::string_view name, Encoding encoding, char* out) {
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::string shown;
+        if (printableAscii(byte))
+            shown = c;
+        else if (encoding == Encoding::Utf8)
+            shown = dos::cp437::utf8Glyph(byte);
+        else
+            appendEscape(shown, byte);
+        out = std::copy(shown.begin(), shown.end(), out);
     }
-    return std::copy(shown.begin(), shown.end(), out);
+    return out;
 }
 
 std::string shownName(std::string_view name, Encoding encoding) {

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -77,9 +78,10 @@ const Fixture& fixture() {
     return theFixture;
 }
 
-// Runs a program to its end, its standard output into a file; false when it
-// could not be started or did not end with one of the statuses expected.
-bool run(const std::vector<std::string>& args, const fs::path& output) {
+// Runs a program to its end, its standard output into a file, and adds the
+// processor time it took (user and system) to cpuSeconds; false when it could
+// not be started or did not end with status 0.
+bool run(const std::vector<std::string>& args, const fs::path& output, double& cpuSeconds) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -92,17 +94,24 @@ bool run(const std::vector<std::string>& args, const fs::path& output) {
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return false;
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) return false;
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Real time is the measure; the processor time per run is shown beside it,
+// since it varies less on a busy machine.
 void runEach(benchmark::State& state, const std::vector<std::string>& args,
              const fs::path& standardOutput = fixture().output()) {
+    double cpuSeconds = 0;
     for (auto _ : state)
-        if (!run(args, standardOutput)) {
+        if (!run(args, standardOutput, cpuSeconds)) {
             state.SkipWithError(("failed: " + args[0]).c_str());
             break;
         }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3 / static_cast<double>(state.iterations()));
     state.counters["output_bytes"] = static_cast<double>(fs::file_size(fixture().output()));
 }
 

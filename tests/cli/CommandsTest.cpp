@@ -36,6 +36,7 @@ const Bytes Odd = buildQlb(symbols({"\x1B[31mRED", "BEL\x07"}), symbols({"\x80\x
 //   tree/  B.QLB (filtered) a.qlb (worked) a/b.qlb (drawBox) bad.qlb (not one)
 //          odd.QLB .hidden/X.QLB (DRAWBOX) up -> ../libs (a link to a directory)
 //   empty/
+//   BEFORE.QLB (a code table that starts before the file)
 class Fixture {
 public:
     Fixture() {
@@ -48,6 +49,9 @@ public:
         writeFile(libs / "NOTALIB.QLB", "just some text\n");
         writeFile(libs / "lower.qlb", Worked);
         writeFile(libs / ".HIDDEN.QLB", Worked);
+        QlbOptions beforeTheFile;
+        beforeTheFile.symStart = -200;  // the code table would start before position 1
+        writeFile(root() / "BEFORE.QLB", buildQlb(symbols({"A"}), symbols({"B"}), beforeTheFile));
         writeFile(libs / "readme.txt", Worked);
         writeFile(libs / "SUB.QLB" / "DEEP.QLB", buildQlb(symbols({"DEEPSYM"}), symbols({"DEEPDATA"})));
         fs::create_symlink("WORKED.QLB", libs / "LINK.QLB");
@@ -133,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
              2},
         Case{"a directory is not a library", {"symbols", "libs/SUB.QLB"}, Plain, "",
              "tarsen: libs/SUB.QLB: Is a directory\n", 2},
+        Case{"a table before the start of the file", {"symbols", "BEFORE.QLB"}, Plain, "",
+             "tarsen: BEFORE.QLB: a table or a name lies before the start of the file\n", 2},
         Case{"JSON: one object per library, errors in their place",
              {"symbols", "--json", "libs/WORKED.QLB", "libs/NOPE.QLB", "libs/NOTALIB.QLB"}, Utf8,
              R"([{"path": "libs/WORKED.QLB", "code": ["DRAWBOX", "ReadKeys"], "data": ["SCORES"]},
@@ -218,6 +224,31 @@ INSTANTIATE_TEST_SUITE_P(
              "tarsen: tree/bad.qlb: not a valid Quick Library\n", 0, true},
         Case{"JSON of nothing found", {"find", "--json", "NOSUCH", "libs/WORKED.QLB"}, Utf8, "[]", "", 1,
              true}));
+
+// Far more lines than one write carries: none lost or doubled where the
+// output is sent on.
+TEST(LongListing, EveryLineOnceInOrder) {
+    std::vector<Bytes> names;
+    std::string expected;
+    for (int i = 0; i < 30'000; ++i) {
+        names.push_back("PROCEDURE_" + std::to_string(i % 500));
+        expected += "code " + names.back() + "\n";
+    }
+    expected += "data SCORES\n";
+    // The data table first and the names, stored once each, before the
+    // header: where 16-bit offsets reach them.
+    QlbOptions options;
+    options.tableOrder = TableOrder::DataFirst;
+    options.names = NamePlace::BeforeHeader;
+    options.entrySegment = 1'000;
+    options.shareNames = true;
+    dos::testing::TemporaryDirectory directory;
+    dos::testing::writeHostFile(directory / "LONG.QLB", buildQlb(symbols(names), symbols({"SCORES"}), options));
+    const Finished run = runTarsen({"symbols", "LONG.QLB"}, Plain, directory.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, expected " << expected.size();
+}
 
 }  // namespace
 }  // namespace tarsen::testing
