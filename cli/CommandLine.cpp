@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "console/HostLocale.h"
 #include "cli/Usage.h"
+#include "console/HostLocale.h"
 
 namespace tarsen::cli {
 
@@ -29,7 +30,9 @@ int usageMistake(std::FILE* err, std::string_view what) {
 
 }  // namespace
 
-int runCommandLine(int argc, const char* const* argv, std::string_view version, std::FILE* out, std::FILE* err) {
+int runCommandLine(int argc, const char* const* argv, std::string_view version) {
+    std::FILE* const out = stdout;
+    std::FILE* const err = stderr;
     const std::string first = argc > 1 ? argv[1] : "";
     if (!first.starts_with('-') && std::find(CommandNames.begin(), CommandNames.end(), first) == CommandNames.end())
         return usageMistake(err, "unknown command: " + first);

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "console/HostPaths.h"
 #include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/NamePattern.h"
+#include "console/HostPaths.h"
 
 namespace tarsen::cli {
 
@@ -20,14 +20,14 @@ public:
 
     // A PATH as named: a directory is walked, anything else read as a library.
     void searchPath(const std::string& path) {
-        dos::EntryKind kind;
+        dos::HostEntryKind kind;
         try {
-            kind = dos::kindOf(path.empty() ? "." : path);
+            kind = dos::hostEntryKind(path.empty() ? "." : path);
         } catch (const std::system_error& fault) {
             trouble(path, fault.code().message());
             return;
         }
-        if (kind != dos::EntryKind::Directory) {
+        if (kind != dos::HostEntryKind::Directory) {
             searchLibrary(path, true);
             return;
         }

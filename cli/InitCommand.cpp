@@ -29,13 +29,13 @@ public:
 
     bool makeDirectory() {
         try {
-            if (dos::makeDirectories(directory_.empty() ? "." : directory_)) say("made", directory_);
+            if (dos::makeHostDirectories(directory_.empty() ? "." : directory_)) say("made", directory_);
         } catch (const std::system_error& fault) {
             trouble(directory_, fault.code().message());
             return false;
         }
         try {
-            existing_ = dos::readDirectory(directory_.empty() ? "." : directory_);
+            existing_ = dos::listHostDirectory(directory_.empty() ? "." : directory_);
         } catch (const std::system_error&) {
             // Creating each file will say what is wrong.
         }
@@ -46,10 +46,10 @@ public:
     // named so in any case is the file, and is kept.
     void makeFile(std::string_view name, std::string_view bytes) {
         const auto found = std::find_if(existing_.begin(), existing_.end(),
-                                        [&](const dos::DirectoryEntry& entry) { return sameIgnoringCase(entry.name, name); });
+                                        [&](const dos::HostEntry& entry) { return sameIgnoringCase(entry.name, name); });
         if (found != existing_.end()) {
             const std::string path = joinPath(directory_, found->name);
-            if (found->kind == dos::EntryKind::RegularFile)
+            if (found->kind == dos::HostEntryKind::RegularFile)
                 say("kept", path);
             else
                 trouble(path, "not a regular file");
@@ -57,7 +57,7 @@ public:
         }
         const std::string path = joinPath(directory_, name);
         try {
-            say(dos::createNewFile(path, bytes) ? "made" : "kept", path);
+            say(dos::createHostFile(path, bytes) ? "made" : "kept", path);
         } catch (const std::system_error& fault) {
             trouble(path, fault.code().message());
         }
@@ -79,7 +79,7 @@ private:
 
     std::string directory_;
     Output& output_;
-    std::vector<dos::DirectoryEntry> existing_;
+    std::vector<dos::HostEntry> existing_;
     bool troubled_ = false;
 };
 

@@ -19,22 +19,22 @@ bool endsWithQlb(std::string_view name) {
                       [&](char a, char b) { return lower(a) == b; });
 }
 
-void walkEntries(const std::string& directory, const std::vector<dos::DirectoryEntry>& entries,
+void walkEntries(const std::string& directory, const std::vector<dos::HostEntry>& entries,
                  std::vector<std::string>& libraries,
                  const std::function<void(const std::string&, const std::string&)>& unreadable) {
-    for (const dos::DirectoryEntry& entry : entries) {
+    for (const dos::HostEntry& entry : entries) {
         if (hidden(entry.name)) continue;
-        if (entry.kind == dos::EntryKind::Directory) {
+        if (entry.kind == dos::HostEntryKind::Directory) {
             const std::string subdirectory = joinPath(directory, entry.name);
-            std::vector<dos::DirectoryEntry> below;
+            std::vector<dos::HostEntry> below;
             try {
-                below = dos::readDirectory(subdirectory);
+                below = dos::listHostDirectory(subdirectory);
             } catch (const std::system_error& fault) {
                 unreadable(subdirectory, fault.code().message());
                 continue;
             }
             walkEntries(subdirectory, below, libraries, unreadable);
-        } else if (entry.kind == dos::EntryKind::RegularFile && endsWithQlb(entry.name)) {
+        } else if (entry.kind == dos::HostEntryKind::RegularFile && endsWithQlb(entry.name)) {
             libraries.push_back(joinPath(directory, entry.name));
         }
     }
@@ -53,8 +53,8 @@ bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithQlb(
 
 std::vector<std::string> librariesIn(const std::string& directory) {
     std::vector<std::string> names;
-    for (const dos::DirectoryEntry& entry : dos::readDirectory(directory.empty() ? "." : directory))
-        if (entry.kind == dos::EntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
+    for (const dos::HostEntry& entry : dos::listHostDirectory(directory.empty() ? "." : directory))
+        if (entry.kind == dos::HostEntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
     for (std::string& name : names) name = joinPath(directory, name);
     return names;
@@ -64,7 +64,7 @@ std::vector<std::string> librariesUnder(
     const std::string& root,
     const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
     // The root's failure is the caller's, reported as its own argument's.
-    const std::vector<dos::DirectoryEntry> entries = dos::readDirectory(root.empty() ? "." : root);
+    const std::vector<dos::HostEntry> entries = dos::listHostDirectory(root.empty() ? "." : root);
     std::vector<std::string> libraries;
     walkEntries(root, entries, libraries, unreadable);
     // Whole paths in byte order: "a.qlb" comes before "a/b.qlb".

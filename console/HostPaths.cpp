@@ -24,29 +24,29 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-EntryKind kindOfMode(mode_t mode) {
-    if (S_ISREG(mode)) return EntryKind::RegularFile;
-    if (S_ISDIR(mode)) return EntryKind::Directory;
-    return EntryKind::Other;
+HostEntryKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return HostEntryKind::RegularFile;
+    if (S_ISDIR(mode)) return HostEntryKind::Directory;
+    return HostEntryKind::Other;
 }
 
 // The kind of an entry whose type the directory did not tell, or of a link.
-EntryKind kindAt(int directoryFd, const char* name) {
+HostEntryKind kindAt(int directoryFd, const char* name) {
     struct stat status {};
-    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return HostEntryKind::Other;
     if (!S_ISLNK(status.st_mode)) return kindOfMode(status.st_mode);
     // A link counts for the file it leads to; a directory reached through a
     // link is never entered.
-    if (::fstatat(directoryFd, name, &status, 0) != 0) return EntryKind::Other;
-    return S_ISREG(status.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+    if (::fstatat(directoryFd, name, &status, 0) != 0) return HostEntryKind::Other;
+    return S_ISREG(status.st_mode) ? HostEntryKind::RegularFile : HostEntryKind::Other;
 }
 
 }  // namespace
 
-std::vector<DirectoryEntry> readDirectory(const std::string& path) {
+std::vector<HostEntry> listHostDirectory(const std::string& path) {
     const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
     if (!directory) fail(errno, path);
-    std::vector<DirectoryEntry> entries;
+    std::vector<HostEntry> entries;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(directory.get());
@@ -56,25 +56,25 @@ std::vector<DirectoryEntry> readDirectory(const std::string& path) {
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        EntryKind kind = EntryKind::Other;
+        HostEntryKind kind = HostEntryKind::Other;
         switch (entry->d_type) {
-        case DT_REG: kind = EntryKind::RegularFile; break;
-        case DT_DIR: kind = EntryKind::Directory; break;
+        case DT_REG: kind = HostEntryKind::RegularFile; break;
+        case DT_DIR: kind = HostEntryKind::Directory; break;
         case DT_LNK:
         case DT_UNKNOWN: kind = kindAt(::dirfd(directory.get()), entry->d_name); break;
         default: break;
         }
-        entries.push_back(DirectoryEntry{std::string(name), kind});
+        entries.push_back(HostEntry{std::string(name), kind});
     }
 }
 
-EntryKind kindOf(const std::string& path) {
+HostEntryKind hostEntryKind(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) fail(errno, path);
     return kindOfMode(status.st_mode);
 }
 
-bool makeDirectories(const std::string& path) {
+bool makeHostDirectories(const std::string& path) {
     std::error_code error;
     const bool made = std::filesystem::create_directories(path, error);
     // A file where the directory should be is "Not a directory", not "File exists".
@@ -82,7 +82,7 @@ bool makeDirectories(const std::string& path) {
     return made;
 }
 
-bool createNewFile(const std::string& path, std::string_view bytes) {
+bool createHostFile(const std::string& path, std::string_view bytes) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
         if (errno == EEXIST) return false;

@@ -10,31 +10,31 @@
 
 namespace dos {
 
-enum class EntryKind {
+enum class HostEntryKind {
     RegularFile,  // a regular file, or a link to one
     Directory,    // a directory itself, never a link to one
     Other,        // anything else: a link to a directory, a device, a dangling link
 };
 
-struct DirectoryEntry {
+struct HostEntry {
     std::string name;
-    EntryKind kind;
+    HostEntryKind kind;
 };
 
 // The entries of a directory ("." and ".." left out), in no particular order.
 // The kinds come from the directory itself where it tells them, so a walk
 // costs no call per file.
-std::vector<DirectoryEntry> readDirectory(const std::string& path);
+std::vector<HostEntry> listHostDirectory(const std::string& path);
 
 // What a path names, links followed: RegularFile, Directory or Other.
-EntryKind kindOf(const std::string& path);
+HostEntryKind hostEntryKind(const std::string& path);
 
 // Makes the directory and any missing parents; false when it was there.
-bool makeDirectories(const std::string& path);
+bool makeHostDirectories(const std::string& path);
 
 // Creates a file holding bytes, unless an entry of that name exists: false
 // then, and the entry is left as it was. A file that cannot be written whole
 // is removed again.
-bool createNewFile(const std::string& path, std::string_view bytes);
+bool createHostFile(const std::string& path, std::string_view bytes);
 
 }  // namespace dos
