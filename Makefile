@@ -8,8 +8,8 @@ FUZZ_SECONDS ?= 20
 # Where `make install` puts the program; DESTDIR stages it under another root.
 PREFIX ?= /usr/local
 
-DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3 \
-                   groff-base dpkg-dev cups printer-driver-cups-pdf poppler-utils
+DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
+                   tmux clang libclang-rt-14-dev python3 groff-base dpkg-dev cups printer-driver-cups-pdf poppler-utils
 
 .PHONY: run test build configure deps demo fuzz fuzz-long bench clean install uninstall deb pictures
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "console/files/ScratchFileLock.h"
 #include "console/host/HostConfig.h"
@@ -71,6 +72,9 @@ public:
     // position: 1-based, or none for the current position.
     Text ReadRecordAt(int channel, std::optional<std::int32_t> position, int length);
     Text ReadBytes(int channel, int count);
+    // SeekFile and ReadBytes in one, into the caller's buffer: for reading a
+    // binary file in large pieces. Returns how many bytes there were.
+    std::size_t ReadBytesAt(int channel, std::int32_t position, std::span<char> into);
     std::int32_t FilePosition(int channel);
     void SeekFile(int channel, std::int32_t position);
     bool AtEndOfFile(int channel);

@@ -79,6 +79,10 @@ Text Console::ReadRecordAt(int channel, std::optional<std::int32_t> position, in
 
 Text Console::ReadBytes(int channel, int count) { return channels_->readBytes(channel, count); }
 
+std::size_t Console::ReadBytesAt(int channel, std::int32_t position, std::span<char> into) {
+    return channels_->readAt(channel, position, into);
+}
+
 std::int32_t Console::FilePosition(int channel) { return channels_->position(channel); }
 
 void Console::SeekFile(int channel, std::int32_t position) { channels_->seek(channel, position); }

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "program/TextRules.h"
-#include "qlb/QlbReader.h"
+#include "qlb/SymbolListing.h"
 
 namespace tarsen {
 
@@ -103,20 +103,20 @@ void PRINT_PROC_NAMES(Program& program) {
     program.step([&] { dos.OpenFile(FILENAME, LibraryChannel, dos::FileMode::Binary); });
     program.step([&] { dos.OpenFile(OUTFILE, ListingChannel, dos::FileMode::Output); });
 
-    QlbReader reader(program);
-    if (!reader.checkHeader()) endWith(program, "Not a valid QBX Quick-Library");
+    ChannelLibrary library(dos);
+    const LibraryHeader header = checkHeader(program, library);
+    if (!header.valid()) endWith(program, "Not a valid QBX Quick-Library");
 
     auto line = [&](const dos::Text& text) {
         program.step([&] { dos.WriteFileText(ListingChannel, text, dos::Ending::Newline); });
     };
-    const QlbReader::Globals& globals = reader.globals();
     line("Code Symbols:");
     line("");
-    reader.DUMPSYM(globals.QHDR.SYMSTART, globals.QHDRPOS);
+    DUMPSYM(program, library, header, SymbolTable::Code);
     line("");
     line("Data Symbols:");
     line("");
-    reader.DUMPSYM(globals.QHDR.DATSTART, globals.QHDRPOS);
+    DUMPSYM(program, library, header, SymbolTable::Data);
     line("");
 
     if (*destination == Destination::Screen) pauseAfterScreenListing(program);

@@ -1,19 +1,70 @@
 #pragma once
 // The Quick Library reader: finds a library's own header through the file's
 // DOS executable header, checks its magic word, and walks its code and data
-// symbol tables, writing one line per listed name. The library is read on
-// channel 1 (open for binary reading), the lines go to channel 2, whatever
-// that is open on: the screen, the printer or a disk file. Every read and
-// every write is one step through the program's error handler.
+// symbol tables. It reads bytes and nothing else (no console, no channel, no
+// error handler), so the listing command, the command line and the fuzz
+// target share it.
+//
+// Using it:
+//
+//     tarsen::MemoryBytes library(bytes);   // or HostFileBytes, or the listing's channel
+//     const tarsen::LibraryHeader header = tarsen::readHeader(library);
+//     if (!header.valid()) { /* "Not a valid QBX Quick-Library" */ }
+//     for (const tarsen::SymbolTable table : {tarsen::SymbolTable::Code, tarsen::SymbolTable::Data}) {
+//         tarsen::TableWalk walk(library, header, table);
+//         while (const std::optional<tarsen::SymbolEntry> entry = walk.next())
+//             if (entry->listed) use(entry->name);  // the name is valid until the next next()
+//     }
+//
+// Failures are thrown: dos::DosError(63) "Bad Record Number" for a read below
+// position 1, dos::DosError(6) "Overflow" for a position that would pass
+// 2,147,483,647, and whatever a source throws when it cannot read. A walk
+// that threw has not moved: calling next() again performs the same entry
+// again, which is how the listing retries a step through its error handler.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
-#include "console/machine/Text.h"
-#include "program/Program.h"
-#include "qlb/LibraryWindow.h"
-
 namespace tarsen {
+
+// A library's bytes, by 1-based position: position 1 is the first byte, and
+// position p is file offset p - 1. The two reads the reader makes follow the
+// same rules whatever the source.
+class LibraryBytes {
+public:
+    virtual ~LibraryBytes() = default;
+
+    // A fixed-size record (a header, a table entry): the bytes the library
+    // lacks read as zeros, so a read past the end never fails.
+    void readRecord(std::int64_t position, std::span<char> record);
+    // Up to into.size() bytes: fewer only where the library ends, none from
+    // past its end. Returns how many.
+    std::size_t readBytes(std::int64_t position, std::span<char> into);
+    // Both: a position below 1 is error 63.
+
+protected:
+    // What a source provides: the bytes from position (1 or more) on, up to
+    // into.size(), fewer only where the library ends; returns how many.
+    virtual std::size_t bytesAt(std::int64_t position, std::span<char> into) = 0;
+};
+
+// A library held in memory: for the fuzz target and the tests.
+class MemoryBytes final : public LibraryBytes {
+public:
+    // The bytes stay the caller's and must outlive the source.
+    explicit MemoryBytes(std::span<const char> bytes) : bytes_(bytes) {}
+    explicit MemoryBytes(std::string&&) = delete;
+
+protected:
+    std::size_t bytesAt(std::int64_t position, std::span<char> into) override;
+
+private:
+    std::span<const char> bytes_;
+};
 
 // The start of the DOS executable header (24 bytes); only these fields are used.
 struct EXEHDR {
@@ -29,45 +80,61 @@ struct QBHDR {
     std::int16_t DATSTART = 0;  // data symbol table, likewise
 };
 
-// One symbol table entry (8 bytes).
-struct QBSYM {
-    std::uint16_t FLAGS = 0;     // zero ends the table
-    std::int16_t NAMESTART = 0;  // the name, from the header's first byte
+inline constexpr std::uint16_t QlbMagic = 0x6C75;
+
+// What the header check finds.
+struct LibraryHeader {
+    EXEHDR EHDR;
+    std::int32_t QHDRPOS = 0;  // position of QBHDR
+    QBHDR QHDR;
+    bool valid() const { return QHDR.MAGIC == QlbMagic; }
 };
 
-inline constexpr std::uint16_t QlbMagic = 0x6C75;
-inline constexpr int LibraryChannel = 1;
-inline constexpr int ListingChannel = 2;
+// The header check: EHDR from position 1, QHDRPOS from it, QHDR from there.
+LibraryHeader readHeader(LibraryBytes& library);
 
 // Whether a symbol name is listed: names starting "__", "$", "B$" or "b$" are
 // the run-time library's own and are left out.
 bool isListedName(std::string_view SNAME);
 
-class QlbReader {
+enum class SymbolTable { Code, Data };
+
+// One entry of a symbol table as the walk reads it.
+struct SymbolEntry {
+    SymbolTable table;
+    // The bytes before the first zero among the 40 read at the entry's name,
+    // empty when none of them is zero (or the library has none there).
+    std::string_view name;
+    bool listed;  // isListedName(name)
+};
+
+// DUMPSYM's reading of one table: the first entry at the table's start
+// always belongs to it, each later one up to the first whose FLAGS is zero.
+// The table and the names are read in large pieces, so a walk costs a few
+// reads of its source, not several per entry.
+class TableWalk {
 public:
-    explicit QlbReader(Program& program) : program_(program), library_(program, LibraryChannel) {}
+    TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table);
+    ~TableWalk();
+    TableWalk(TableWalk&&) noexcept;
+    TableWalk& operator=(TableWalk&&) = delete;
 
-    // Fills EHDR, QHDRPOS& and QHDR from the library on channel 1, read from
-    // its current position; true when the magic word is in place.
-    bool checkHeader();
-
-    // Lists the symbol table at SYMSTART% bytes from the header at QHDRPOS&.
-    void DUMPSYM(std::int16_t SYMSTART, std::int32_t QHDRPOS);
-
-    // The current library's headers.
-    struct Globals {
-        EXEHDR EHDR;
-        QBHDR QHDR;
-        std::int32_t QHDRPOS = 0;  // 1-based position of QBHDR
-    };
-    const Globals& globals() const { return globals_; }
+    // The next entry, or nothing once the table has ended.
+    std::optional<SymbolEntry> next();
 
 private:
-    QBSYM readEntryAt(std::int32_t position);
+    struct Piece;  // bytes of the library held from one read
+    const char* entryAt(std::int64_t position);
+    std::string_view nameAt(std::int64_t position);
 
-    Program& program_;
-    LibraryWindow library_;  // what the table walk reads
-    Globals globals_;
+    LibraryBytes& library_;
+    SymbolTable table_;
+    std::int32_t QHDRPOS_;
+    std::int64_t NEXTSYM_;  // position of the entry read next
+    bool first_ = true;
+    bool ended_ = false;
+    std::unique_ptr<Piece> entries_;  // a run of the table
+    std::unique_ptr<Piece> names_;    // every byte a name of this library can start at
 };
 
 }  // namespace tarsen

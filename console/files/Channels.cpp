@@ -566,6 +566,19 @@ Text Channels::readBytes(int number, int count) {
     return bytes;
 }
 
+std::size_t Channels::readAt(int number, std::int32_t position, std::span<char> into) {
+    Channel& open = channel(number);
+    if (position < 1) throw DosError(63);
+    if (open.kind == Kind::Null) return 0;
+    if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(54);
+    const std::int64_t offset = position - 1;
+    const ssize_t got = files_.host().preadAll(open.fd.get(), into.data(), into.size(), static_cast<off_t>(offset));
+    if (got < 0) throwHostError(errno);
+    const auto done = static_cast<std::size_t>(got);
+    open.position = offset + static_cast<std::int64_t>(done);
+    return done;
+}
+
 std::int32_t Channels::position(int number) {
     Channel& open = channel(number);
     if (!open.isDisk()) return 1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "console/files/DosFileSystem.h"
 #include "console/files/Printer.h"
@@ -68,6 +69,10 @@ public:
     Text readRecord(int channel, std::optional<std::int32_t> position, int length);
     // Up to count bytes from the current position; fewer at the end.
     Text readBytes(int channel, int count);
+    // Up to into.size() bytes of a binary channel from the 1-based position,
+    // straight from the file into the caller's buffer; fewer at the end. The
+    // position moves past them. Below 1: 63.
+    std::size_t readAt(int channel, std::int32_t position, std::span<char> into);
     std::int32_t position(int channel);
     void seek(int channel, std::int32_t position);  // below 1: 63
     bool atEnd(int channel);

@@ -35,6 +35,18 @@ ssize_t HostCalls::pread(int fd, void* buffer, std::size_t count, off_t offset) 
     return got;
 }
 
+ssize_t HostCalls::preadAll(int fd, void* buffer, std::size_t count, off_t offset) {
+    char* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 ssize_t HostCalls::writeAll(int fd, const void* data, std::size_t count) {
     std::size_t written = 0;
     return writeAll(fd, data, count, written);

@@ -1,29 +1,16 @@
 #include "console/terminal/TerminalBackend.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <csignal>
 #include <string_view>
 #include <utility>
 
+#include "console/host/HostLocale.h"
 #include "console/machine/DosError.h"
 
 namespace dos {
 
 namespace {
-
-// The user's locale decides whether the terminal speaks UTF-8; the program's
-// own locale stays untouched.
-bool localeIsUtf8() {
-    locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr)) return false;
-    const std::string_view codeset = ::nl_langinfo_l(CODESET, locale);
-    const bool utf8 = codeset == "UTF-8" || codeset == "utf8";
-    ::freelocale(locale);
-    return utf8;
-}
 
 // The status a program ends with when its terminal is gone.
 constexpr int HangUpStatus = 128 + SIGHUP;
@@ -32,7 +19,7 @@ constexpr int HangUpStatus = 128 + SIGHUP;
 
 TerminalBackend::TerminalBackend(const std::string& device)
     : tty_(device),
-      utf8_(localeIsUtf8()),
+      utf8_(userLocaleIsUtf8()),  // the user's locale decides whether the terminal speaks UTF-8
       description_(describeTerminal(tty_.fd(), utf8_)),
       decoder_(utf8_, description_.keys),
       renderer_(description_.features, tty_.size()) {

@@ -1,8 +1,5 @@
-// Listing a Quick Library of 100,000 symbols into a disk file, against
-// copying the same file as cp does, in the same run. The tables' starts and
-// every name must lie within 32 KB of the header: the small data table comes
-// first, the code table starts right after it and runs on far beyond, and the
-// names, shared among the entries, lie before the header.
+// Listing a Quick Library of 100,000 symbols (the stress library) into a disk
+// file, against copying the same file as cp does, in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,27 +15,11 @@
 #include "tests/support/HostFiles.h"
 #include "tests/support/MemoryBackend.h"
 #include "tests/support/QlbBuilder.h"
+#include "tests/support/StressLibrary.h"
 
 namespace {
 
 using namespace tarsen::testing;
-
-constexpr int CodeSymbols = 100'000;
-constexpr int DistinctNames = 1'000;
-
-Bytes stressLibrary() {
-    std::vector<QlbSymbol> code;
-    code.reserve(CodeSymbols);
-    for (int i = 0; i < CodeSymbols; ++i)
-        code.push_back(QlbSymbol{"PROCEDURE_" + std::to_string(i % DistinctNames)});
-    std::vector<QlbSymbol> data = symbols({"SCORES", "TABLE", "B$RUNTIME", "$HEAP"});
-    QlbOptions options;
-    options.entrySegment = 1'000;  // 16 KB of load image before the header, for the names
-    options.tableOrder = TableOrder::DataFirst;
-    options.names = NamePlace::BeforeHeader;
-    options.shareNames = true;
-    return buildQlb(code, data, options);
-}
 
 class Drive {
 public:

@@ -1,51 +1,15 @@
-// Any file given as a Quick Library is listed into a disk file without a
-// crash, a hang or a read out of bounds, and the listing stays within what
-// the file's size allows.
-#include <unistd.h>
-
+// Any bytes given to the reader as a Quick Library are checked and walked
+// without a crash, a hang or a read out of bounds; every entry is one the
+// bytes allow, and each walk ends within what the library's size allows.
+// The reader gets the bytes straight from memory: no console, no file.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
-#include "console/Console.h"
-#include "program/Program.h"
-#include "qlb/ProcedureNames.h"
-#include "tests/support/HostFiles.h"
-#include "tests/support/QlbBuilder.h"
+#include "console/machine/DosError.h"
+#include "qlb/QlbReader.h"
 
 namespace {
-
-// Keys from a script; waiting for a key that the script does not hold ends
-// the run at once (the error handler waiting after a bad position, say).
-class ScriptedBackend : public dos::Backend {
-public:
-    struct OutOfKeys {};
-    explicit ScriptedBackend(const dos::Text& keys) {
-        for (char key : keys) keys_.push_back(dos::Key(1, key));
-    }
-    void present(const dos::Screen&) override {}
-    void readKeys(std::deque<dos::Key>& queue, std::chrono::milliseconds) override {
-        if (keys_.empty()) throw OutOfKeys{};
-        queue.push_back(keys_.front());
-        keys_.pop_front();
-    }
-    void beep() override {}
-    void suspend() override {}
-    void resume(const dos::Screen&) override {}
-    dos::Clock::time_point now() override { return {}; }
-
-private:
-    std::deque<dos::Key> keys_;
-};
-
-const std::filesystem::path& drive() {
-    static const dos::testing::TemporaryDirectory directory;
-    return directory.path();
-}
 
 // Random bytes seldom hold the magic word where the executable header points,
 // so the walk would hardly be reached: an odd first byte (never examined by
@@ -62,41 +26,37 @@ std::string libraryFrom(const std::uint8_t* data, std::size_t size) {
     return library;
 }
 
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string library = libraryFrom(data, size);
-    tarsen::testing::writeFile(drive() / "LIB.QLB", library);
-
-    dos::HostConfig config;
-    config.drives = "C=" + drive().string();
-    config.currentDirectory = drive().string();
-    config.searchPath = "/nonexistent";
-    ScriptedBackend backend("lib\r");
-    dos::Console console(backend, config);
-    tarsen::Program program(console);
-    program.settings.DEFOUT_DEVICE = "2";
-    program.settings.DEFPATH_QLB = "C:";
-    program.settings.DEFOUT_FILE_NAME = "OUT.LST";
-    try {
-        tarsen::PRINT_PROC_NAMES(program);
-    } catch (const dos::ProgramEnd&) {
-        return 0;  // not a library
-    } catch (const ScriptedBackend::OutOfKeys&) {
-        return 0;  // a position before the file, reported
+    const std::string bytes = libraryFrom(data, size);
+    tarsen::MemoryBytes library(bytes);
+    const tarsen::LibraryHeader header = tarsen::readHeader(library);
+    if (!header.valid()) return 0;
+    // The magic word is bytes of the file; the rest of the header may lie past its end.
+    check(header.QHDRPOS >= 1 && static_cast<std::size_t>(header.QHDRPOS) + 7 <= size);
+    for (const tarsen::SymbolTable table : {tarsen::SymbolTable::Code, tarsen::SymbolTable::Data}) {
+        tarsen::TableWalk walk(library, header, table);
+        // A table lists at most one entry per 8 bytes the file holds, plus its
+        // first entry and the one cut by the end.
+        std::size_t entries = 0;
+        try {
+            while (const std::optional<tarsen::SymbolEntry> entry = walk.next()) {
+                check(++entries <= size / 8 + 2);
+                check(entry->table == table);
+                check(entry->name.size() <= 39);
+                check(entry->name.find('\0') == std::string_view::npos);
+                check(entry->listed == tarsen::isListedName(entry->name));
+                // The name is bytes of the library.
+                check(entry->name.empty() || bytes.find(entry->name) != std::string::npos);
+            }
+        } catch (const dos::DosError& error) {
+            check(error.number() == 63);  // a position before the file; no library reaches 2 GB
+        }
     }
-    console.CloseAllFiles();
-
-    // Each table lists at most one line per entry that the file holds, plus
-    // its first entry and the one cut by the end; a name is at most 39 bytes.
-    const std::string listing = dos::testing::readHostFile(drive() / "OUT.LST");
-    std::size_t lines = 0;
-    std::size_t lineStart = 0;
-    for (std::size_t end; (end = listing.find("\r\n", lineStart)) != std::string::npos;
-         lineStart = end + 2) {
-        if (end - lineStart > 2 + 39) std::abort();
-        ++lines;
-    }
-    if (lines > 6 + 2 * (size / 8 + 2)) std::abort();
     return 0;
 }

@@ -221,5 +221,32 @@ TEST(ProcedureNames, AFailedWriteIsReportedAndThatLineWrittenAgainOnce) {
     EXPECT_EQ(harness.read("OUT.LST"), expected);
 }
 
+TEST(ProcedureNames, AFailedReadOfTheLibraryIsReportedAndReadAgain) {
+    std::vector<Bytes> names;
+    for (int i = 0; i < 15'000; ++i) names.push_back("SYMBOL_" + std::to_string(i % 50));
+    QlbOptions options;
+    options.entrySegment = 100;
+    options.tableOrder = TableOrder::DataFirst;
+    options.names = NamePlace::BeforeHeader;
+    options.shareNames = true;
+    ListingHarness harness;
+    harness.settings().DEFOUT_DEVICE = "2";
+    harness.settings().DEFPATH_QLB = "C:";
+    harness.settings().DEFOUT_FILE_NAME = "OUT.LST";
+    harness.put("MYLIB.QLB", buildQlb(symbols(names), symbols({"DATA"}), options));
+    harness.keys().type("mylib\r");
+    harness.keys().type("x");  // leaves the report
+    // The two header reads, then the first piece of the code table.
+    harness.console().faults().failOn(dos::HostOperation::Read, 3, EIO);
+
+    EXPECT_EQ(harness.run(), std::nullopt);
+    EXPECT_EQ(harness.row(2), "(57) Device I/O Error");
+    EXPECT_EQ(harness.row(3), "Press ENTER to continue");
+    Bytes expected = "Code Symbols:\r\n\r\n";
+    for (const Bytes& name : names) expected += "  " + name + "\r\n";
+    expected += "\r\nData Symbols:\r\n\r\n  DATA\r\n\r\n";
+    EXPECT_EQ(harness.read("OUT.LST"), expected);
+}
+
 }  // namespace
 }  // namespace tarsen::testing

@@ -1,7 +1,10 @@
-// The reader through the whole command: libraries of every shape listed into
-// a disk file, compared byte for byte.
+// The reader through the whole command, and over the same bytes on its own:
+// libraries of every shape listed into a disk file, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include "qlb/QlbReader.h"
+#include "qlb/SymbolListing.h"
+#include "tests/qlb/HugeLibrary.h"
 #include "tests/qlb/ListingHarness.h"
 #include "tests/support/MemoryBackend.h"
 
@@ -170,6 +173,28 @@ TEST(QlbReader, ListsEveryShapeOfLibrary) {
     }
 }
 
+// The same listing from the reader over the library's bytes, with no console:
+// the lines of the listed entries under the two headings.
+TEST(QlbReader, OverBytesYieldsWhatTheCommandLists) {
+    for (const ReaderCase& c : readerCases()) {
+        SCOPED_TRACE(c.what);
+        MemoryBytes library(c.library);
+        const LibraryHeader header = readHeader(library);
+        ASSERT_EQ(header.valid(), !c.expected.empty());
+        if (!header.valid()) continue;
+        Bytes text;
+        for (const SymbolTable table : {SymbolTable::Code, SymbolTable::Data}) {
+            text += table == SymbolTable::Code ? "Code Symbols:\r\n\r\n" : "\r\nData Symbols:\r\n\r\n";
+            TableWalk walk(library, header, table);
+            while (const std::optional<SymbolEntry> entry = walk.next()) {
+                EXPECT_EQ(entry->table, table);
+                if (entry->listed) text += "  " + Bytes(entry->name) + "\r\n";
+            }
+        }
+        EXPECT_EQ(text + "\r\n", c.expected);
+    }
+}
+
 TEST(QlbReader, APositionBeforeTheFileGoesToTheErrorHandler) {
     // A name 65 bytes before the header at position 65: position 0.
     std::vector<QlbSymbol> code = symbols({"OK"});
@@ -188,6 +213,22 @@ TEST(QlbReader, APositionBeforeTheFileGoesToTheErrorHandler) {
     EXPECT_EQ(harness.row(5), "Press ENTER to continue");
     harness.console().CloseAllFiles();
     EXPECT_EQ(harness.read("OUT.LST"), "Code Symbols:\r\n\r\n  OK\r\n");
+}
+
+TEST(QlbReader, APositionPastTwoGigabytesGoesToTheErrorHandlerAsOverflow) {
+    ListingHarness harness;
+    harness.console().OpenFile("OUT.LST", ListingChannel, dos::FileMode::Output);
+    // The fourth entry, at INT32_MAX - 6, would move the walk past the last position.
+    const std::int32_t QHDRPOS = INT32_MAX - 30;
+    HugeLibrary library(QHDRPOS, QHDRPOS, 0);
+    harness.keys().type("x");  // leaves the first report; the walk fails again
+    EXPECT_THROW(DUMPSYM(harness.program(), library, headerAt(QHDRPOS), SymbolTable::Code),
+                 dos::ScriptExhausted);
+    EXPECT_EQ(harness.row(1), "(6) Overflow");
+    EXPECT_EQ(harness.row(2), "Press ENTER to continue");
+    EXPECT_EQ(harness.row(3), "(6) Overflow");
+    harness.console().CloseAllFiles();
+    EXPECT_EQ(harness.read("OUT.LST"), "  N\r\n  N\r\n  N\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// tarsen init [DIRECTORY]
+#include <algorithm>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/LibraryFiles.h"
+#include "cli/ScreenImages.h"
+#include "console/host/HostPaths.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+// Five empty settings: the libraries' directory, the output destination, the
+// output file, the printer number, the start-up images' directory.
+constexpr std::string_view EmptyDefaults = "\r\n\r\n\r\n\r\n\r\n";
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+class Maker {
+public:
+    Maker(std::string directory, Output& output) : directory_(std::move(directory)), output_(output) {}
+
+    bool makeDirectory() {
+        try {
+            if (dos::makeHostDirectories(directory_.empty() ? "." : directory_)) say("made", directory_);
+        } catch (const std::system_error& fault) {
+            trouble(directory_, fault.code().message());
+            return false;
+        }
+        try {
+            existing_ = dos::listHostDirectory(directory_.empty() ? "." : directory_);
+        } catch (const std::system_error&) {
+            // Creating each file will say what is wrong.
+        }
+        return true;
+    }
+
+    // The program finds its files whatever their letter case, so an entry
+    // named so in any case is the file, and is kept.
+    void makeFile(std::string_view name, std::string_view bytes) {
+        const auto found = std::find_if(existing_.begin(), existing_.end(),
+                                        [&](const dos::HostEntry& entry) { return sameIgnoringCase(entry.name, name); });
+        if (found != existing_.end()) {
+            const std::string path = joinPath(directory_, found->name);
+            if (found->kind == dos::HostEntryKind::RegularFile)
+                say("kept", path);
+            else
+                trouble(path, "not a regular file");
+            return;
+        }
+        const std::string path = joinPath(directory_, name);
+        try {
+            say(dos::createHostFile(path, bytes) ? "made" : "kept", path);
+        } catch (const std::system_error& fault) {
+            trouble(path, fault.code().message());
+        }
+    }
+
+    int status() const { return troubled_ ? ExitTrouble : ExitSuccess; }
+
+private:
+    void say(std::string_view what, const std::string& path) {
+        output_.add(what);
+        output_.add(" ");
+        output_.addPath(path.empty() ? "." : path);
+        output_.endLine();
+    }
+    void trouble(const std::string& path, const std::string& sentence) {
+        output_.error(path.empty() ? "." : path, sentence);
+        troubled_ = true;
+    }
+
+    std::string directory_;
+    Output& output_;
+    std::vector<dos::HostEntry> existing_;
+    bool troubled_ = false;
+};
+
+}  // namespace
+
+int initDirectory(const std::optional<std::string>& directory, Output& output) {
+    Maker maker(directory.value_or(""), output);
+    if (!maker.makeDirectory()) return maker.status();
+    maker.makeFile("TARSEN.DEF", EmptyDefaults);
+    for (const EmbeddedFile& image : screenImages) maker.makeFile(image.name, image.bytes);
+    return maker.status();
+}
+
+}  // namespace tarsen::cli

@@ -1,0 +1,75 @@
+#include "cli/LibraryFiles.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "console/host/HostPaths.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+bool hidden(std::string_view name) { return name.starts_with('.'); }
+
+bool endsWithQlb(std::string_view name) {
+    if (name.size() < 4) return false;
+    const std::string_view extension = name.substr(name.size() - 4);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(extension.begin(), extension.end(), std::string_view(".qlb").begin(),
+                      [&](char a, char b) { return lower(a) == b; });
+}
+
+void walkEntries(const std::string& directory, const std::vector<dos::HostEntry>& entries,
+                 std::vector<std::string>& libraries,
+                 const std::function<void(const std::string&, const std::string&)>& unreadable) {
+    for (const dos::HostEntry& entry : entries) {
+        if (hidden(entry.name)) continue;
+        if (entry.kind == dos::HostEntryKind::Directory) {
+            const std::string subdirectory = joinPath(directory, entry.name);
+            std::vector<dos::HostEntry> below;
+            try {
+                below = dos::listHostDirectory(subdirectory);
+            } catch (const std::system_error& fault) {
+                unreadable(subdirectory, fault.code().message());
+                continue;
+            }
+            walkEntries(subdirectory, below, libraries, unreadable);
+        } else if (entry.kind == dos::HostEntryKind::RegularFile && endsWithQlb(entry.name)) {
+            libraries.push_back(joinPath(directory, entry.name));
+        }
+    }
+}
+
+}  // namespace
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (!path.empty() && !path.ends_with('/')) path += '/';
+    path += name;
+    return path;
+}
+
+bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithQlb(name); }
+
+std::vector<std::string> librariesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const dos::HostEntry& entry : dos::listHostDirectory(directory.empty() ? "." : directory))
+        if (entry.kind == dos::HostEntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names) name = joinPath(directory, name);
+    return names;
+}
+
+std::vector<std::string> librariesUnder(
+    const std::string& root,
+    const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
+    // The root's failure is the caller's, reported as its own argument's.
+    const std::vector<dos::HostEntry> entries = dos::listHostDirectory(root.empty() ? "." : root);
+    std::vector<std::string> libraries;
+    walkEntries(root, entries, libraries, unreadable);
+    // Whole paths in byte order: "a.qlb" comes before "a/b.qlb".
+    std::sort(libraries.begin(), libraries.end());
+    return libraries;
+}
+
+}  // namespace tarsen::cli

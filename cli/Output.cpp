@@ -1,0 +1,30 @@
+#include "cli/Output.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tarsen::cli {
+
+void Output::send(std::string_view bytes) {
+    if (failedErrno_ == 0 && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) failedErrno_ = errno;
+}
+
+bool Output::flush() {
+    send(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+    if (failedErrno_ == 0 && std::fflush(out_) != 0) failedErrno_ = errno;
+    return failedErrno_ == 0;
+}
+
+const char* Output::failure() const { return std::strerror(failedErrno_); }
+
+void Output::error(std::string_view path, std::string_view sentence) {
+    error(shownPath(path, encoding_) + ": " + std::string(sentence));
+}
+
+void Output::error(std::string_view sentence) {
+    flush();  // the lines before it come first, also on a shared terminal
+    std::fprintf(err_, "tarsen: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
+}
+
+}  // namespace tarsen::cli

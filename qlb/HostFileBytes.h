@@ -1,0 +1,23 @@
+#pragma once
+// A host file as the reader's bytes, read on demand: what the command line
+// gives the reader. Read failures come as the file's std::system_error.
+
+#include "console/host/HostFile.h"
+#include "qlb/QlbReader.h"
+
+namespace tarsen {
+
+class HostFileBytes final : public LibraryBytes {
+public:
+    explicit HostFileBytes(dos::HostFile& file) : file_(file) {}
+
+protected:
+    std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
+        return file_.readAt(position - 1, into);
+    }
+
+private:
+    dos::HostFile& file_;
+};
+
+}  // namespace tarsen

@@ -1,0 +1,28 @@
+#include "qlb/SymbolListing.h"
+
+#include <climits>
+
+namespace tarsen {
+
+std::size_t ChannelLibrary::bytesAt(std::int64_t position, std::span<char> into) {
+    // The reader starts no read past the 32-bit positions.
+    if (position > INT32_MAX) throw dos::DosError(6);
+    return console_.ReadBytesAt(LibraryChannel, static_cast<std::int32_t>(position), into);
+}
+
+LibraryHeader checkHeader(Program& program, LibraryBytes& library) {
+    return program.step([&] { return readHeader(library); });
+}
+
+void DUMPSYM(Program& program, LibraryBytes& library, const LibraryHeader& header, SymbolTable table) {
+    TableWalk walk(library, header, table);
+    dos::Text line = "  ";  // reused: a long table costs no allocation per line
+    while (const std::optional<SymbolEntry> entry = program.step([&] { return walk.next(); })) {
+        if (!entry->listed) continue;
+        line.resize(2);
+        line.append(entry->name);
+        program.step([&] { program.dos.WriteFileText(ListingChannel, line, dos::Ending::Newline); });
+    }
+}
+
+}  // namespace tarsen

@@ -1,0 +1,254 @@
+// The commands for scripts, run as the program itself on libraries made by the
+// fixture builder: text and JSON output, error lines and exit statuses, in a
+// UTF-8 and in the C locale.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/cli/RunTarsen.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/QlbBuilder.h"
+
+namespace tarsen::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Utf8 = "C.UTF-8";
+const std::string Plain = "C";
+
+// The worked example of the format: DRAWBOX and ReadKeys, then SCORES.
+const Bytes Worked = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}));
+// The listing leaves out run-time names; the empty name and lone "_" / "B" stay.
+const Bytes Filtered = buildQlb(symbols({"__chkstk", "$HEAP", "B$RUN", "b$low", "_", "B", "", "Keep"}),
+                                symbols({"$DATA", "SCORES"}));
+// ESC, BEL and bytes above 0x7F.
+const Bytes Odd = buildQlb(symbols({"\x1B[31mRED", "BEL\x07"}), symbols({"\x80\x9A\xE1"}));
+
+// The fixture tree, made once:
+//   libs/  WORKED.QLB FILTERED.QLB ODD.QLB EMPTY.QLB NOTALIB.QLB lower.qlb
+//          LINK.QLB -> WORKED.QLB, LINKDIR.QLB -> SUB.QLB, .HIDDEN.QLB, readme.txt
+//          SUB.QLB/DEEP.QLB (a directory named like a library)
+//   tree/  B.QLB (filtered) a.qlb (worked) a/b.qlb (drawBox) bad.qlb (not one)
+//          odd.QLB .hidden/X.QLB (DRAWBOX) up -> ../libs (a link to a directory)
+//   empty/
+//   BEFORE.QLB (a code table that starts before the file)
+class Fixture {
+public:
+    Fixture() {
+        const fs::path libs = root() / "libs", tree = root() / "tree";
+        fs::create_directories(libs / "SUB.QLB");
+        writeFile(libs / "WORKED.QLB", Worked);
+        writeFile(libs / "FILTERED.QLB", Filtered);
+        writeFile(libs / "ODD.QLB", Odd);
+        writeFile(libs / "EMPTY.QLB", "");
+        writeFile(libs / "NOTALIB.QLB", "just some text\n");
+        writeFile(libs / "lower.qlb", Worked);
+        writeFile(libs / ".HIDDEN.QLB", Worked);
+        QlbOptions beforeTheFile;
+        beforeTheFile.symStart = -200;  // the code table would start before position 1
+        writeFile(root() / "BEFORE.QLB", buildQlb(symbols({"A"}), symbols({"B"}), beforeTheFile));
+        writeFile(libs / "readme.txt", Worked);
+        writeFile(libs / "SUB.QLB" / "DEEP.QLB", buildQlb(symbols({"DEEPSYM"}), symbols({"DEEPDATA"})));
+        fs::create_symlink("WORKED.QLB", libs / "LINK.QLB");
+        fs::create_symlink("SUB.QLB", libs / "LINKDIR.QLB");
+
+        fs::create_directories(tree / "a");
+        fs::create_directories(tree / ".hidden");
+        fs::create_directories(root() / "empty");
+        writeFile(tree / "B.QLB", Filtered);
+        writeFile(tree / "a.qlb", Worked);
+        writeFile(tree / "a" / "b.qlb", buildQlb(symbols({"drawBox"}), symbols({"READINGS"})));
+        writeFile(tree / "bad.qlb", "MZ but nothing more");
+        writeFile(tree / "odd.QLB", Odd);
+        writeFile(tree / ".hidden" / "X.QLB", Worked);
+        fs::create_symlink("../libs", tree / "up");
+    }
+    const fs::path& root() const { return directory_.path(); }
+
+private:
+    static void writeFile(const fs::path& path, const Bytes& bytes) { dos::testing::writeHostFile(path, bytes); }
+    dos::testing::TemporaryDirectory directory_;
+};
+
+const Fixture& fixture() {
+    static const Fixture theFixture;
+    return theFixture;
+}
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string locale;
+    std::string out;  // exact text, or JSON compared as a value when json is set
+    std::string err;
+    int status;
+    bool json = false;
+    std::string directory = "";  // below the fixture's root
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class Commands : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Commands, WriteTheirOutputErrorsAndStatus) {
+    const Case& c = GetParam();
+    const Finished run = runTarsen(c.args, c.locale, fixture().root() / c.directory);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    if (c.json) {
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(c.out)) << run.out;
+    } else {
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+const char* const NotValid = "not a valid Quick Library";
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, Commands,
+    ::testing::Values(
+        Case{"the worked example", {"symbols", "libs/WORKED.QLB"}, Utf8,
+             "code DRAWBOX\ncode ReadKeys\ndata SCORES\n", "", 0},
+        Case{"run-time names left out, the empty name kept", {"symbols", "libs/FILTERED.QLB"}, Plain,
+             "code _\ncode B\ncode \ncode Keep\ndata SCORES\n", "", 0},
+        Case{"--all lists every name in its place", {"symbols", "--all", "libs/FILTERED.QLB"}, Plain,
+             "code __chkstk\ncode $HEAP\ncode B$RUN\ncode b$low\ncode _\ncode B\ncode \ncode Keep\n"
+             "data $DATA\ndata SCORES\n",
+             "", 0},
+        Case{"names as the screen's glyphs in UTF-8", {"symbols", "libs/ODD.QLB"}, Utf8,
+             "code ←[31mRED\ncode BEL•\ndata ÇÜß\n", "", 0},
+        Case{"names in ASCII with escapes in the C locale", {"symbols", "libs/ODD.QLB"}, Plain,
+             "code \\x1b[31mRED\ncode BEL\\x07\ndata \\x80\\x9a\\xe1\n", "", 0},
+        Case{"several libraries: each line names its own, the others still listed",
+             {"symbols", "libs/WORKED.QLB", "libs/MISSING.QLB", "libs/EMPTY.QLB", "libs/NOTALIB.QLB",
+              "libs/SUB.QLB/DEEP.QLB"},
+             Plain,
+             "libs/WORKED.QLB: code DRAWBOX\nlibs/WORKED.QLB: code ReadKeys\nlibs/WORKED.QLB: data SCORES\n"
+             "libs/SUB.QLB/DEEP.QLB: code DEEPSYM\nlibs/SUB.QLB/DEEP.QLB: data DEEPDATA\n",
+             "tarsen: libs/MISSING.QLB: No such file or directory\n"
+             "tarsen: libs/EMPTY.QLB: not a valid Quick Library\n"
+             "tarsen: libs/NOTALIB.QLB: not a valid Quick Library\n",
+             2},
+        Case{"a directory is not a library", {"symbols", "libs/SUB.QLB"}, Plain, "",
+             "tarsen: libs/SUB.QLB: Is a directory\n", 2},
+        Case{"a table before the start of the file", {"symbols", "BEFORE.QLB"}, Plain, "",
+             "tarsen: BEFORE.QLB: a table or a name lies before the start of the file\n", 2},
+        Case{"JSON: one object per library, errors in their place",
+             {"symbols", "--json", "libs/WORKED.QLB", "libs/NOPE.QLB", "libs/NOTALIB.QLB"}, Utf8,
+             R"([{"path": "libs/WORKED.QLB", "code": ["DRAWBOX", "ReadKeys"], "data": ["SCORES"]},
+                 {"path": "libs/NOPE.QLB", "error": "No such file or directory"},
+                 {"path": "libs/NOTALIB.QLB", "error": "not a valid Quick Library"}])",
+             "tarsen: libs/NOPE.QLB: No such file or directory\n"
+             "tarsen: libs/NOTALIB.QLB: not a valid Quick Library\n",
+             2, true},
+        Case{"JSON is UTF-8 with glyphs in any locale", {"symbols", "--json", "--all", "libs/ODD.QLB"}, Plain,
+             R"([{"path": "libs/ODD.QLB", "code": ["←[31mRED", "BEL•"], "data": ["ÇÜß"]}])", "", 0, true},
+        Case{"JSON of the filtered library", {"symbols", "--json", "libs/FILTERED.QLB"}, Plain,
+             R"([{"path": "libs/FILTERED.QLB", "code": ["_", "B", "", "Keep"], "data": ["SCORES"]}])", "", 0,
+             true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, Commands,
+    ::testing::Values(
+        Case{"regular .qlb entries in byte order; links to files followed, to directories not",
+             {"libraries", "libs"}, Utf8,
+             "libs/EMPTY.QLB: not a valid Quick Library\n"
+             "libs/FILTERED.QLB: 4 code, 1 data\n"
+             "libs/LINK.QLB: 2 code, 1 data\n"
+             "libs/NOTALIB.QLB: not a valid Quick Library\n"
+             "libs/ODD.QLB: 2 code, 1 data\n"
+             "libs/WORKED.QLB: 2 code, 1 data\n"
+             "libs/lower.qlb: 2 code, 1 data\n",
+             "", 2},
+        Case{"--all counts every entry", {"libraries", "--all", "libs/"}, Plain,
+             "libs/EMPTY.QLB: not a valid Quick Library\n"
+             "libs/FILTERED.QLB: 8 code, 2 data\n"
+             "libs/LINK.QLB: 2 code, 1 data\n"
+             "libs/NOTALIB.QLB: not a valid Quick Library\n"
+             "libs/ODD.QLB: 2 code, 1 data\n"
+             "libs/WORKED.QLB: 2 code, 1 data\n"
+             "libs/lower.qlb: 2 code, 1 data\n",
+             "", 2},
+        Case{"the current directory by default, names alone", {"libraries"}, Plain,
+             "DEEP.QLB: 1 code, 1 data\n", "", 0, false, "libs/SUB.QLB"},
+        Case{"a directory without libraries lists nothing", {"libraries", "empty"}, Plain, "", "", 0},
+        Case{"the directory joined as given", {"libraries", "tree/a/.."}, Plain,
+             "tree/a/../B.QLB: 4 code, 1 data\ntree/a/../a.qlb: 2 code, 1 data\n"
+             "tree/a/../bad.qlb: not a valid Quick Library\ntree/a/../odd.QLB: 2 code, 1 data\n",
+             "", 2},
+        Case{"a directory that cannot be read; the others still listed",
+             {"libraries", "nowhere", "libs/SUB.QLB", "libs/WORKED.QLB"}, Plain, "libs/SUB.QLB/DEEP.QLB: 1 code, 1 data\n",
+             "tarsen: nowhere: No such file or directory\ntarsen: libs/WORKED.QLB: Not a directory\n", 2},
+        Case{"JSON counts and errors",
+             {"libraries", "--json", "nowhere", "tree"}, Plain,
+             R"([{"path": "nowhere", "error": "No such file or directory"},
+                 {"path": "tree/B.QLB", "code": 4, "data": 1},
+                 {"path": "tree/a.qlb", "code": 2, "data": 1},
+                 {"path": "tree/bad.qlb", "error": "not a valid Quick Library"},
+                 {"path": "tree/odd.QLB", "code": 2, "data": 1}])",
+             "tarsen: nowhere: No such file or directory\n", 2, true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Find, Commands,
+    ::testing::Values(
+        Case{"any letter case, paths in byte order, links to directories not followed, the bad one named",
+             {"find", "drawbox", "tree"}, Plain, "tree/a.qlb: code DRAWBOX\ntree/a/b.qlb: code drawBox\n",
+             "tarsen: tree/bad.qlb: not a valid Quick Library\n", 0},
+        Case{"wildcards, in both tables", {"find", "READ*", "tree"}, Plain,
+             "tree/a.qlb: code ReadKeys\ntree/a/b.qlb: data READINGS\n",
+             "tarsen: tree/bad.qlb: not a valid Quick Library\n", 0},
+        Case{"a name the listing leaves out is found by name", {"find", "?_CHKSTK", "libs/FILTERED.QLB"}, Plain,
+             "libs/FILTERED.QLB: code __chkstk\n", "", 0},
+        Case{"the current directory by default", {"find", "scores"}, Plain,
+             "B.QLB: data SCORES\na.qlb: data SCORES\n", "tarsen: bad.qlb: not a valid Quick Library\n", 0,
+             false, "tree"},
+        Case{"nothing found", {"find", "NOSUCH*", "libs/WORKED.QLB", "tree/a"}, Plain, "", "", 1},
+        Case{"a path that cannot be read; matches elsewhere still shown",
+             {"find", "DRAWBOX", "gone", "libs/WORKED.QLB"}, Plain, "libs/WORKED.QLB: code DRAWBOX\n",
+             "tarsen: gone: No such file or directory\n", 2},
+        Case{"a library named that is not one", {"find", "X", "libs/NOTALIB.QLB"}, Plain, "",
+             "tarsen: libs/NOTALIB.QLB: not a valid Quick Library\n", 2},
+        Case{"a typed glyph finds its byte, letter case only for a to z", {"find", "ÇÜ?", "tree/odd.QLB"}, Utf8,
+             "tree/odd.QLB: data ÇÜß\n", "", 0},
+        Case{"control bytes never reach the output", {"find", "*RED", "tree/odd.QLB"}, Plain,
+             "tree/odd.QLB: code \\x1b[31mRED\n", "", 0},
+        Case{"JSON matches", {"find", "--json", "*box", "tree"}, Utf8,
+             R"([{"path": "tree/a.qlb", "table": "code", "name": "DRAWBOX"},
+                 {"path": "tree/a/b.qlb", "table": "code", "name": "drawBox"}])",
+             "tarsen: tree/bad.qlb: not a valid Quick Library\n", 0, true},
+        Case{"JSON of nothing found", {"find", "--json", "NOSUCH", "libs/WORKED.QLB"}, Utf8, "[]", "", 1,
+             true}));
+
+// Far more lines than one write carries: none lost or doubled where the
+// output is sent on.
+TEST(LongListing, EveryLineOnceInOrder) {
+    std::vector<Bytes> names;
+    std::string expected;
+    for (int i = 0; i < 30'000; ++i) {
+        names.push_back("PROCEDURE_" + std::to_string(i % 500));
+        expected += "code " + names.back() + "\n";
+    }
+    expected += "data SCORES\n";
+    // The data table first and the names, stored once each, before the
+    // header: where 16-bit offsets reach them.
+    QlbOptions options;
+    options.tableOrder = TableOrder::DataFirst;
+    options.names = NamePlace::BeforeHeader;
+    options.entrySegment = 1'000;
+    options.shareNames = true;
+    dos::testing::TemporaryDirectory directory;
+    dos::testing::writeHostFile(directory / "LONG.QLB", buildQlb(symbols(names), symbols({"SCORES"}), options));
+    const Finished run = runTarsen({"symbols", "LONG.QLB"}, Plain, directory.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, expected " << expected.size();
+}
+
+}  // namespace
+}  // namespace tarsen::testing

@@ -1,0 +1,271 @@
+// The reader on its own, over bytes in memory, over a host file, and over
+// sources that fail or claim more than two gigabytes.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <system_error>
+
+#include "console/host/FaultInjection.h"
+#include "console/host/HostCalls.h"
+#include "console/host/HostFile.h"
+#include "console/machine/DosError.h"
+#include "qlb/HostFileBytes.h"
+#include "qlb/QlbReader.h"
+#include "tests/qlb/HugeLibrary.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/QlbBuilder.h"
+
+namespace tarsen::testing {
+namespace {
+
+struct Listed {
+    SymbolTable table;
+    Bytes name;
+    bool listed;
+    bool operator==(const Listed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Listed& entry) {
+    return out << (entry.table == SymbolTable::Code ? "code " : "data ") << '"' << entry.name << '"'
+               << (entry.listed ? "" : " (left out)");
+}
+
+// Every entry of both tables; a failed step is performed again, as the
+// listing's error handler does, and counted.
+std::vector<Listed> walkBoth(LibraryBytes& library, int* failures = nullptr) {
+    auto retried = [&](auto step) {
+        for (;;) {
+            try {
+                return step();
+            } catch (const dos::DosError&) {
+                if (!failures) throw;
+                ++*failures;
+            }
+        }
+    };
+    const LibraryHeader header = retried([&] { return readHeader(library); });
+    std::vector<Listed> entries;
+    for (const SymbolTable table : {SymbolTable::Code, SymbolTable::Data}) {
+        TableWalk walk(library, header, table);
+        while (const std::optional<SymbolEntry> entry = retried([&] { return walk.next(); }))
+            entries.push_back(Listed{entry->table, Bytes(entry->name), entry->listed});
+    }
+    return entries;
+}
+
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const dos::DosError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+TEST(ReaderOverBytes, TheHeaderCheckFindsTheWorkedExamplesFields) {
+    const Bytes sample = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}));
+    MemoryBytes library(sample);
+    const LibraryHeader header = readHeader(library);
+    EXPECT_EQ(header.EHDR.CPARHDR, 2);
+    EXPECT_EQ(header.EHDR.IP, 16);
+    EXPECT_EQ(header.EHDR.CS, 1);
+    EXPECT_EQ(header.QHDRPOS, 65);
+    EXPECT_EQ(header.QHDR.MAGIC, QlbMagic);
+    EXPECT_EQ(header.QHDR.SYMSTART, 12);
+    EXPECT_EQ(header.QHDR.DATSTART, 36);
+    EXPECT_TRUE(header.valid());
+
+    const Bytes nothing;
+    MemoryBytes empty(nothing);
+    const LibraryHeader none = readHeader(empty);
+    EXPECT_EQ(none.QHDRPOS, 1);
+    EXPECT_EQ(none.QHDR.MAGIC, 0);
+    EXPECT_FALSE(none.valid());
+}
+
+TEST(ReaderOverBytes, EntriesTellTheirTableTheirNameAndWhetherTheyAreListed) {
+    const Bytes bytes = buildQlb(symbols({"__chkstk", "DRAWBOX"}), symbols({"$HEAP", "b$x", "SCORES"}));
+    MemoryBytes library(bytes);
+    EXPECT_EQ(walkBoth(library), (std::vector<Listed>{
+                                     {SymbolTable::Code, "__chkstk", false},
+                                     {SymbolTable::Code, "DRAWBOX", true},
+                                     {SymbolTable::Data, "$HEAP", false},
+                                     {SymbolTable::Data, "b$x", false},
+                                     {SymbolTable::Data, "SCORES", true},
+                                 }));
+}
+
+TEST(ReaderOverBytes, APositionBelowOneIsBadRecordNumberAndTheWalkStaysThere) {
+    std::vector<QlbSymbol> code = symbols({"OK"});
+    code.push_back(QlbSymbol{"", 1, -65});  // the header is at 65: position 0
+    const Bytes bytes = buildQlb(code, symbols({"D"}));
+    MemoryBytes library(bytes);
+    const LibraryHeader header = readHeader(library);
+    TableWalk walk(library, header, SymbolTable::Code);
+    ASSERT_EQ(walk.next()->name, "OK");
+    EXPECT_EQ(errorOf([&] { walk.next(); }), 63);
+    EXPECT_EQ(errorOf([&] { walk.next(); }), 63);
+
+    // A table that starts before the file.
+    QlbOptions options;
+    options.datStart = -65;
+    const Bytes earlyBytes = buildQlb(symbols({"A"}), symbols({"D"}), options);
+    MemoryBytes early(earlyBytes);
+    TableWalk data(early, readHeader(early), SymbolTable::Data);
+    EXPECT_EQ(errorOf([&] { data.next(); }), 63);
+
+    char record[4];
+    EXPECT_EQ(errorOf([&] { library.readRecord(0, record); }), 63);
+    EXPECT_EQ(errorOf([&] { library.readBytes(-1, record); }), 63);
+}
+
+TEST(ReaderOverBytes, ReadsPastTheEndGiveZerosForRecordsAndFewerBytesForNames) {
+    const Bytes abc = "ABC";
+    MemoryBytes library(abc);
+    char record[5] = {'x', 'x', 'x', 'x', 'x'};
+    library.readRecord(2, record);
+    EXPECT_EQ(Bytes(record, 5), Bytes("BC\0\0\0", 5));
+    EXPECT_EQ(library.readBytes(3, record), 1u);
+    EXPECT_EQ(record[0], 'C');
+    EXPECT_EQ(library.readBytes(4, record), 0u);
+    EXPECT_EQ(library.readBytes(1'000'000, record), 0u);
+}
+
+// A library whose reads fail once, at a chosen read.
+class FlakyBytes final : public LibraryBytes {
+public:
+    FlakyBytes(const Bytes& bytes, int failingRead) : bytes_(bytes), failingRead_(failingRead) {}
+    int reads = 0;
+
+protected:
+    std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
+        if (++reads == failingRead_) throw dos::DosError(57);
+        return bytes_.readBytes(position, into);
+    }
+
+private:
+    MemoryBytes bytes_;
+    int failingRead_;
+};
+
+TEST(ReaderOverBytes, AFailedReadIsPerformedAgainWithNoEntryLostOrRepeated) {
+    // A code table far longer than one read of the table, names before the header.
+    std::vector<Bytes> names;
+    for (int i = 0; i < 20'000; ++i) names.push_back("P" + std::to_string(i % 300));
+    QlbOptions options;
+    options.entrySegment = 200;
+    options.tableOrder = TableOrder::DataFirst;
+    options.names = NamePlace::BeforeHeader;
+    options.shareNames = true;
+    const Bytes bytes = buildQlb(symbols(names), symbols({"D"}), options);
+    FlakyBytes clean(bytes, 0);
+    const std::vector<Listed> expected = walkBoth(clean);
+    ASSERT_EQ(expected.size(), names.size() + 1);
+    ASSERT_GT(clean.reads, 5);
+    for (int failing = 1; failing <= clean.reads; ++failing) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        FlakyBytes flaky(bytes, failing);
+        int failures = 0;
+        EXPECT_EQ(walkBoth(flaky, &failures), expected);
+        EXPECT_EQ(failures, 1);
+    }
+}
+
+TEST(ReaderOverBytes, APositionPastTwoGigabytesIsOverflowNeverAWrap) {
+    // Entries at INT32_MAX - 30, -22, -14 are listed; the one at -6 would move
+    // the walk past the last 32-bit position.
+    const std::int32_t QHDRPOS = INT32_MAX - 30;
+    HugeLibrary library(QHDRPOS, QHDRPOS, 0);
+    TableWalk walk(library, headerAt(QHDRPOS), SymbolTable::Code);
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<SymbolEntry> entry = walk.next();
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->name, "N");
+    }
+    EXPECT_EQ(errorOf([&] { walk.next(); }), 6);
+    EXPECT_EQ(errorOf([&] { walk.next(); }), 6);
+}
+
+TEST(ReaderOverBytes, AWalkMayEndAtTheLastPositionWithoutOverflow) {
+    // The position after the last entry listed is INT32_MAX itself, where
+    // the end entry is read.
+    const std::int32_t QHDRPOS = INT32_MAX - 16;
+    HugeLibrary library(QHDRPOS, QHDRPOS, INT32_MAX);
+    TableWalk walk(library, headerAt(QHDRPOS), SymbolTable::Code);
+    EXPECT_TRUE(walk.next());
+    EXPECT_TRUE(walk.next());
+    EXPECT_FALSE(walk.next());
+}
+
+TEST(ReaderOverBytes, ATableStartPastTwoGigabytesIsOverflow) {
+    const std::int32_t QHDRPOS = INT32_MAX - 10;
+    HugeLibrary library(QHDRPOS, QHDRPOS, 0);
+    TableWalk farTable(library, headerAt(QHDRPOS, 100), SymbolTable::Code);
+    EXPECT_EQ(errorOf([&] { farTable.next(); }), 6);
+}
+
+TEST(ReaderOverBytes, AHostFileIsReadInPiecesNotWhole) {
+    // A 4 MiB file: 32 KB of load image before the header, then the tables,
+    // the names and a long tail the walk has no business reading.
+    QlbOptions options;
+    options.entrySegment = 2'000;
+    options.size = 4 << 20;
+    const Bytes bytes = buildQlb(symbols({"DRAWBOX", "__x", "ReadKeys"}), symbols({"SCORES"}), options);
+    const dos::testing::TemporaryDirectory directory;
+    writeFile(directory / "LIB.QLB", bytes);
+
+    dos::FaultPlan faults;
+    dos::HostCalls host(faults);
+    dos::HostFile file(host, directory / "LIB.QLB");
+    class Counted final : public LibraryBytes {
+    public:
+        explicit Counted(LibraryBytes& inner) : inner_(inner) {}
+        std::size_t delivered = 0;
+
+    protected:
+        std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
+            const std::size_t got = inner_.readBytes(position, into);
+            delivered += got;
+            return got;
+        }
+
+    private:
+        LibraryBytes& inner_;
+    };
+    HostFileBytes fileBytes(file);
+    Counted counted(fileBytes);
+    MemoryBytes inMemory(bytes);
+    EXPECT_EQ(walkBoth(counted), walkBoth(inMemory));
+    EXPECT_LT(counted.delivered, 400'000u);
+}
+
+TEST(ReaderOverBytes, AHostFileThatCannotBeOpenedOrReadSaysWhyInHostTerms) {
+    const dos::testing::TemporaryDirectory directory;
+    dos::FaultPlan faults;
+    dos::HostCalls host(faults);
+    try {
+        dos::HostFile missing(host, directory / "NONE.QLB");
+        FAIL() << "opened a missing file";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+        EXPECT_NE(std::string(error.what()).find("NONE.QLB"), std::string::npos);
+    }
+
+    writeFile(directory / "LIB.QLB", buildQlb(symbols({"A"}), symbols({"B"})));
+    dos::HostFile file(host, directory / "LIB.QLB");
+    HostFileBytes library(file);
+    const LibraryHeader header = readHeader(library);
+    faults.failOn(dos::HostOperation::Read, 1, EIO);
+    TableWalk walk(library, header, SymbolTable::Code);
+    try {
+        walk.next();
+        FAIL() << "the failed read went unnoticed";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::io_error);
+    }
+    EXPECT_EQ(walk.next()->name, "A");  // the walk had not moved
+}
+
+}  // namespace
+}  // namespace tarsen::testing

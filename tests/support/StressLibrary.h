@@ -1,0 +1,15 @@
+#pragma once
+// The stress library of the benchmarks: 100,000 code symbols. The tables'
+// starts and every name must lie within 32 KB of the header: the small data
+// table comes first, the code table starts right after it and runs on far
+// beyond, and the names, shared among the entries, lie before the header.
+
+#include "tests/support/QlbBuilder.h"
+
+namespace tarsen::testing {
+
+inline constexpr int StressCodeSymbols = 100'000;
+
+Bytes stressLibrary();
+
+}  // namespace tarsen::testing
