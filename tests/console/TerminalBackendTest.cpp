@@ -309,14 +309,19 @@ TEST(TerminalBackend, TerminfoSaysWhatTheTerminalCanShow) {
         bool cursorAddressing;
         int colours;
         std::string clearToEnd;
+        std::string scrollRows;  // what the scroll region of rows 1-24 is set with
     };
-    for (const Case& c : {Case{"vt100", true, 0, "\x1b[J"}, Case{"xterm-256color", true, 256, "\x1b[J"},
-                          Case{"dumb", false, 0, "\x1b[J"}, Case{"no-such-terminal", true, 8, "\x1b[J"}}) {
+    for (const Case& c : {Case{"vt100", true, 0, "\x1b[J", "\x1b[1;24r"},
+                          Case{"xterm-256color", true, 256, "\x1b[J", "\x1b[1;24r"},
+                          Case{"dumb", false, 0, "\x1b[J", ""},
+                          Case{"no-such-terminal", true, 8, "\x1b[J", "\x1b[1;24r"}}) {
         const TerminalType type(c.type);
         const TerminalDescription description = describeTerminal(fd, true);
         EXPECT_EQ(description.cursorAddressing, c.cursorAddressing) << c.type;
         EXPECT_EQ(description.features.colours, c.colours) << c.type;
         EXPECT_EQ(description.features.clearToEnd, c.clearToEnd) << c.type;
+        const std::string& region = description.features.scrollRegion;
+        EXPECT_EQ(region.empty() ? "" : withParameters(region, 0, 23), c.scrollRows) << c.type;
         if (c.cursorAddressing) {
             EXPECT_TRUE(description.features.bold) << c.type;
             EXPECT_TRUE(description.features.blink) << c.type;
