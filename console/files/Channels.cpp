@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
-#include <filesystem>
 #include <random>
 #include <string_view>
 #include <unordered_map>
@@ -248,7 +247,7 @@ public:
             renameRefused = refusesNewEntry(failure);
         }
         if (failure != 0) {
-            ::unlink(beside.c_str());
+            host.unlink(beside);  // the failure to report is the one before
             if (original && renameRefused) return rewriteInPlace(host);
             throwHostError(failure);
         }
@@ -362,9 +361,8 @@ void Channels::open(const Text& name, int number, FileMode mode) {
         // A Replace puts the new file where a link's file is, and leaves the link.
         struct stat link {};
         if (mode == FileMode::Replace && host.lstat(path, link) == 0 && S_ISLNK(link.st_mode)) {
-            std::error_code unresolved;
-            const std::filesystem::path resolved = std::filesystem::canonical(path, unresolved);
-            if (!unresolved) path = resolved.string();
+            std::string resolved;
+            if (host.resolvePath(path, resolved) == 0) path = resolved;
         }
         struct stat existing {};
         const bool exists = host.stat(path, existing) == 0;

@@ -500,6 +500,22 @@ TEST(Channels, AFailedSyncOfTheDirectoryIsReportedAndTheRetriedCloseFinishes) {
     EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"});
 }
 
+TEST(Channels, ANewFileThatCannotBeRemovedAfterAFailedReplaceIsLeftAndTheRetryFinishes) {
+    DriveFixture c;
+    c.write("TARSEN.DEF", "old\r\n");
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "new", Ending::Newline);
+    c.faults().failOn(HostOperation::Sync, 1, EIO);
+    c.faults().failOn(HostOperation::Delete, 1, EACCES);
+    EXPECT_EQ(errorOf([&] { c.console->CloseFile(1); }), 57);  // the sync's failure, not the removal's
+    EXPECT_EQ(c.read("TARSEN.DEF"), "old\r\n");
+    const std::vector<std::string> left = hostNames(c.drive.path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].rfind(".TARSEN.DEF.tarsen-", 0), 0u) << left[0];
+    c.console->CloseFile(1);
+    EXPECT_EQ(c.read("TARSEN.DEF"), "new\r\n");
+}
+
 TEST(Channels, AStartRemovesWhatAKilledSaveLeftOnlyOnceItIsStaleAndNobodyWritesIt) {
     DriveFixture c;
     testing::TemporaryDirectory outside;
