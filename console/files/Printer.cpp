@@ -20,7 +20,8 @@ namespace dos {
 
 namespace {
 // A printer that accepts nothing for this long, or a command that has not
-// ended this long after its job, is not ready (DeviceTimeout), as a DOS printer timed out.
+// ended this long after its job, is not ready (DeviceTimeout), as a DOS
+// printer timed out.
 constexpr std::chrono::milliseconds PrinterTimeout{10000};
 // Every wait for the printer looks at the keyboard this often.
 constexpr std::chrono::milliseconds WaitSlice{10};
