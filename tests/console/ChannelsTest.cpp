@@ -82,6 +82,24 @@ TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsOrLineFeedsAndDataAtCharact
     }
 }
 
+TEST(Channels, LinesAndTheirEndsReadTheSameWhereverTheFilesBlocksOfReadingBreak) {
+    // Reads go by blocks of 64 KiB: the third line runs from the first block
+    // into the second, and the CR LF after the fifth is split between the
+    // second and the third.
+    constexpr std::size_t Block = 64 * 1024;
+    std::vector<std::string> lines = {std::string(32'000, 'a'), std::string(32'000, 'b'), std::string(30'000, 'c'),
+                                      std::string(20'000, 'd')};
+    std::string content;
+    for (const std::string& line : lines) content += line + "\r\n";
+    lines.push_back(std::string(2 * Block - 1 - content.size(), 'e'));
+    lines.push_back("last");
+    content += lines[4] + "\r\n" + lines[5];
+    DriveFixture c;
+    c.write("lines.txt", content);
+    c.console->OpenFile("LINES.TXT", 1, FileMode::Input);
+    EXPECT_EQ(allLines(*c.console, 1), lines);
+}
+
 TEST(Channels, WrittenLinesFollowTheFitRuleAndEndInCarriageReturnLineFeed) {
     DriveFixture c;
     const std::string heading = "               Quick Library files in directory ";
