@@ -11,10 +11,12 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "console/DosFileSystem.h"
 #include "console/Printer.h"
 #include "console/Text.h"
+#include "console/WriteBuffer.h"
 
 namespace dos {
 
@@ -22,6 +24,12 @@ class Console;
 enum class FileMode;
 
 class Channels {
+    class Channel;  // one open channel
+    static constexpr int NoWidth = 255;
+    // Writes are handed to the host in pieces of about this size; the buffer
+    // is allocated once, when the channel opens.
+    static constexpr std::size_t WriteBufferSize = 256 * 1024;
+
 public:
     Channels(DosFileSystem& files, Printer& printer, Console& console);
     // Program end, break or a crash caught at the top: output is flushed as far
@@ -55,6 +63,42 @@ public:
     // As PrintText into the channel: newline CR LF, the fit rule with the
     // width, next-zone blanks; text starting at column 1 is written whole.
     void writeText(int channel, const Text& text, Ending ending);
+    // Whole lines to one channel open for output, the channel looked up once:
+    // for a listing of many lines. Each write puts down what writeText(indent
+    // followed by text, Ending::Newline) would, and fails as it would. A disk
+    // file's line that the buffer takes as it is goes straight into it, inline
+    // in the listing's loop. Valid while the channel stays open.
+    class LineWriter {
+    public:
+        void write(std::string_view indent, std::string_view text) {
+            const std::size_t size = indent.size() + text.size() + 2;
+            if (disk_ && (width_ == NoWidth || column_ == 0) && pending_.hasRoom(size, WriteBufferSize)) {
+                char* out = put(put(pending_.extend(size), indent), text);
+                out[0] = '\r';
+                out[1] = '\n';
+                column_ = 0;
+                return;
+            }
+            writeAsText(indent, text);
+        }
+
+    private:
+        friend class Channels;
+        LineWriter(Channels& channels, int number, bool disk, WriteBuffer& pending, int& column, const int& width)
+            : channels_(channels), number_(number), disk_(disk), pending_(pending), column_(column), width_(width) {}
+        // Any other line: a device's, one a width may break, one for which the
+        // buffer must go to the host first.
+        void writeAsText(std::string_view indent, std::string_view text);
+
+        Channels& channels_;
+        int number_;
+        bool disk_;
+        WriteBuffer& pending_;
+        int& column_;
+        const int& width_;
+    };
+    // 52 when the channel is not open, 54 when it is not open for output.
+    LineWriter lineWriter(int channel);
     // 1-255 (else 5); 255 means no width, which is also the default.
     void setWidth(int channel, int width);
     // length bytes at the 1-based position (none: the current one); bytes past
@@ -71,7 +115,6 @@ public:
     bool atEnd(int channel);
 
 private:
-    class Channel;
     Channel& channel(int number);
     const Channel* find(int number) const;
 
