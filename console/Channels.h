@@ -1,8 +1,9 @@
 #pragma once
 // The numbered file channels: disk files, CON, PRN/LPT1 and NUL.
 //
-// Disk reads go through a small block cache per channel, so reading a library
-// field by field costs no system call per field and seeks are free; writes are
+// Small disk reads go through a block cache per channel, so reading a file
+// field by field costs no system call per field and seeks are free; a large
+// read at a position goes straight into the caller's buffer. Writes are
 // buffered and a host failure is reported (as its DOS number) at the write or
 // close that meets it. Failures throw DosError.
 
