@@ -4,18 +4,18 @@
 namespace tarsen {
 
 Destination DISPLAY_QLB_FILES2(Program& program) {
-    dos::Console& dos = program.dos;
-    dos.ClearScreen();
+    dos::Console& console = program.dos;
+    console.ClearScreen();
     // Always from the current directory: OVL.PATH$ is for the start-up images.
-    program.step([&] { dos.ShowScreenImage("list.ovl"); });
+    program.step([&] { console.ShowScreenImage("list.ovl"); });
     // The date is written once; the time follows the clock while the menu waits.
-    dos.Locate(2, 66);
-    dos.PrintText(dos.CurrentDate(), dos::Ending::Newline);
+    console.Locate(2, 66);
+    console.PrintText(console.CurrentDate(), dos::Ending::Newline);
 
     for (;;) {  // DISPDIRLOOP
-        dos.Locate(2, 6);
-        dos.PrintText(dos.CurrentTime(), dos::Ending::Newline);
-        program.OPTION = dos.PollKey();
+        console.Locate(2, 6);
+        console.PrintText(console.CurrentTime(), dos::Ending::Newline);
+        program.OPTION = console.PollKey();
         if (program.OPTION.empty()) continue;
         program.OPTION = capitals(program.OPTION);
         if (program.OPTION == "R") return Destination::MainScreen;

@@ -40,7 +40,7 @@ void deleteTemporaryFile(Program& program) {
 }  // namespace
 
 void LIST_DISK_FILE(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     beginListing(program);
     dos::Text FILE_NAME = askFileName(program);
     // NOPE2
@@ -48,8 +48,8 @@ void LIST_DISK_FILE(Program& program) {
     if (FILE_NAME.empty() || FILE_NAME == OneBlank) FILE_NAME = DefaultFileName;
 
     // NOPE3
-    program.step([&] { dos.OpenFile(FILE_NAME, OutputChannel, dos::FileMode::Output); });
-    program.step([&] { dos.SetFileWidth(OutputChannel, 80); });
+    program.step([&] { console.OpenFile(FILE_NAME, OutputChannel, dos::FileMode::Output); });
+    program.step([&] { console.SetFileWidth(OutputChannel, 80); });
     writeToFile(program, " ", dos::Ending::Newline);
     writeToFile(program, " ", dos::Ending::Newline);
     writeToFile(program, HeadingWords, dos::Ending::None);
@@ -62,24 +62,24 @@ void LIST_DISK_FILE(Program& program) {
         dos::ScratchFileLock temporaryFile;
         try {
             const ErrorHandler::LocalCatch JUMPFILES2(program.errors);
-            program.step([&] { temporaryFile = dos.LockScratchFile(TemporaryFile); });
-            program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+            program.step([&] { temporaryFile = console.LockScratchFile(TemporaryFile); });
+            program.step([&] { console.RunCommand(directoryCommand(DIRECTORY)); });
             copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
                 writeToFile(program, QLB_NAME, dos::Ending::Newline);
             });
             deleteTemporaryFile(program);
         } catch (const dos::DosError&) {
             // JUMPFILES2: the report goes to the screen, not into the file.
-            dos.PrintText("", dos::Ending::Newline);
-            dos.PrintText(NoFilesFound, dos::Ending::Newline);
+            console.PrintText("", dos::Ending::Newline);
+            console.PrintText(NoFilesFound, dos::Ending::Newline);
             deleteTemporaryFile(program);
         }
     }
 
     closingPrompt(program);  // LOOPMEAGAIN2
     endListing(program);
-    program.step([&] { dos.CloseFile(OutputChannel); });
-    program.step([&] { dos.CloseFile(TemporaryChannel); });
+    program.step([&] { console.CloseFile(OutputChannel); });
+    program.step([&] { console.CloseFile(TemporaryChannel); });
 }
 
 }  // namespace tarsen

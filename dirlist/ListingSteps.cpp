@@ -51,13 +51,13 @@ dos::Text directoryCommand(const dos::Text& DIRECTORY) {
 }
 
 void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take) {
-    dos::Console& dos = program.dos;
-    program.step([&] { dos.OpenFile(TemporaryFile, TemporaryChannel, dos::FileMode::Input); });
+    dos::Console& console = program.dos;
+    program.step([&] { console.OpenFile(TemporaryFile, TemporaryChannel, dos::FileMode::Input); });
     for (int line = 0; line < HeaderLines; ++line)  // GARBAGE1$ to GARBAGE4$
-        program.step([&] { dos.ReadFileLine(TemporaryChannel); });
+        program.step([&] { console.ReadFileLine(TemporaryChannel); });
 
-    while (!program.step([&] { return dos.AtEndOfFile(TemporaryChannel); })) {
-        const dos::Text WHOLE_FILE = program.step([&] { return dos.ReadFileLine(TemporaryChannel); });
+    while (!program.step([&] { return console.AtEndOfFile(TemporaryChannel); })) {
+        const dos::Text WHOLE_FILE = program.step([&] { return console.ReadFileLine(TemporaryChannel); });
         const dos::Text QLB_NAME = WHOLE_FILE.substr(0, NameColumnWidth);
         // The free-space line begins with a blank; an empty line is copied.
         if (!QLB_NAME.empty() && QLB_NAME.front() == ' ') break;

@@ -21,7 +21,7 @@ void eraseTemporaryFile(Program& program) {
 }  // namespace
 
 void LIST_PRINTER(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     beginListing(program);
     const dos::Text LOCATE_PATH = locatePath(program);
 
@@ -39,8 +39,8 @@ void LIST_PRINTER(Program& program) {
         dos::ScratchFileLock temporaryFile;
         try {
             const ErrorHandler::LocalCatch JUMPFILESPRINTER(program.errors);
-            program.step([&] { temporaryFile = dos.LockScratchFile(TemporaryFile); });
-            program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+            program.step([&] { temporaryFile = console.LockScratchFile(TemporaryFile); });
+            program.step([&] { console.RunCommand(directoryCommand(DIRECTORY)); });
             // Names in 14-column zones; the last row is left open, and the next
             // printed listing completes it.
             copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
@@ -58,7 +58,7 @@ void LIST_PRINTER(Program& program) {
 
     closingPrompt(program);  // LOOPMEAGAINPRINTER2
     endListing(program);
-    program.step([&] { dos.CloseFile(TemporaryChannel); });
+    program.step([&] { console.CloseFile(TemporaryChannel); });
 }
 
 }  // namespace tarsen

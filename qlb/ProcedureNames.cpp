@@ -22,13 +22,13 @@ std::optional<Destination> defaultDestination(const Settings& settings) {
 // PRINT.PROC.NAMES2 and PNTPROCLOOP: the destination menu. Nothing when the
 // user goes back to the main screen.
 std::optional<Destination> destinationMenu(Program& program) {
-    dos::Console& dos = program.dos;
-    program.step([&] { dos.ClearScreen(); });
-    program.step([&] { dos.ShowScreenImage("list.ovl"); });
+    dos::Console& console = program.dos;
+    program.step([&] { console.ClearScreen(); });
+    program.step([&] { console.ShowScreenImage("list.ovl"); });
     for (;;) {
-        program.step([&] { dos.Locate(2, 6); });
-        program.step([&] { dos.PrintText(dos.CurrentTime(), dos::Ending::Newline); });
-        program.OPTION = program.step([&] { return dos.PollKey(); });
+        program.step([&] { console.Locate(2, 6); });
+        program.step([&] { console.PrintText(console.CurrentTime(), dos::Ending::Newline); });
+        program.OPTION = program.step([&] { return console.PollKey(); });
         const std::string key = capitals(program.OPTION);
         if (key == "R") return std::nullopt;
         if (key == "S") return Destination::Screen;
@@ -65,7 +65,7 @@ void pauseAfterScreenListing(Program& program) {
 }  // namespace
 
 void PRINT_PROC_NAMES(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     const Settings& settings = program.settings;
 
     std::optional<Destination> destination = defaultDestination(settings);
@@ -73,7 +73,7 @@ void PRINT_PROC_NAMES(Program& program) {
     if (!destination) return;
 
     // PROCLOOP1, PL1.
-    program.step([&] { dos.ClearScreen(); });
+    program.step([&] { console.ClearScreen(); });
     const std::string defaultPath = trimmed(settings.DEFPATH_QLB);
     const dos::Text PROC_PATH =
         defaultPath.empty() ? ask(program, "Enter Path to Quick Library: ") : defaultPath;
@@ -98,17 +98,17 @@ void PRINT_PROC_NAMES(Program& program) {
     }
 
     // PROCLOOP3.
-    if (program.step([&] { return dos.FirstMatchingFile(FILENAME); }).empty())
+    if (program.step([&] { return console.FirstMatchingFile(FILENAME); }).empty())
         endWith(program, "File " + FILENAME + " not found.");
-    program.step([&] { dos.OpenFile(FILENAME, LibraryChannel, dos::FileMode::Binary); });
-    program.step([&] { dos.OpenFile(OUTFILE, ListingChannel, dos::FileMode::Output); });
+    program.step([&] { console.OpenFile(FILENAME, LibraryChannel, dos::FileMode::Binary); });
+    program.step([&] { console.OpenFile(OUTFILE, ListingChannel, dos::FileMode::Output); });
 
-    ChannelLibrary library(dos);
+    ChannelLibrary library(console);
     const LibraryHeader header = checkHeader(program, library);
     if (!header.valid()) endWith(program, "Not a valid QBX Quick-Library");
 
     auto line = [&](const dos::Text& text) {
-        program.step([&] { dos.WriteFileText(ListingChannel, text, dos::Ending::Newline); });
+        program.step([&] { console.WriteFileText(ListingChannel, text, dos::Ending::Newline); });
     };
     line("Code Symbols:");
     line("");

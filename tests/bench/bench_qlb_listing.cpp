@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace tarsen::testing;
+using namespace tarsen::fixtures;
 
 class Drive {
 public:
@@ -27,7 +27,7 @@ public:
     const std::filesystem::path& path() const { return directory_.path(); }
 
 private:
-    dos::testing::TemporaryDirectory directory_;
+    dos::test_support::TemporaryDirectory directory_;
 };
 
 const Drive& drive() {

@@ -13,9 +13,9 @@
 namespace dos {
 namespace {
 
-using testing::DriveFixture;
-using testing::errorOf;
-using testing::TemporaryDirectory;
+using test_support::DriveFixture;
+using test_support::errorOf;
+using test_support::TemporaryDirectory;
 
 std::string rowText(const Screen& screen, int row) {
     std::string text;

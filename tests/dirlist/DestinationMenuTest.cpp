@@ -23,7 +23,7 @@ protected:
     }
 };
 
-using dos::testing::localTime;
+using dos::test_support::localTime;
 
 TEST_F(DestinationMenu, TheTrimmedDefaultDeviceChoosesTheScreenOrShowsTheMenu) {
     struct Case {

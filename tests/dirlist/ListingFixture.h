@@ -68,7 +68,7 @@ inline std::string screenImageOf(char fill) {
     return image;
 }
 
-class ListingTest : public ::testing::Test {
+class ListingTest : public testing::Test {
 protected:
     void SetUp() override {
         root_ = drive_.path();
@@ -123,7 +123,7 @@ protected:
         return " " + std::to_string(free) + " Bytes free";
     }
 
-    dos::testing::TemporaryDirectory drive_;
+    dos::test_support::TemporaryDirectory drive_;
     std::filesystem::path root_;
     dos::HostConfig config_;
     RecordingBackend backend_;

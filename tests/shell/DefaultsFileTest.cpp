@@ -7,7 +7,7 @@
 namespace tarsen {
 namespace {
 
-using testing::ProgramHarness;
+using fixtures::ProgramHarness;
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 

@@ -3,7 +3,7 @@
 
 #include "console/machine/DosError.h"
 
-namespace dos::testing {
+namespace dos::test_support {
 
 template <typename Action>
 int errorOf(Action&& action) {
@@ -15,4 +15,4 @@ int errorOf(Action&& action) {
     return 0;
 }
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

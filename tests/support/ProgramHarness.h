@@ -19,9 +19,9 @@
 #include "tests/support/HostFiles.h"
 #include "tests/support/MemoryBackend.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
-using dos::testing::TemporaryDirectory;
+using dos::test_support::TemporaryDirectory;
 
 // Keeps every distinct screen it was shown, so a test can look at what the
 // program showed while it waited for a key, and lets a test act on the world
@@ -97,4 +97,4 @@ struct ProgramHarness {
     }
 };
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 Bytes stressLibrary() {
     constexpr int DistinctNames = 1'000;
@@ -20,4 +20,4 @@ Bytes stressLibrary() {
     return buildQlb(code, data, options);
 }
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

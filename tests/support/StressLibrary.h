@@ -6,10 +6,10 @@
 
 #include "tests/support/QlbBuilder.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 inline constexpr int StressCodeSymbols = 100'000;
 
 Bytes stressLibrary();
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures
