@@ -9,11 +9,6 @@
 namespace tarsen::dirlist {
 
 namespace {
-// The first 12 characters of a directory line: name, blank, extension.
-constexpr std::size_t NameColumnWidth = 12;
-// Lines the directory command writes before its first entry.
-constexpr int HeaderLines = 4;
-
 // What a DOS command line reads as redirection, a pipe or its end. None of
 // them can stand in a DOS name.
 bool isCommandSyntax(char c) {
@@ -53,14 +48,14 @@ dos::Text directoryCommand(const dos::Text& DIRECTORY) {
 void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take) {
     dos::Console& console = program.dos;
     program.step([&] { console.OpenFile(TemporaryFile, TemporaryChannel, dos::FileMode::Input); });
-    for (int line = 0; line < HeaderLines; ++line)  // GARBAGE1$ to GARBAGE4$
+    for (int line = 0; line < dos::dir::HeaderLines; ++line)  // GARBAGE1$ to GARBAGE4$
         program.step([&] { console.ReadFileLine(TemporaryChannel); });
 
     while (!program.step([&] { return console.AtEndOfFile(TemporaryChannel); })) {
         const dos::Text WHOLE_FILE = program.step([&] { return console.ReadFileLine(TemporaryChannel); });
-        const dos::Text QLB_NAME = WHOLE_FILE.substr(0, NameColumnWidth);
+        const dos::Text QLB_NAME = WHOLE_FILE.substr(0, dos::dir::NameColumns);
         // The free-space line begins with a blank; an empty line is copied.
-        if (!QLB_NAME.empty() && QLB_NAME.front() == ' ') break;
+        if (!QLB_NAME.empty() && QLB_NAME.front() == dos::dir::NotAnEntry) break;
         take(QLB_NAME);
     }
 }

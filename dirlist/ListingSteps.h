@@ -31,9 +31,10 @@ void closingPrompt(Program& program);
 // directory to list.
 dos::Text directoryCommand(const dos::Text& DIRECTORY);
 
-// Opens "temp.$$$" on channel 2, drops its first four lines, then hands the
-// name column (the first 12 characters) of each later line to take, until the
-// end of the file or a line that begins with a blank. Every read is a step.
+// Opens "temp.$$$" on channel 2, drops the four lines of DIR's header, then
+// hands the name column (the first 12 characters) of each later line to take,
+// until the end of the file or a line that begins with a blank (dos::dir, the
+// layout the interpreter's DIR writes). Every read is a step.
 void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take);
 
 }  // namespace tarsen::dirlist

@@ -132,7 +132,7 @@ TEST(DosFileSystem, EveryEntryOpensByItsDosNameAndByItsHostNameInAnyCase) {
     };
     for (const Case& test : cases) {
         const std::string host = test.hostName;
-        for (const std::string& name : {std::string(test.dosName), DosFileSystem::capitals(host), host,
+        for (const std::string& name : {std::string(test.dosName), capitals(host), host,
                                         std::string("c:/") + test.dosName, "C:\\SUB.QLB\\..\\" + host}) {
             c.console->OpenFile(name, 1, FileMode::Input);
             EXPECT_EQ(c.console->ReadFileLine(1), test.content) << name;
