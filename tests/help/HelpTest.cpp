@@ -16,7 +16,7 @@ using fixtures::rowText;
 
 constexpr std::uint8_t GreyOnBlue = 0x17;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using fixtures::padded;
 
 // The help menu as it must stand, row by row.
 std::vector<std::string> menuRows() {

@@ -13,7 +13,7 @@ namespace {
 
 using fixtures::ShellHarness;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using fixtures::padded;
 
 const std::string OldDefaults = "old1\r\nold2\r\nold3\r\nold4\r\n\r\nsixth\r\n";
 

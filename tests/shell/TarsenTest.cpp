@@ -14,7 +14,7 @@ namespace {
 
 using fixtures::ShellHarness;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using fixtures::padded;
 
 // The clock at 13:45:30 local time on 7 March 2027.
 dos::Clock::time_point aMoment() {
