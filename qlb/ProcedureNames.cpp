@@ -2,41 +2,13 @@
 
 #include <optional>
 
+#include "program/Destination.h"
 #include "program/TextRules.h"
 #include "qlb/SymbolListing.h"
 
 namespace tarsen {
 
 namespace {
-enum class Destination { Screen, Printer, DiskFile };
-
-// The destination DEFOUT.DEVICE$ names, if it names one.
-std::optional<Destination> defaultDestination(const Settings& settings) {
-    const std::string device = trimmed(settings.DEFOUT_DEVICE);
-    if (device == "1") return Destination::Printer;
-    if (device == "2") return Destination::DiskFile;
-    if (device == "3") return Destination::Screen;
-    return std::nullopt;
-}
-
-// PRINT.PROC.NAMES2 and PNTPROCLOOP: the destination menu. Nothing when the
-// user goes back to the main screen.
-std::optional<Destination> destinationMenu(Program& program) {
-    dos::Console& console = program.dos;
-    program.step([&] { console.ClearScreen(); });
-    program.step([&] { console.ShowScreenImage("list.ovl"); });
-    for (;;) {
-        program.step([&] { console.Locate(2, 6); });
-        program.step([&] { console.PrintText(console.CurrentTime(), dos::Ending::Newline); });
-        program.OPTION = program.step([&] { return console.PollKey(); });
-        const std::string key = capitals(program.OPTION);
-        if (key == "R") return std::nullopt;
-        if (key == "S") return Destination::Screen;
-        if (key == "D") return Destination::DiskFile;
-        if (key == "P") return Destination::Printer;
-    }
-}
-
 dos::Text ask(Program& program, const dos::Text& prompt) {
     return program.step([&] { return program.dos.ReadItem(prompt); });
 }
@@ -69,7 +41,7 @@ void PRINT_PROC_NAMES(Program& program) {
     const Settings& settings = program.settings;
 
     std::optional<Destination> destination = defaultDestination(settings);
-    if (!destination) destination = destinationMenu(program);
+    if (!destination) destination = destinationMenu(program, SymbolListingMenu);
     if (!destination) return;
 
     // PROCLOOP1, PL1.
