@@ -1,23 +1,12 @@
 #include "dirlist/ListingSteps.h"
 #include "dirlist/ListingTexts.h"
 #include "dirlist/Listings.h"
-#include "program/TextRules.h"
 
 namespace tarsen {
 
 using namespace dirlist;
 
 namespace {
-
-// FILE.NAME$: the trimmed DEFOUT.FILE.NAME$, else the answer to the prompt as
-// typed (shown two rows below the cursor).
-dos::Text askFileName(Program& program) {
-    dos::Text preset = trimmed(program.settings.DEFOUT_FILE_NAME);
-    if (!preset.empty()) return preset;
-    program.dos.PrintText("", dos::Ending::Newline);
-    program.dos.PrintText("", dos::Ending::Newline);
-    return program.dos.ReadLine(FileNamePrompt, false);
-}
 
 void writeToFile(Program& program, const dos::Text& text, dos::Ending ending) {
     program.step([&] { program.dos.WriteFileText(OutputChannel, text, ending); });
@@ -42,19 +31,18 @@ void deleteTemporaryFile(Program& program) {
 void LIST_DISK_FILE(Program& program) {
     dos::Console& console = program.dos;
     beginListing(program);
-    dos::Text FILE_NAME = askFileName(program);
-    // NOPE2
+    // FILE.NAME$, then (NOPE2) the directory; an empty or one-blank answer
+    // means the default file name.
+    dos::Text FILE_NAME = presetOrAsk(program, program.settings.DEFOUT_FILE_NAME, FileNamePrompt);
     const dos::Text LOCATE_PATH = locatePath(program);
     if (FILE_NAME.empty() || FILE_NAME == OneBlank) FILE_NAME = DefaultFileName;
 
-    // NOPE3
+    // NOPE3: the output file, 80 columns wide, and the heading, whose blank
+    // lines hold one blank each.
     program.step([&] { console.OpenFile(FILE_NAME, OutputChannel, dos::FileMode::Output); });
     program.step([&] { console.SetFileWidth(OutputChannel, 80); });
-    writeToFile(program, " ", dos::Ending::Newline);
-    writeToFile(program, " ", dos::Ending::Newline);
-    writeToFile(program, HeadingWords, dos::Ending::None);
-    writeToFile(program, LOCATE_PATH, dos::Ending::Newline);
-    writeToFile(program, RuleLine, dos::Ending::Newline);
+    writeHeading([&](const dos::Text& text, dos::Ending ending) { writeToFile(program, text, ending); }, OneBlank,
+                 LOCATE_PATH);
 
     const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
     {
@@ -76,7 +64,7 @@ void LIST_DISK_FILE(Program& program) {
         }
     }
 
-    closingPrompt(program);  // LOOPMEAGAIN2
+    closingPrompt(program);  // LOOPMEAGAIN2: the user reads the screen first
     endListing(program);
     program.step([&] { console.CloseFile(OutputChannel); });
     program.step([&] { console.CloseFile(TemporaryChannel); });

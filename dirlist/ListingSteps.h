@@ -4,6 +4,7 @@
 // and printer listings copy.
 
 #include <functional>
+#include <string>
 
 #include "program/Program.h"
 
@@ -14,12 +15,21 @@ void beginListing(Program& program);
 // Back to the start colours, just before the main screen.
 void endListing(Program& program);
 
-// LOCATE.PATH$: the trimmed DEFPATH.QLB$, else the answer to the path prompt
-// exactly as typed (shown two rows below the cursor).
+// The trimmed setting when it is not empty; else two empty lines and the
+// prompt, and the answer exactly as typed.
+dos::Text presetOrAsk(Program& program, const std::string& setting, const dos::Text& prompt);
+
+// LOCATE.PATH$: the trimmed DEFPATH.QLB$, else the answer to the path prompt.
 dos::Text locatePath(Program& program);
 
 // DIRECTORY$: the directory directly followed by "\*.QLB".
 dos::Text searchPattern(const dos::Text& LOCATE_PATH);
+
+// The heading of the disk-file and printer listings, each item handed to
+// write: two blank lines (blankLine each), the heading words and the
+// directory, the rule line.
+void writeHeading(const std::function<void(const dos::Text&, dos::Ending)>& write, const dos::Text& blankLine,
+                  const dos::Text& LOCATE_PATH);
 
 // An empty line, the closing prompt, and a wait for any key.
 void closingPrompt(Program& program);

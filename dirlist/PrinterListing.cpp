@@ -25,13 +25,10 @@ void LIST_PRINTER(Program& program) {
     beginListing(program);
     const dos::Text LOCATE_PATH = locatePath(program);
 
-    // NOPE4: the printer starts a new line after its 80th character, so the
-    // rule line is followed by an empty printed line.
-    print(program, "", dos::Ending::Newline);
-    print(program, "", dos::Ending::Newline);
-    print(program, HeadingWords, dos::Ending::None);
-    print(program, LOCATE_PATH, dos::Ending::Newline);
-    print(program, RuleLine, dos::Ending::Newline);
+    // NOPE4: the heading, its blank lines empty. The printer starts a new line
+    // after its 80th character, so the rule line is followed by an empty
+    // printed line.
+    writeHeading([&](const dos::Text& text, dos::Ending ending) { print(program, text, ending); }, "", LOCATE_PATH);
 
     const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
     {
@@ -56,7 +53,7 @@ void LIST_PRINTER(Program& program) {
         }
     }
 
-    closingPrompt(program);  // LOOPMEAGAINPRINTER2
+    closingPrompt(program);  // LOOPMEAGAINPRINTER2: the user reads the screen first
     endListing(program);
     program.step([&] { console.CloseFile(TemporaryChannel); });
 }

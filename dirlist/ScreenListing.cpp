@@ -31,7 +31,7 @@ void LIST_SCREEN(Program& program) {
         console.PrintText(NoFilesFound, dos::Ending::Newline);
     }
 
-    closingPrompt(program);  // LOOPME, LOOPME2
+    closingPrompt(program);  // LOOPME, LOOPME2: the user reads the listing first
     endListing(program);
 }
 

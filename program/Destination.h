@@ -20,9 +20,9 @@ struct DestinationMenuCopy {
     bool writesDate;        // the date at row 2, column 66, once
     bool capitalsInOPTION;  // OPTION$ keeps the key in capitals, not as pressed
 };
-// PRINT.PROC.NAMES2 and its key loop PNTPROCLOOP.
+// The symbol listing's menu, PRINT.PROC.NAMES2 and its key loop PNTPROCLOOP.
 inline constexpr DestinationMenuCopy SymbolListingMenu{false, false};
-// DISPLAY.QLB.FILES2 and its key loop DISPDIRLOOP.
+// The directory listing's menu, DISPLAY.QLB.FILES2 and its key loop DISPDIRLOOP.
 inline constexpr DestinationMenuCopy DirectoryListingMenu{true, true};
 
 // Shows "list.ovl" from the current directory (OVL.PATH$ is for the start-up

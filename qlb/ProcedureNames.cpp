@@ -44,7 +44,7 @@ void PRINT_PROC_NAMES(Program& program) {
     if (!destination) destination = destinationMenu(program, SymbolListingMenu);
     if (!destination) return;
 
-    // PROCLOOP1, PL1.
+    // PROCLOOP1, PL1: on a cleared screen, the directory and the library's name.
     program.step([&] { console.ClearScreen(); });
     const std::string defaultPath = trimmed(settings.DEFPATH_QLB);
     const dos::Text PROC_PATH =
@@ -52,7 +52,8 @@ void PRINT_PROC_NAMES(Program& program) {
     const dos::Text FILENAME =
         fullLibraryName(PROC_PATH, ask(program, "Enter name of Quick Library to display: "));
 
-    // PROCLOOP2.
+    // PROCLOOP2: the name of the destination; a disk file's from the setting
+    // or the prompt.
     dos::Text OUTFILE;
     switch (*destination) {
     case Destination::Screen:
@@ -69,7 +70,8 @@ void PRINT_PROC_NAMES(Program& program) {
     }
     }
 
-    // PROCLOOP3.
+    // PROCLOOP3: the library must exist; both channels are open before its
+    // header is checked.
     if (program.step([&] { return console.FirstMatchingFile(FILENAME); }).empty())
         endWith(program, "File " + FILENAME + " not found.");
     program.step([&] { console.OpenFile(FILENAME, LibraryChannel, dos::FileMode::Binary); });

@@ -6,7 +6,7 @@ void GOODBYE(Program& program) {
     dos::Console& console = program.dos;
     console.ClearScreen();
     program.step([&] { console.ShowScreenImage("soreg.ovl"); });
-    console.WaitForKey();  // GBLOOP
+    console.WaitForKey();  // GBLOOP: the sign-off screen stays until a key
     console.ClearScreen();
     program.step([&] { console.CloseAllFiles(); });
     throw dos::ProgramEnd(0);
