@@ -108,8 +108,6 @@ TEST_P(Commands, WriteTheirOutputErrorsAndStatus) {
     }
 }
 
-const char* const NotValid = "not a valid Quick Library";
-
 INSTANTIATE_TEST_SUITE_P(
     Symbols, Commands,
     testing::Values(
