@@ -82,7 +82,7 @@ public:
     // The advisory lock on a scratch file that the command interpreter is to
     // write and the caller erases before letting the lock go. Waits while
     // another program holds it; the break key works meanwhile. A name that a
-    // redirection may not write fails as it would (75).
+    // redirection may not write fails as it would (PathFileAccessError).
     ScratchFileLock LockScratchFile(const Text& name);
 
     // For the layer's own parts and for tests.

@@ -30,7 +30,7 @@ SearchResult searchOrEmpty(DosFileSystem& files, const Text& pattern) {
     try {
         return files.search(pattern);
     } catch (const DosError& error) {
-        if (error.number() != 76) throw;
+        if (error.errorNumber() != ErrorNumber::PathNotFound) throw;
         return SearchResult{};
     }
 }
@@ -46,7 +46,7 @@ void Console::ListMatchingFiles(const Text& pattern) {
     const char drive = fileSystem_->checkPath(pattern, true);
     PrintText(fileSystem_->currentDirectory(drive), Ending::Newline);
     const SearchResult found = searchOrEmpty(*fileSystem_, pattern);
-    if (found.entries.empty()) throw DosError(53);
+    if (found.entries.empty()) throw DosError(ErrorNumber::FileNotFound);
     for (const DirectoryEntry& entry : found.entries) {
         PrintText(listingCell(entry), Ending::None);
         if (screen_.column() - 1 + CellWidth >= ScreenColumns) PrintText("", Ending::Newline);

@@ -21,7 +21,9 @@ void deleteTemporaryFile(Program& program) {
         try {
             program.dos.DeleteFile(TemporaryFile);
         } catch (const dos::DosError& failure) {
-            if (failure.number() != 53 && failure.number() != 55) throw;
+            if (failure.errorNumber() != dos::ErrorNumber::FileNotFound &&
+                failure.errorNumber() != dos::ErrorNumber::FileAlreadyOpen)
+                throw;
         }
     });
 }

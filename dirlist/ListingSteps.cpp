@@ -52,7 +52,8 @@ void closingPrompt(Program& program) {
 }
 
 dos::Text directoryCommand(const dos::Text& DIRECTORY) {
-    if (std::any_of(DIRECTORY.begin(), DIRECTORY.end(), isCommandSyntax)) throw dos::DosError(64);
+    if (std::any_of(DIRECTORY.begin(), DIRECTORY.end(), isCommandSyntax))
+        throw dos::DosError(dos::ErrorNumber::BadFileName);
     return "dir " + DIRECTORY + " >" + TemporaryFile;
 }
 

@@ -37,7 +37,7 @@ void closingPrompt(Program& program);
 // The command line that has the command interpreter's directory command write
 // the pattern's entries into "temp.$$$". A pattern holding a character that the
 // interpreter reads as command syntax (redirection, pipe, control characters)
-// is refused with error 64, so that what was typed only ever names the
+// is refused with BadFileName, so that what was typed only ever names the
 // directory to list.
 dos::Text directoryCommand(const dos::Text& DIRECTORY);
 

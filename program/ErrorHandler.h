@@ -11,14 +11,14 @@
 namespace tarsen {
 
 // The message of an error number; "Error Unknown" for a number without one.
-std::string_view errorMessage(int number);
+std::string_view errorMessage(dos::ErrorNumber number);
 
 class ErrorHandler {
 public:
     explicit ErrorHandler(dos::Console& console) : console_(console) {}
 
     // Reports one failure on the screen, at the cursor, and waits for any key.
-    void report(int number);
+    void report(dos::ErrorNumber number);
 
     // Performs a step until it succeeds. The step is called afresh each time,
     // so it works out its arguments anew. While a local catch is in force the
@@ -29,11 +29,11 @@ public:
             try {
                 return step();
             } catch (const dos::DosError& failure) {
-                passOnIfLocallyCaught(failure.number());
-                report(failure.number());
+                passOnIfLocallyCaught(failure.errorNumber());
+                report(failure.errorNumber());
             } catch (const std::bad_alloc&) {
-                passOnIfLocallyCaught(OutOfMemory);
-                report(OutOfMemory);
+                passOnIfLocallyCaught(dos::ErrorNumber::OutOfMemory);
+                report(dos::ErrorNumber::OutOfMemory);
             }
         }
     }
@@ -55,9 +55,7 @@ public:
     };
 
 private:
-    static constexpr int OutOfMemory = 7;
-
-    void passOnIfLocallyCaught(int number) {
+    void passOnIfLocallyCaught(dos::ErrorNumber number) {
         if (!localCatchInForce_) return;
         localCatchInForce_ = false;
         throw dos::DosError(number);

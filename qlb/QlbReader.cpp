@@ -10,9 +10,6 @@
 namespace tarsen {
 
 namespace {
-constexpr int Overflow = 6;
-constexpr int BadRecordNumber = 63;
-
 constexpr std::size_t ExecutableHeaderSize = 24;
 constexpr std::size_t LibraryHeaderSize = 12;
 constexpr std::int64_t EntrySize = 8;
@@ -36,7 +33,7 @@ std::int16_t signedField16(const char* record, std::size_t offset) {
 
 // A position the reader may use: 32-bit signed, like every position.
 std::int64_t checkedPosition(std::int64_t position) {
-    if (position > INT32_MAX) throw dos::DosError(Overflow);
+    if (position > INT32_MAX) throw dos::DosError(dos::ErrorNumber::Overflow);
     return position;
 }
 
@@ -64,7 +61,7 @@ void LibraryBytes::readRecord(std::int64_t position, std::span<char> record) {
 }
 
 std::size_t LibraryBytes::readBytes(std::int64_t position, std::span<char> into) {
-    if (position < 1) throw dos::DosError(BadRecordNumber);
+    if (position < 1) throw dos::DosError(dos::ErrorNumber::BadRecordNumber);
     return bytesAt(position, into);
 }
 
@@ -157,7 +154,7 @@ const char* TableWalk::entryAt(std::int64_t position) {
 }
 
 std::string_view TableWalk::nameAt(std::int64_t position) {
-    if (position < 1) throw dos::DosError(BadRecordNumber);
+    if (position < 1) throw dos::DosError(dos::ErrorNumber::BadRecordNumber);
     if (!names_) {
         // Every name starts within 32 KB of the header: one read holds them all.
         const std::int64_t start = std::max<std::int64_t>(1, QHDRPOS_ - NamesBefore);

@@ -16,11 +16,11 @@
 //             if (entry->listed) use(entry->name);  // the name is valid until the next next()
 //     }
 //
-// Failures are thrown: dos::DosError(63) "Bad Record Number" for a read below
-// position 1, dos::DosError(6) "Overflow" for a position that would pass
-// 2,147,483,647, and whatever a source throws when it cannot read. A walk
-// that threw has not moved: calling next() again performs the same entry
-// again, which is how the listing retries a step through its error handler.
+// Failures are thrown as dos::DosError: BadRecordNumber for a read below
+// position 1, Overflow for a position that would pass 2,147,483,647, and
+// whatever a source throws when it cannot read. A walk that threw has not
+// moved: calling next() again performs the same entry again, which is how
+// the listing retries a step through its error handler.
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +44,7 @@ public:
     // Up to into.size() bytes: fewer only where the library ends, none from
     // past its end. Returns how many.
     std::size_t readBytes(std::int64_t position, std::span<char> into);
-    // Both: a position below 1 is error 63.
+    // Both: a position below 1 is BadRecordNumber.
 
 protected:
     // What a source provides: the bytes from position (1 or more) on, up to

@@ -6,7 +6,7 @@ namespace tarsen {
 
 std::size_t ChannelLibrary::bytesAt(std::int64_t position, std::span<char> into) {
     // The reader starts no read past the 32-bit positions.
-    if (position > INT32_MAX) throw dos::DosError(6);
+    if (position > INT32_MAX) throw dos::DosError(dos::ErrorNumber::Overflow);
     return console_.ReadBytesAt(LibraryChannel, static_cast<std::int32_t>(position), into);
 }
 

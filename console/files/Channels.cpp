@@ -273,7 +273,7 @@ private:
         if (!file) throwHostError(errno, HostActivity::Disk, true);
         struct stat status {};
         if (host.fstat(file.get(), status) != 0) throwHostError(errno);
-        if (!S_ISREG(status.st_mode)) throw DosError(75);
+        if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
         if (host.ftruncate(file.get(), 0) != 0 || host.writeAll(file.get(), pending.data(), pending.size()) < 0 ||
             host.fsync(file.get()) != 0 || host.close(file.release()) != 0)
             throwHostError(errno);
@@ -297,7 +297,8 @@ Channels::~Channels() {
 }
 
 Channels::Channel& Channels::channel(int number) {
-    if (number < LowestChannel || number > HighestChannel || !channels_[number]) throw DosError(52);
+    if (number < LowestChannel || number > HighestChannel || !channels_[number])
+        throw DosError(ErrorNumber::BadFileNameOrNumber);
     return *channels_[number];
 }
 
@@ -315,20 +316,20 @@ bool Channels::holds(const FileIdentity& identity) const {
 }
 
 void Channels::open(const Text& name, int number, FileMode mode) {
-    if (number < LowestChannel || number > HighestChannel) throw DosError(52);
-    if (isOpen(number)) throw DosError(55);
-    if (name.empty()) throw DosError(64);
+    if (number < LowestChannel || number > HighestChannel) throw DosError(ErrorNumber::BadFileNameOrNumber);
+    if (isOpen(number)) throw DosError(ErrorNumber::FileAlreadyOpen);
+    if (name.empty()) throw DosError(ErrorNumber::BadFileName);
     files_.checkPath(name, false);
     auto opened = std::make_unique<Channel>();
     opened->mode = mode;
     if (const auto device = DosFileSystem::deviceNamed(name)) {
         switch (*device) {
         case Device::Console:
-            if (!forOutput(mode)) throw DosError(54);
+            if (!forOutput(mode)) throw DosError(ErrorNumber::BadFileMode);
             opened->kind = Kind::Console;
             break;
         case Device::Printer:
-            if (!forOutput(mode)) throw DosError(54);
+            if (!forOutput(mode)) throw DosError(ErrorNumber::BadFileMode);
             opened->kind = Kind::Printer;
             break;
         case Device::Null:
@@ -340,13 +341,13 @@ void Channels::open(const Text& name, int number, FileMode mode) {
     }
 
     HostCalls& host = files_.host();
-    // 55 when another channel has this file, and either open is for output.
+    // FileAlreadyOpen when another channel has this file, and either open is for output.
     const auto refuseShared = [&](const FileIdentity& identity, const std::string& path) {
         for (const auto& open : channels_) {
             if (!open || !open->isDisk()) continue;
             const bool same = open->identity == identity || open->targetIdentity == identity ||
                               (!open->targetPath.empty() && open->targetPath == path);
-            if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(55);
+            if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(ErrorNumber::FileAlreadyOpen);
         }
     };
 
@@ -370,7 +371,7 @@ void Channels::open(const Text& name, int number, FileMode mode) {
         const bool exists = host.stat(path, existing) == 0;
         if (!exists && errno != ENOENT) throwHostError(errno);
         if (exists) {
-            if (!S_ISREG(existing.st_mode)) throw DosError(75);
+            if (!S_ISREG(existing.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
             refuseShared(identityOf(existing), path);
         }
         if (mode == FileMode::Output) {
@@ -396,7 +397,7 @@ void Channels::open(const Text& name, int number, FileMode mode) {
     if (mode != FileMode::Replace) {
         struct stat status {};
         if (host.fstat(opened->fd.get(), status) != 0) throwHostError(errno);
-        if (!S_ISREG(status.st_mode)) throw DosError(75);
+        if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
         opened->identity = identityOf(status);
     }
     if (forOutput(mode)) opened->pending.reserve(WriteBufferSize);
@@ -446,11 +447,11 @@ void Channels::closeAll() {
 
 Text Channels::readLine(int number) {
     Channel& open = channel(number);
-    if (open.kind == Kind::Null) throw DosError(62);
-    if (!open.isDisk() || open.mode != FileMode::Input) throw DosError(54);
+    if (open.kind == Kind::Null) throw DosError(ErrorNumber::InputPastEndOfFile);
+    if (!open.isDisk() || open.mode != FileMode::Input) throw DosError(ErrorNumber::BadFileMode);
     HostCalls& host = files_.host();
     const int firstByte = open.byteAt(host, open.position);
-    if (firstByte < 0 || firstByte == EndOfData) throw DosError(62);
+    if (firstByte < 0 || firstByte == EndOfData) throw DosError(ErrorNumber::InputPastEndOfFile);
     Text line;
     std::int64_t offset = open.position;
     for (;;) {
@@ -459,7 +460,7 @@ Text Channels::readLine(int number) {
         const std::size_t within = static_cast<std::size_t>(offset % BlockSize);
         const std::size_t stop = block->find_first_of(std::string_view("\r\n\x1a", 3), within);
         const std::size_t end = stop == std::string::npos ? block->size() : stop;
-        if (line.size() + (end - within) > LongestText) throw DosError(14);
+        if (line.size() + (end - within) > LongestText) throw DosError(ErrorNumber::OutOfStringSpace);
         line.append(*block, within, end - within);
         offset += static_cast<std::int64_t>(end - within);
         if (stop == std::string::npos) continue;
@@ -489,7 +490,7 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
     case Kind::Disk:
         break;
     }
-    if (!forOutput(open.mode)) throw DosError(54);
+    if (!forOutput(open.mode)) throw DosError(ErrorNumber::BadFileMode);
     const bool limited = open.width != NoWidth;
     int column = open.column;
     // A text that does not fit in the rest of the line starts a new one.
@@ -534,16 +535,16 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
 
 void Channels::setWidth(int number, int width) {
     Channel& open = channel(number);
-    if (width < 1 || width > NoWidth) throw DosError(5);
+    if (width < 1 || width > NoWidth) throw DosError(ErrorNumber::IllegalFunctionCall);
     open.width = width;
 }
 
 Text Channels::readRecord(int number, std::optional<std::int32_t> position, int length) {
     Channel& open = channel(number);
-    if (length < 0) throw DosError(5);
-    if (position && *position < 1) throw DosError(63);
+    if (length < 0) throw DosError(ErrorNumber::IllegalFunctionCall);
+    if (position && *position < 1) throw DosError(ErrorNumber::BadRecordNumber);
     if (open.kind == Kind::Null) return Text(static_cast<std::size_t>(length), '\0');
-    if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(54);
+    if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(ErrorNumber::BadFileMode);
     const std::int64_t offset = position ? *position - 1 : open.position;
     Text record(static_cast<std::size_t>(length), '\0');
     open.cache.read(files_.host(), open.fd.get(), offset, record.size(), record.data());
@@ -553,9 +554,9 @@ Text Channels::readRecord(int number, std::optional<std::int32_t> position, int 
 
 Text Channels::readBytes(int number, int count) {
     Channel& open = channel(number);
-    if (count < 0) throw DosError(5);
+    if (count < 0) throw DosError(ErrorNumber::IllegalFunctionCall);
     if (open.kind == Kind::Null) return Text();
-    if (!open.isDisk() || forOutput(open.mode)) throw DosError(54);
+    if (!open.isDisk() || forOutput(open.mode)) throw DosError(ErrorNumber::BadFileMode);
     Text bytes(static_cast<std::size_t>(count), '\0');
     bytes.resize(open.cache.read(files_.host(), open.fd.get(), open.position, bytes.size(), bytes.data()));
     if (open.mode == FileMode::Input) {
@@ -568,9 +569,9 @@ Text Channels::readBytes(int number, int count) {
 
 std::size_t Channels::readAt(int number, std::int32_t position, std::span<char> into) {
     Channel& open = channel(number);
-    if (position < 1) throw DosError(63);
+    if (position < 1) throw DosError(ErrorNumber::BadRecordNumber);
     if (open.kind == Kind::Null) return 0;
-    if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(54);
+    if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(ErrorNumber::BadFileMode);
     const std::int64_t offset = position - 1;
     const ssize_t got = files_.host().preadAll(open.fd.get(), into.data(), into.size(), static_cast<off_t>(offset));
     if (got < 0) throwHostError(errno);
@@ -584,22 +585,22 @@ std::int32_t Channels::position(int number) {
     if (!open.isDisk()) return 1;
     const std::int64_t next =
         (forOutput(open.mode) ? open.handedOver + static_cast<std::int64_t>(open.pending.size()) : open.position) + 1;
-    if (next > INT32_MAX) throw DosError(63);
+    if (next > INT32_MAX) throw DosError(ErrorNumber::BadRecordNumber);
     return static_cast<std::int32_t>(next);
 }
 
 void Channels::seek(int number, std::int32_t position) {
     Channel& open = channel(number);
-    if (position < 1) throw DosError(63);
+    if (position < 1) throw DosError(ErrorNumber::BadRecordNumber);
     if (!open.isDisk()) return;
-    if (forOutput(open.mode)) throw DosError(54);
+    if (forOutput(open.mode)) throw DosError(ErrorNumber::BadFileMode);
     open.position = position - 1;
 }
 
 bool Channels::atEnd(int number) {
     Channel& open = channel(number);
     if (open.kind == Kind::Null) return true;
-    if (!open.isDisk() || forOutput(open.mode)) throw DosError(54);
+    if (!open.isDisk() || forOutput(open.mode)) throw DosError(ErrorNumber::BadFileMode);
     const int next = open.byteAt(files_.host(), open.position);
     return next < 0 || (open.mode == FileMode::Input && next == EndOfData);
 }

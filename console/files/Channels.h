@@ -33,15 +33,16 @@ public:
     Channels(const Channels&) = delete;
     Channels& operator=(const Channels&) = delete;
 
-    // Channels are 1-255 (else 52). A channel already in use: 55.
-    // Input: the file must exist (53; missing directory 76). Output: created,
-    // old contents discarded. Binary: an existing file read anywhere.
+    // Channels are 1-255 (else BadFileNameOrNumber). A channel already in use:
+    // FileAlreadyOpen. Input: the file must exist (FileNotFound; missing
+    // directory PathNotFound). Output: created, old contents discarded.
+    // Binary: an existing file read anywhere.
     // Replace: as Output, but what is written is kept until an explicit close
     // writes it into a new file beside the named one and puts that in its
     // place at once and whole (keeping its mode, owner and group where the
     // host allows); where the directory takes no new entry, the close rewrites
     // the named file in place. The open refuses what Output could not write.
-    // The same file open on another channel, either open for output: 55.
+    // The same file open on another channel, either open for output: FileAlreadyOpen.
     void open(const Text& name, int channel, FileMode mode);
     // Flushes and closes; a channel that is not open: nothing. Commits Replace.
     // A failed flush leaves the channel open so that the retried close can
@@ -57,24 +58,25 @@ public:
 
     // Text up to the next CR (a LF right after it skipped) or lone LF, as this
     // host's text files end their lines; character 26 ends the data; nothing
-    // left: 62. A line longer than 32,767 characters: 14.
+    // left: InputPastEndOfFile. A line longer than 32,767 characters:
+    // OutOfStringSpace.
     Text readLine(int channel);
     // As PrintText into the channel: newline CR LF, the fit rule with the
     // width, next-zone blanks; text starting at column 1 is written whole.
     void writeText(int channel, const Text& text, Ending ending);
-    // 1-255 (else 5); 255 means no width, which is also the default.
+    // 1-255 (else IllegalFunctionCall); 255 means no width, which is also the default.
     void setWidth(int channel, int width);
     // length bytes at the 1-based position (none: the current one); bytes past
-    // the end read as 0; the position moves past them. Below 1: 63.
+    // the end read as 0; the position moves past them. Below 1: BadRecordNumber.
     Text readRecord(int channel, std::optional<std::int32_t> position, int length);
     // Up to count bytes from the current position; fewer at the end.
     Text readBytes(int channel, int count);
     // Up to into.size() bytes of a binary channel from the 1-based position,
     // straight from the file into the caller's buffer; fewer at the end. The
-    // position moves past them. Below 1: 63.
+    // position moves past them. Below 1: BadRecordNumber.
     std::size_t readAt(int channel, std::int32_t position, std::span<char> into);
     std::int32_t position(int channel);
-    void seek(int channel, std::int32_t position);  // below 1: 63
+    void seek(int channel, std::int32_t position);  // below 1: BadRecordNumber
     bool atEnd(int channel);
 
 private:

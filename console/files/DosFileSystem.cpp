@@ -188,15 +188,15 @@ DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern
     }
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const bool last = i + 1 == typed.size();
-        if (names::lacksBase(typed[i])) throw DosError(64);
+        if (names::lacksBase(typed[i])) throw DosError(ErrorNumber::BadFileName);
         for (const char c : typed[i]) {
             const auto byte = static_cast<unsigned char>(c);
             if (byte == ':' || names::isForbiddenInPath(byte) ||
                 (names::isWildcard(byte) && !(pattern && last)))
-                throw DosError(64);
+                throw DosError(ErrorNumber::BadFileName);
         }
     }
-    if (!hasDrive(parsed.drive)) throw DosError(68);
+    if (!hasDrive(parsed.drive)) throw DosError(ErrorNumber::DeviceUnavailable);
 
     const bool absolute = !rest.empty() && isSeparator(rest[0]);
     if (!absolute && parsed.drive == drives_->current)
@@ -226,7 +226,7 @@ DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern
         length += (part.hostName && i < currentNames.size() ? currentNames[i] : part.text).size() + 1;
     }
     length += parsed.name ? parsed.name->size() : 0;
-    if (length > MaximumPathLength) throw DosError(64);
+    if (length > MaximumPathLength) throw DosError(ErrorNumber::BadFileName);
     return parsed;
 }
 
@@ -247,7 +247,7 @@ std::vector<Text> DosFileSystem::currentDirectoryNames(char drive) {
 
 Text DosFileSystem::currentDirectory(char drive) {
     drive = capital(drive);
-    if (!hasDrive(drive)) throw DosError(68);
+    if (!hasDrive(drive)) throw DosError(ErrorNumber::DeviceUnavailable);
     Text path = Text(1, drive) + ":\\";
     const std::vector<Text> dosNames = currentDirectoryNames(drive);
     for (std::size_t i = 0; i < dosNames.size(); ++i) path += (i == 0 ? "" : "\\") + dosNames[i];
@@ -259,8 +259,9 @@ DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path)
     directory.host = drives_->roots.at(path.drive);
     directory.dos = Text(1, path.drive) + ":\\";
     struct stat status {};
-    if (host_.stat(directory.host, status) != 0 || !S_ISDIR(status.st_mode)) throw DosError(71);
-    if (path.emptyPart) throw DosError(76);
+    if (host_.stat(directory.host, status) != 0 || !S_ISDIR(status.st_mode))
+        throw DosError(ErrorNumber::DiskNotReady);
+    if (path.emptyPart) throw DosError(ErrorNumber::PathNotFound);
     bool first = true;
     for (const ParsedPath::Part& part : path.directories) {
         const Listing listing = listDirectory(host_, directory.host);
@@ -269,7 +270,7 @@ DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path)
         if (listing.names) {
             const names::DirectoryNames::Name* name =
                 part.hostName ? listing.names->withHostName(part.text) : listing.names->match(part.text);
-            if (name == nullptr) throw DosError(76);
+            if (name == nullptr) throw DosError(ErrorNumber::PathNotFound);
             hostName = name->host;
             dosName = name->dos;
         } else if (listing.error == EACCES) {
@@ -281,7 +282,7 @@ DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path)
         }
         const std::string next = joinHost(directory.host, hostName);
         if (host_.stat(next, status) != 0) throwHostError(errno, HostActivity::Disk, true);
-        if (!S_ISDIR(status.st_mode)) throw DosError(76);
+        if (!S_ISDIR(status.st_mode)) throw DosError(ErrorNumber::PathNotFound);
         directory.host = next;
         directory.dos += (first ? "" : "\\") + dosName;
         first = false;
@@ -374,7 +375,7 @@ std::optional<DirectoryEntry> DosFileSystem::find(const Text& dosPath) {
 
 std::string DosFileSystem::pathForCreate(const Text& dosPath) {
     const ParsedPath path = parse(dosPath, false);
-    if (!path.name) throw DosError(75);  // a directory
+    if (!path.name) throw DosError(ErrorNumber::PathFileAccessError);  // a directory
     const Directory directory = resolveDirectory(path);
     const Listing listing = listDirectory(host_, directory.host);
     if (listing.names)
@@ -390,13 +391,13 @@ UniqueFd DosFileSystem::openRedirection(const Text& dosPath, bool append) {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : 0);
     const int fd = host_.open(pathForCreate(dosPath), flags, 0666);
     if (fd < 0) {
-        if (errno == ELOOP || errno == ENXIO) throw DosError(75);
+        if (errno == ELOOP || errno == ENXIO) throw DosError(ErrorNumber::PathFileAccessError);
         throwHostError(errno, HostActivity::Disk, true);
     }
     UniqueFd file(fd);
     struct stat status {};
     if (host_.fstat(file.get(), status) != 0) throwHostError(errno);
-    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) throw DosError(75);
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) throw DosError(ErrorNumber::PathFileAccessError);
     if (!append && host_.ftruncate(file.get(), 0) != 0) throwHostError(errno);
     return file;
 }
@@ -419,19 +420,19 @@ void DosFileSystem::deleteMatching(const Text& pattern,
                                    const std::function<bool(const FileIdentity&)>& isOpen) {
     const ParsedPath path = parse(pattern, true);
     // A pattern must name the files: a bare directory deletes nothing.
-    if (!path.name) throw DosError(53);
+    if (!path.name) throw DosError(ErrorNumber::FileNotFound);
     SearchResult found;
     try {
         found = searchParsed(path);
     } catch (const DosError& error) {
-        if (error.number() != 76) throw;
-        throw DosError(53);
+        if (error.errorNumber() != ErrorNumber::PathNotFound) throw;
+        throw DosError(ErrorNumber::FileNotFound);
     }
     std::erase_if(found.entries, [](const DirectoryEntry& entry) { return entry.directory; });
-    if (found.entries.empty()) throw DosError(53);
+    if (found.entries.empty()) throw DosError(ErrorNumber::FileNotFound);
     for (const DirectoryEntry& entry : found.entries) {
-        if (isOpen(entry.identity)) throw DosError(55);
-        if (entry.readOnly) throw DosError(75);
+        if (isOpen(entry.identity)) throw DosError(ErrorNumber::FileAlreadyOpen);
+        if (entry.readOnly) throw DosError(ErrorNumber::PathFileAccessError);
     }
     for (const DirectoryEntry& entry : found.entries)
         if (host_.unlink(entry.hostPath) != 0 && errno != ENOENT) throwHostError(errno);
@@ -439,7 +440,7 @@ void DosFileSystem::deleteMatching(const Text& pattern,
 
 std::uint32_t DosFileSystem::freeBytes(char drive) {
     drive = capital(drive);
-    if (!hasDrive(drive)) throw DosError(68);
+    if (!hasDrive(drive)) throw DosError(ErrorNumber::DeviceUnavailable);
     struct statvfs status {};
     if (host_.statvfs(drives_->roots.at(drive), status) != 0) throwHostError(errno);
     const std::uint64_t bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
@@ -448,17 +449,17 @@ std::uint32_t DosFileSystem::freeBytes(char drive) {
 
 DirectoryEntry DosFileSystem::existingFile(const Text& dosPath) {
     std::optional<DirectoryEntry> entry = find(dosPath);
-    if (!entry) throw DosError(53);
-    if (entry->directory || entry->system) throw DosError(75);
+    if (!entry) throw DosError(ErrorNumber::FileNotFound);
+    if (entry->directory || entry->system) throw DosError(ErrorNumber::PathFileAccessError);
     return *entry;
 }
 
 Text DosFileSystem::readWholeFile(const Text& dosPath) {
-    if (dosPath.empty()) throw DosError(64);
+    if (dosPath.empty()) throw DosError(ErrorNumber::BadFileName);
     if (const auto device = deviceNamed(dosPath)) {
         parse(dosPath, false);  // the name must still be a valid one
         if (*device == Device::Null) return Text();
-        throw DosError(54);
+        throw DosError(ErrorNumber::BadFileMode);
     }
     const DirectoryEntry entry = existingFile(dosPath);
     const int fd = host_.open(entry.hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -466,7 +467,7 @@ Text DosFileSystem::readWholeFile(const Text& dosPath) {
     UniqueFd file(fd);
     struct stat status {};
     if (host_.fstat(file.get(), status) != 0) throwHostError(errno);
-    if (!S_ISREG(status.st_mode)) throw DosError(75);
+    if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
     Text content;
     char buffer[65536];
     for (;;) {

@@ -14,8 +14,9 @@
 // their DOS names. Host names starting with "." are hidden; what is neither a
 // regular file nor a directory is a system entry.
 //
-// Failures throw DosError: 64 bad name, 68 no such drive, 76 missing directory,
-// 53 missing file, and the host's errors through the one errno table.
+// Failures throw DosError: BadFileName, DeviceUnavailable for no such drive,
+// PathNotFound for a missing directory, FileNotFound, and the host's errors
+// through the one errno table.
 
 #include <cstdint>
 #include <ctime>
@@ -81,7 +82,7 @@ public:
     char currentDrive() const;
     bool hasDrive(char letter) const;  // letter in either case
     // The drive and its current directory in DOS names: "C:\WORK\LIBS", or
-    // "C:\" at the root (68 for a drive that does not exist).
+    // "C:\" at the root (DeviceUnavailable for a drive that does not exist).
     Text currentDirectory(char drive);
 
     // The device a name opens, if it is one of CON, PRN, LPT1, NUL (the last
@@ -95,51 +96,57 @@ public:
 
     // Every visible entry (file or directory) that the last part of the
     // pattern matches, by wildcards on its DOS name or, for a part without
-    // wildcards, by its DOS or host name in any case. Throws 64, 68, and 76
-    // when the directory does not exist; no match is an empty result.
+    // wildcards, by its DOS or host name in any case. Throws BadFileName,
+    // DeviceUnavailable, and PathNotFound when the directory does not exist;
+    // no match is an empty result.
     SearchResult search(const Text& pattern);
 
-    // Checks a DOS path as a name (64, 68; wildcards in the last part only
-    // when it is a pattern) and returns its drive letter, touching nothing.
+    // Checks a DOS path as a name (BadFileName, DeviceUnavailable; wildcards in
+    // the last part only when it is a pattern) and returns its drive letter,
+    // touching nothing.
     char checkPath(const Text& dosPath, bool pattern);
 
     // The entry a DOS path names, hidden and system entries included; none
-    // when the last part does not exist. Throws 64, 68, 76.
+    // when the last part does not exist. Throws BadFileName,
+    // DeviceUnavailable, PathNotFound.
     std::optional<DirectoryEntry> find(const Text& dosPath);
-    // An existing file that may be opened: 53 when it is not there, 75 when it
-    // is a directory or a system entry; 64, 68, 76 as find.
+    // An existing file that may be opened: FileNotFound when it is not there,
+    // PathFileAccessError when it is a directory or a system entry; the others
+    // as find.
     DirectoryEntry existingFile(const Text& dosPath);
     // The host path under which a file of this name is created or replaced:
     // the existing entry that matches it in any case, or else the name as
-    // given in its (existing) directory. Throws 64, 68, 76.
+    // given in its (existing) directory. Throws as find.
     std::string pathForCreate(const Text& dosPath);
 
     // The file a redirection writes, opened for writing: created when it is
     // not there, emptied unless appending. Never through a symbolic link and
     // never into anything but a plain regular file (a directory, a device, a
-    // pipe, a file with other names): 75, as a file that may not be written.
-    // The device names are the caller's. Throws 64, 68, 76 as pathForCreate.
+    // pipe, a file with other names): PathFileAccessError, as a file that may
+    // not be written. The device names are the caller's. Throws as pathForCreate.
     UniqueFd openRedirection(const Text& dosPath, bool append);
 
     // The advisory lock for the scratch file of this name, taken without
     // waiting: none while another program holds it. It is held on the
     // directory that holds the name, so that it needs no file of its own and
-    // is the same whether the scratch file exists or not. Throws 64, 68, 76
-    // as pathForCreate.
+    // is the same whether the scratch file exists or not. Throws as
+    // pathForCreate.
     std::optional<ScratchFileLock> tryLockScratchFile(const Text& dosPath);
 
     // Deletes every visible file (not directory) the pattern matches. None:
-    // 53 (also for a directory that does not exist, or a pattern that names
+    // FileNotFound (also for a directory that does not exist, or a pattern that names
     // only a directory); any match that isOpen
-    // holds: 55, before anything is deleted; one that may not be deleted: 75.
+    // holds: FileAlreadyOpen, before anything is deleted; one that may not be
+    // deleted: PathFileAccessError.
     void deleteMatching(const Text& pattern,
                         const std::function<bool(const FileIdentity&)>& isOpen);
 
-    // Free bytes for the user on that drive, at most 2,147,483,647 (68).
+    // Free bytes for the user on that drive, at most 2,147,483,647 (DeviceUnavailable).
     std::uint32_t freeBytes(char drive);
 
-    // The whole content of an existing file, by its DOS name (53, 76, 64, 68,
-    // 75, ...). NUL is empty; the other devices are not files (54).
+    // The whole content of an existing file, by its DOS name (FileNotFound,
+    // PathNotFound, BadFileName, DeviceUnavailable, PathFileAccessError, ...).
+    // NUL is empty; the other devices are not files (BadFileMode).
     Text readWholeFile(const Text& dosPath);
 
     // Every host call of the file side goes through here, so that a fault plan
@@ -161,8 +168,9 @@ private:
     ParsedPath parse(const Text& dosPath, bool pattern);
     // The DOS names of the drive's current directory, from its root.
     std::vector<Text> currentDirectoryNames(char drive);
-    // The directory the parsed path's directories lead to (71 for a drive
-    // whose host directory is not there, 76 when one on the way is missing).
+    // The directory the parsed path's directories lead to (DiskNotReady for a
+    // drive whose host directory is not there, PathNotFound when one on the
+    // way is missing).
     Directory resolveDirectory(const ParsedPath& path);
     DirectoryEntry entryFor(const std::string& hostDirectory, const Text& dosName, const Text& base,
                             const Text& extension, const std::string& hostName);

@@ -7,54 +7,56 @@
 namespace dos {
 
 namespace {
-int diskErrorNumber(int errnoValue, bool missingIsDirectory) {
+ErrorNumber diskErrorNumber(int errnoValue, bool missingIsDirectory) {
+    using enum ErrorNumber;
     switch (errnoValue) {
     case ENOENT:
-        return missingIsDirectory ? 76 : 53;  // Path Not Found, File Not Found
+        return missingIsDirectory ? PathNotFound : FileNotFound;
     case ENOTDIR:
     case ELOOP:
-        return 76;  // Path Not Found
+        return PathNotFound;
     case EACCES:
     case EISDIR:
     case EPERM:
     case ENOTEMPTY:
-        return 75;  // Path/File Access Error
+        return PathFileAccessError;
     case EROFS:
     case ETXTBSY:
     case EBUSY:
     case EAGAIN:
     case ENOLCK:
-        return 70;  // Access Denied: write-protected, or locked by another program
+        return AccessDenied;  // write-protected, or locked by another program
     case EMFILE:
     case ENFILE:
     case EMLINK:
-        return 67;  // Too Many Files
+        return TooManyFiles;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return 61;  // Disk Full
+        return DiskFull;
     case ENAMETOOLONG:
     case EILSEQ:
     case EINVAL:
-        return 64;  // Bad File Name: a name the host refuses
+        return BadFileName;  // a name the host refuses
     case ENOMEDIUM:
     case ENXIO:
     case ENODEV:
     case ETIMEDOUT:
     case ESTALE:
     case EHOSTDOWN:
-        return 71;  // Disk Not Ready
+        return DiskNotReady;
     case EMEDIUMTYPE:
     case EUCLEAN:
-        return 72;  // Disk Media Error
+        return DiskMediaError;
     case ENOMEM:
-        return 7;  // Out of Memory
+        return OutOfMemory;
     default:
-        return 57;  // Device I/O Error: EIO and any other fault
+        return DeviceIoError;  // EIO and any other fault
     }
 }
 
-int printerErrorNumber(int errnoValue) {
+ErrorNumber printerErrorNumber(int errnoValue) {
+    using enum ErrorNumber;
     switch (errnoValue) {
     case EAGAIN:
     case ETIMEDOUT:
@@ -62,30 +64,31 @@ int printerErrorNumber(int errnoValue) {
     case ENODEV:
     case ENOENT:
     case EBUSY:
-        return 24;  // Device Timeout: not there, off line, not answering
+        return DeviceTimeout;  // not there, off line, not answering
     case EPIPE:
-        return 25;  // Device Fault: whatever took the job went away
+        return DeviceFault;  // whatever took the job went away
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return 27;  // Printer out of Paper: nowhere left to put the job
+        return PrinterOutOfPaper;  // nowhere left to put the job
     default:
-        return 57;
+        return DeviceIoError;
     }
 }
 
-int spawnErrorNumber(int errnoValue) {
+ErrorNumber spawnErrorNumber(int errnoValue) {
+    using enum ErrorNumber;
     switch (errnoValue) {
     case ENOMEM:
     case EAGAIN:
-        return 7;  // Out of Memory
+        return OutOfMemory;
     default:
-        return 5;  // Illegal Function Call: it cannot be started
+        return IllegalFunctionCall;  // it cannot be started
     }
 }
 }  // namespace
 
-int dosErrorNumber(int errnoValue, HostActivity activity, bool missingIsDirectory) {
+ErrorNumber dosErrorNumber(int errnoValue, HostActivity activity, bool missingIsDirectory) {
     switch (activity) {
     case HostActivity::Printer:
         return printerErrorNumber(errnoValue);

@@ -1,6 +1,8 @@
 #pragma once
 // The one table from host errno values to DOS error numbers.
 
+#include "console/machine/DosError.h"
+
 namespace dos {
 
 // What the failing host call was doing; the same errno means different things
@@ -11,12 +13,14 @@ enum class HostActivity {
     Spawn,    // starting a program
 };
 
-// The DOS error number for a host errno: for a disk, ENOENT 53 (76 when
-// missingIsDirectory, a directory on the way), ENOTDIR 76, EACCES/EISDIR/EPERM
-// 75, EROFS/ETXTBSY/EBUSY 70, EMFILE/ENFILE 67, ENOSPC/EDQUOT/EFBIG 61,
-// ENAMETOOLONG 64, ENOMEDIUM 71, EMEDIUMTYPE 72, ENOMEM 7, any other 57.
-int dosErrorNumber(int errnoValue, HostActivity activity = HostActivity::Disk,
-                   bool missingIsDirectory = false);
+// The DOS error number for a host errno: for a disk, ENOENT FileNotFound
+// (PathNotFound when missingIsDirectory, a directory on the way), ENOTDIR
+// PathNotFound, EACCES/EISDIR/EPERM PathFileAccessError, EROFS/ETXTBSY/EBUSY
+// AccessDenied, EMFILE/ENFILE TooManyFiles, ENOSPC/EDQUOT/EFBIG DiskFull,
+// ENAMETOOLONG BadFileName, ENOMEDIUM DiskNotReady, EMEDIUMTYPE DiskMediaError,
+// ENOMEM OutOfMemory, any other DeviceIoError.
+ErrorNumber dosErrorNumber(int errnoValue, HostActivity activity = HostActivity::Disk,
+                           bool missingIsDirectory = false);
 
 // Throws DosError with that number.
 [[noreturn]] void throwHostError(int errnoValue, HostActivity activity = HostActivity::Disk,

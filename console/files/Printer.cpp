@@ -20,7 +20,8 @@ namespace dos {
 
 namespace {
 // A printer that accepts nothing for this long, or a command that has not
-// ended this long after its job, is not ready (24), as a DOS printer timed out.
+// ended this long after its job, is not ready (DeviceTimeout), as a DOS
+// printer timed out.
 constexpr std::chrono::milliseconds PrinterTimeout{10000};
 // Every wait for the printer looks at the keyboard this often.
 constexpr std::chrono::milliseconds WaitSlice{10};
@@ -162,10 +163,10 @@ void Printer::open() {
         stream_ = UniqueFd(fd);
         return;
     }
-    if (destination_.command.empty()) throw DosError(24);
+    if (destination_.command.empty()) throw DosError(ErrorNumber::DeviceTimeout);
     const std::optional<std::string> program =
         findHostProgram(destination_.command.front(), config_.searchPath);
-    if (!program) throw DosError(24);
+    if (!program) throw DosError(ErrorNumber::DeviceTimeout);
     if (const int injected = faults_.check(HostOperation::Spawn)) fail(injected);
 
     int ends[2];
@@ -178,7 +179,7 @@ void Printer::open() {
         command_.emplace(*program, destination_.command,
                          ChildProcess::Options{.standardInput = readEnd.get(), .silenceOutput = true});
     } catch (const std::system_error&) {
-        throw DosError(24);
+        throw DosError(ErrorNumber::DeviceTimeout);
     }
     stream_ = std::move(writeEnd);
     // A command that went away or ended badly took nothing: this run gets the job from its start.
@@ -228,10 +229,10 @@ void Printer::awaitRoom() {
 }
 
 void Printer::fail(int errnoValue) {
-    const int number = dosErrorNumber(errnoValue, HostActivity::Printer);
+    const ErrorNumber number = dosErrorNumber(errnoValue, HostActivity::Printer);
     // Not ready is passing; after a fault the stream is given up so that the
     // retry opens it afresh.
-    if (number != 24) abandonStream();
+    if (number != ErrorNumber::DeviceTimeout) abandonStream();
     throw DosError(number);
 }
 
@@ -264,17 +265,17 @@ void Printer::finishJob(bool listening) {
         // part of the job, so the job is not sent again.
         if (awaitingRoom_) {
             command->end();
-            throw DosError(24);
+            throw DosError(ErrorNumber::DeviceTimeout);
         }
         const std::optional<int> status = awaitEnd(*command, listening);
-        if (!status) throw DosError(24);
+        if (!status) throw DosError(ErrorNumber::DeviceTimeout);
         if (!exitedSuccessfully(*status)) {
             // The command refused the job: the retry hands it to a new run.
             untakenJob_ = std::move(job);
-            throw DosError(25);
+            throw DosError(ErrorNumber::DeviceFault);
         }
     }
-    if (closeError != 0) throw DosError(57);
+    if (closeError != 0) throw DosError(ErrorNumber::DeviceIoError);
 }
 
 std::optional<int> Printer::awaitEnd(ChildProcess& command, bool listening) {

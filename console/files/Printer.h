@@ -4,7 +4,8 @@
 // path (a device or a file, appended to) or "|COMMAND" (a pipe to a command,
 // started without a shell, its words split at blanks). Unset, it is a pipe to
 // `lp` when that is on the PATH, with the CP437 bytes turned into UTF-8 for
-// CUPS's text filter; otherwise there is no printer and printing fails with 24.
+// CUPS's text filter; otherwise there is no printer and printing fails with
+// DeviceTimeout.
 
 #include <functional>
 #include <optional>
@@ -35,16 +36,16 @@ public:
 
     // Prints as PrintText does on an 80-column line: a newline is CR LF, and
     // CR LF also follows at once the 80th character of a line. A failure throws
-    // DosError 24 (not ready), 25 (device fault) or 57 (any other); the column
-    // then stays as it was, so the retried print lays out the same.
+    // DeviceTimeout (not ready), DeviceFault or DeviceIoError (any other); the
+    // column then stays as it was, so the retried print lays out the same.
     void print(const Text& text, Ending ending);
 
     // Hands the current job on: a pipe is closed and its command waited for,
     // a file or device closed. The next print starts a new job; the column
     // carries over. A command that has not ended within the printer's
-    // time-out is ended and gives 24. A command that ended badly gives 25 and
-    // has not taken the job: it is kept, and the retried endJob (or the next
-    // print) hands all of it to a new run of the command.
+    // time-out is ended and gives DeviceTimeout. A command that ended badly
+    // gives DeviceFault and has not taken the job: it is kept, and the retried
+    // endJob (or the next print) hands all of it to a new run of the command.
     void endJob();
 
     // Characters already on the current printer line.
@@ -61,7 +62,7 @@ private:
     void open();
     void write(const Text& bytes);
     void send(const std::string& data);
-    // Until the stream takes bytes again; 24 after the time-out.
+    // Until the stream takes bytes again; DeviceTimeout after the time-out.
     void awaitRoom();
     // The command's wait status; none when it did not end within the
     // time-out and was ended. Without listening, nothing is read meanwhile.

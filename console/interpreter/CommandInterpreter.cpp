@@ -132,7 +132,7 @@ public:
     CommandOutput(Console& console, const std::optional<Redirection>& redirection)
         : console_(console) {
         if (!redirection) return;
-        if (redirection->target.empty()) throw DosError(64);
+        if (redirection->target.empty()) throw DosError(ErrorNumber::BadFileName);
         if (const std::optional<Device> device = DosFileSystem::deviceNamed(redirection->target)) {
             kind_ = *device == Device::Console ? Kind::Screen
                     : *device == Device::Printer ? Kind::Printer
@@ -204,7 +204,7 @@ void listDirectory(DosFileSystem& files, const std::vector<Text>& arguments, Com
     try {
         result = files.search(pattern);
     } catch (const DosError& error) {
-        if (error.number() == 68) {
+        if (error.errorNumber() == ErrorNumber::DeviceUnavailable) {
             out.line(InvalidDrive);
             return;
         }
@@ -250,17 +250,17 @@ void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& 
         // As with COMMAND.COM, a file that a channel still holds is deleted too.
         files.deleteMatching(pattern, [](const FileIdentity&) { return false; });
     } catch (const DosError& error) {
-        switch (error.number()) {
-        case 53:
-        case 64:
-        case 76:
+        switch (error.errorNumber()) {
+        case ErrorNumber::FileNotFound:
+        case ErrorNumber::BadFileName:
+        case ErrorNumber::PathNotFound:
             out.line("File not found");
             break;
-        case 68:
+        case ErrorNumber::DeviceUnavailable:
             out.line(InvalidDrive);
             break;
-        case 70:
-        case 75:
+        case ErrorNumber::AccessDenied:
+        case ErrorNumber::PathFileAccessError:
             out.line("Access denied");
             break;
         default:
@@ -289,7 +289,7 @@ private:
 CommandInterpreter::CommandInterpreter(Console& console) : console_(console) {}
 
 void CommandInterpreter::run(const Text& commandLine) {
-    if (commandLine.size() > LongestCommandLine) throw DosError(5);
+    if (commandLine.size() > LongestCommandLine) throw DosError(ErrorNumber::IllegalFunctionCall);
     if (commandLine.empty())
         runShell();
     else

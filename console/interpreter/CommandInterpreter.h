@@ -17,8 +17,9 @@ class CommandInterpreter {
 public:
     explicit CommandInterpreter(Console& console);
 
-    // Runs the command line (at most 124 characters, else 5). The drop fails
-    // with 5 when the shell cannot be started, 7 when memory is short. What a
+    // Runs the command line (at most 124 characters, else IllegalFunctionCall).
+    // The drop fails with IllegalFunctionCall when the shell cannot be started,
+    // OutOfMemory when memory is short. What a
     // command writes goes to the screen at the cursor, or where it is
     // redirected; a failure to create or write the redirected file throws
     // that file's error.

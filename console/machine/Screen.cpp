@@ -23,7 +23,8 @@ void Screen::startOverTerminal(int row, int column) {
 }
 
 void Screen::locate(int row, int column) {
-    if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns) throw DosError(5);
+    if (row < 1 || row > ScreenRows || column < 1 || column > ScreenColumns)
+        throw DosError(ErrorNumber::IllegalFunctionCall);
     row_ = row;
     column_ = column;
 }
@@ -31,7 +32,7 @@ void Screen::locate(int row, int column) {
 void Screen::setColour(int foreground, int background, int border) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15 || border < 0 ||
         border > 15)
-        throw DosError(5);
+        throw DosError(ErrorNumber::IllegalFunctionCall);
     attribute_ = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 +
                                            (foreground >= 16 ? 128 : 0));
     border_ = border;

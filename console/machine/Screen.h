@@ -69,9 +69,9 @@ public:
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
     void clear();
-    // Throws DosError 5 outside rows 1-25, columns 1-80.
+    // Throws IllegalFunctionCall outside rows 1-25, columns 1-80.
     void locate(int row, int column);
-    // Throws DosError 5 outside foreground 0-31, background 0-15, border 0-15.
+    // Throws IllegalFunctionCall outside foreground 0-31, background 0-15, border 0-15.
     void setColour(int foreground, int background, int border);
     void print(const Text& text, Ending ending);
     // Writes one character at the cursor and advances, wrapping and scrolling.

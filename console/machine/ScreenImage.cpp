@@ -19,7 +19,7 @@ unsigned word(const Text& file, std::size_t at) {
 void showScreenImage(Screen& screen, const Text& file) {
     if (file.size() < HeaderSize || static_cast<std::uint8_t>(file[0]) != 0xFD ||
         word(file, 1) != ColourTextSegment)
-        throw DosError(54);
+        throw DosError(ErrorNumber::BadFileMode);
     const unsigned offset = word(file, 3);
     const std::size_t length = word(file, 5);
     const std::size_t available = std::min(length, file.size() - HeaderSize);
@@ -30,7 +30,7 @@ void showScreenImage(Screen& screen, const Text& file) {
         const auto byte = static_cast<std::uint8_t>(file[HeaderSize + i]);
         (address % 2 == 0 ? cell.character : cell.attribute) = byte;
     }
-    if (available < length) throw DosError(54);
+    if (available < length) throw DosError(ErrorNumber::BadFileMode);
 }
 
 }  // namespace dos

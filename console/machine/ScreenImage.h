@@ -10,7 +10,7 @@ namespace dos {
 constexpr unsigned ColourTextSegment = 0xB800;
 
 // Copies the image's bytes into the screen cells; cursor and colours stay.
-// Throws DosError 54 for a file that is no image of the colour text screen,
+// Throws BadFileMode for a file that is no image of the colour text screen,
 // and, after showing what there is, for data shorter than announced.
 void showScreenImage(Screen& screen, const Text& file);
 

@@ -7,6 +7,7 @@
 
 #include "console/files/HostErrors.h"
 #include "tests/console/DriveFixture.h"
+#include "tests/support/ErrorOf.h"
 
 namespace dos {
 namespace {
@@ -134,18 +135,18 @@ TEST(FileErrorNumbers, EveryConditionGivesItsNumber) {
 }
 
 TEST(FileErrorNumbers, TheOneTableAlsoServesPrinterAndProgramStarts) {
-    EXPECT_EQ(dosErrorNumber(ENOENT), 53);
-    EXPECT_EQ(dosErrorNumber(ENOENT, HostActivity::Disk, true), 76);
-    EXPECT_EQ(dosErrorNumber(EISDIR), 75);
-    EXPECT_EQ(dosErrorNumber(EPERM), 75);
-    EXPECT_EQ(dosErrorNumber(EBUSY), 70);
-    EXPECT_EQ(dosErrorNumber(ENOTDIR), 76);
-    EXPECT_EQ(dosErrorNumber(12345), 57);
-    EXPECT_EQ(dosErrorNumber(ETIMEDOUT, HostActivity::Printer), 24);
-    EXPECT_EQ(dosErrorNumber(EPIPE, HostActivity::Printer), 25);
-    EXPECT_EQ(dosErrorNumber(EIO, HostActivity::Printer), 57);
-    EXPECT_EQ(dosErrorNumber(ENOMEM, HostActivity::Spawn), 7);
-    EXPECT_EQ(dosErrorNumber(ENOENT, HostActivity::Spawn), 5);
+    EXPECT_EQ(dosErrorNumber(ENOENT), ErrorNumber::FileNotFound);
+    EXPECT_EQ(dosErrorNumber(ENOENT, HostActivity::Disk, true), ErrorNumber::PathNotFound);
+    EXPECT_EQ(dosErrorNumber(EISDIR), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(dosErrorNumber(EPERM), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(dosErrorNumber(EBUSY), ErrorNumber::AccessDenied);
+    EXPECT_EQ(dosErrorNumber(ENOTDIR), ErrorNumber::PathNotFound);
+    EXPECT_EQ(dosErrorNumber(12345), ErrorNumber::DeviceIoError);
+    EXPECT_EQ(dosErrorNumber(ETIMEDOUT, HostActivity::Printer), ErrorNumber::DeviceTimeout);
+    EXPECT_EQ(dosErrorNumber(EPIPE, HostActivity::Printer), ErrorNumber::DeviceFault);
+    EXPECT_EQ(dosErrorNumber(EIO, HostActivity::Printer), ErrorNumber::DeviceIoError);
+    EXPECT_EQ(dosErrorNumber(ENOMEM, HostActivity::Spawn), ErrorNumber::OutOfMemory);
+    EXPECT_EQ(dosErrorNumber(ENOENT, HostActivity::Spawn), ErrorNumber::IllegalFunctionCall);
 }
 
 }  // namespace

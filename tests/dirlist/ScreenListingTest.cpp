@@ -150,7 +150,7 @@ TEST_F(ScreenListing, TheLocalCatchServesOnceAndOnlyWithinTheListing) {
     program().step([&] {
         if (!failed) {
             failed = true;
-            throw dos::DosError(53);
+            throw dos::DosError(dos::ErrorNumber::FileNotFound);
         }
     });
     EXPECT_NE(rowText(console().screen(), 10).find("(53) File Not Found"), std::string::npos);

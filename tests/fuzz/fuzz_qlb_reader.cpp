@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(entry->name.empty() || bytes.find(entry->name) != std::string::npos);
             }
         } catch (const dos::DosError& error) {
-            check(error.number() == 63);  // a position before the file; no library reaches 2 GB
+            // A position before the file; no library reaches 2 GB.
+            check(error.errorNumber() == dos::ErrorNumber::BadRecordNumber);
         }
     }
     return 0;

@@ -41,15 +41,15 @@ TEST(ErrorMessages, EveryNumberOfTheTableHasItsMessage) {
     ASSERT_EQ(table.size(), 43u);
     std::vector<bool> inTable(200, false);
     for (const auto& [number, message] : table) {
-        EXPECT_EQ(errorMessage(number), message);
+        EXPECT_EQ(errorMessage(dos::ErrorNumber{number}), message);
         inTable[number] = true;
     }
     // Every other number, below and above the table and in its gaps.
     for (int number : {-1, 0, 200, 255, 32767})
-        EXPECT_EQ(errorMessage(number), "Error Unknown") << number;
+        EXPECT_EQ(errorMessage(dos::ErrorNumber{number}), "Error Unknown") << number;
     for (int number = 1; number < 200; ++number)
         if (!inTable[number]) {
-            EXPECT_EQ(errorMessage(number), "Error Unknown") << number;
+            EXPECT_EQ(errorMessage(dos::ErrorNumber{number}), "Error Unknown") << number;
         }
 }
 
@@ -59,7 +59,7 @@ struct FailingStep {
     int attempts = 0;
     int operator()() {
         ++attempts;
-        if (attempts <= static_cast<int>(failures.size())) throw dos::DosError(failures[attempts - 1]);
+        if (attempts <= static_cast<int>(failures.size())) throw dos::DosError(dos::ErrorNumber{failures[attempts - 1]});
         return 42;
     }
 };
@@ -153,7 +153,7 @@ TEST(ErrorHandler, ALocalCatchTakesOneFailureThenTheHandlerIsInForceAgain) {
     {
         ErrorHandler::LocalCatch guard(h.program.errors);
         try {
-            h.program.step([] { throw dos::DosError(53); });
+            h.program.step([] { throw dos::DosError(dos::ErrorNumber::FileNotFound); });
         } catch (const dos::DosError& failure) {
             caught = failure.number();
         }

@@ -140,7 +140,7 @@ public:
 
 protected:
     std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
-        if (++reads == failingRead_) throw dos::DosError(57);
+        if (++reads == failingRead_) throw dos::DosError(dos::ErrorNumber::DeviceIoError);
         return bytes_.readBytes(position, into);
     }
 

@@ -1,7 +1,16 @@
 #pragma once
 // The DOS error number an action fails with, or 0 when it succeeds.
 
+#include <ostream>
+
 #include "console/machine/DosError.h"
+
+namespace dos {
+
+// A failed comparison of error numbers shows the numbers.
+inline void PrintTo(ErrorNumber number, std::ostream* out) { *out << static_cast<int>(number); }
+
+}  // namespace dos
 
 namespace dos::test_support {
 
