@@ -22,7 +22,10 @@
 // moved: calling next() again performs the same entry again, which is how
 // the listing retries a step through its error handler.
 
+#include <bit>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -81,6 +84,19 @@ struct QBHDR {
 };
 
 inline constexpr std::uint16_t QlbMagic = 0x6C75;
+inline constexpr std::int64_t SymbolEntrySize = 8;  // a QBSYM
+// A name is looked for in this many bytes; one that fills them all has no
+// closing zero and comes out empty.
+inline constexpr std::size_t NameReadSize = 40;
+
+// The little-endian 16-bit field at offset in a record.
+inline std::uint16_t field16(const char* record, std::size_t offset) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(record[offset]) |
+                                      static_cast<unsigned char>(record[offset + 1]) << 8);
+}
+inline std::int16_t signedField16(const char* record, std::size_t offset) {
+    return static_cast<std::int16_t>(field16(record, offset));
+}
 
 // What the header check finds.
 struct LibraryHeader {
@@ -95,7 +111,14 @@ LibraryHeader readHeader(LibraryBytes& library);
 
 // Whether a symbol name is listed: names starting "__", "$", "B$" or "b$" are
 // the run-time library's own and are left out.
-bool isListedName(std::string_view SNAME);
+[[gnu::always_inline]] inline bool isListedName(std::string_view SNAME) {
+    if (SNAME.empty()) return true;
+    if (SNAME[0] == '$') return false;
+    if (SNAME.size() < 2) return true;
+    const std::string_view T = SNAME.substr(0, 2);
+    // T$ in capitals is "B$": capitals change only a to z, so only b and B.
+    return T != "__" && T != "B$" && T != "b$";
+}
 
 enum class SymbolTable { Code, Data };
 
@@ -115,17 +138,60 @@ struct SymbolEntry {
 class TableWalk {
 public:
     TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table);
-    ~TableWalk();
-    TableWalk(TableWalk&&) noexcept;
-    TableWalk& operator=(TableWalk&&) = delete;
 
-    // The next entry, or nothing once the table has ended.
-    std::optional<SymbolEntry> next();
+    // The next entry, or nothing once the table has ended. Inline is the way
+    // nearly every entry goes: held by the last read of the table, well
+    // before the last position, naming bytes that the names' read holds
+    // whole. The table's end and everything else take every check.
+    [[gnu::always_inline]] std::optional<SymbolEntry> next() {
+        if (NEXTSYM_ + SymbolEntrySize <= entriesShortcutEnd_) {
+            const char* QLBSYM = entries_.at(NEXTSYM_);
+            const auto name = static_cast<std::uint64_t>(std::int64_t{signedField16(QLBSYM, 2)} + namesBias_);
+            if ((first_ || field16(QLBSYM, 0) != 0) && name < namesShortcutEnd_) {
+                const std::string_view SNAME = nameIn40Bytes(names_.bytes.get() + name);
+                NEXTSYM_ += SymbolEntrySize;
+                first_ = false;
+                return SymbolEntry{table_, SNAME, isListedName(SNAME)};
+            }
+        }
+        return nextChecked();
+    }
 
 private:
-    struct Piece;  // bytes of the library held from one read
-    const char* entryAt(std::int64_t position);
-    std::string_view nameAt(std::int64_t position);
+    // Bytes of the library held from one read.
+    struct Piece {
+        std::unique_ptr<char[]> bytes;
+        std::int64_t start = 0;  // position of bytes[0]
+        std::size_t held = 0;    // how many the library had there
+        bool holds(std::int64_t position, std::int64_t count) const {
+            return position >= start && position + count <= start + static_cast<std::int64_t>(held);
+        }
+        const char* at(std::int64_t position) const { return bytes.get() + (position - start); }
+    };
+
+    // The bytes before the first zero among the 40 at name, all of which may
+    // be read (those past the library's end are made non-zero). Eight bytes
+    // are tested at once; the lowest byte flagged is always a true zero.
+    [[gnu::always_inline]] static std::string_view nameIn40Bytes(const char* name) {
+        static_assert(std::endian::native == std::endian::little, "the zero search reads words low byte first");
+        static_assert(NameReadSize % 8 == 0);
+        constexpr std::uint64_t Ones = 0x0101010101010101;
+        constexpr std::uint64_t Highs = 0x8080808080808080;
+#pragma GCC unroll 5
+        for (std::size_t at = 0; at < NameReadSize; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, name + at, sizeof word);
+            if (const std::uint64_t zeros = (word - Ones) & ~word & Highs)
+                return std::string_view(name, at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8);
+        }
+        return {};
+    }
+
+    // Every step with its checks: the first entry, the table's end, a read of
+    // the library, a position below 1 or past the last.
+    std::optional<SymbolEntry> nextChecked();
+    const char* readEntries(std::int64_t position);
+    std::string_view nameOutsideNames(std::int64_t position);
 
     LibraryBytes& library_;
     SymbolTable table_;
@@ -133,8 +199,14 @@ private:
     std::int64_t NEXTSYM_;  // position of the entry read next
     bool first_ = true;
     bool ended_ = false;
-    std::unique_ptr<Piece> entries_;  // a run of the table
-    std::unique_ptr<Piece> names_;    // every byte a name of this library can start at
+    Piece entries_;  // a run of the table
+    Piece names_;    // every byte a name of this library can start at
+    // What next() may take without a check: entries ending at or before this
+    // position, names at these offsets from the name bytes (NAMESTART plus
+    // namesBias_ below namesShortcutEnd_).
+    std::int64_t entriesShortcutEnd_ = INT64_MIN;
+    std::int64_t namesBias_ = 0;
+    std::uint64_t namesShortcutEnd_ = 0;
 };
 
 }  // namespace tarsen

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "console/files/Channels.h"
+
 namespace tarsen {
 
 std::size_t ChannelLibrary::bytesAt(std::int64_t position, std::span<char> into) {
@@ -16,13 +18,10 @@ LibraryHeader checkHeader(Program& program, LibraryBytes& library) {
 
 void DUMPSYM(Program& program, LibraryBytes& library, const LibraryHeader& header, SymbolTable table) {
     TableWalk walk(library, header, table);
-    dos::Text line = "  ";  // reused: a long table costs no allocation per line
-    while (const std::optional<SymbolEntry> entry = program.step([&] { return walk.next(); })) {
-        if (!entry->listed) continue;
-        line.resize(2);
-        line.append(entry->name);
-        program.step([&] { program.dos.WriteFileText(ListingChannel, line, dos::Ending::Newline); });
-    }
+    dos::Channels::LineWriter lines =
+        program.step([&] { return program.dos.channels().lineWriter(ListingChannel); });
+    while (const std::optional<SymbolEntry> entry = program.step([&] { return walk.next(); }))
+        if (entry->listed) program.step([&] { lines.write("  ", entry->name); });
 }
 
 }  // namespace tarsen

@@ -24,7 +24,6 @@ namespace dos {
 namespace {
 constexpr int LowestChannel = 1;
 constexpr int HighestChannel = 255;
-constexpr int NoWidth = 255;
 // A text value holds at most this many characters.
 constexpr std::size_t LongestText = 32767;
 constexpr char EndOfData = 26;
@@ -32,9 +31,6 @@ constexpr char EndOfData = 26;
 // library up to 16 MiB is read from the disk once, however it is walked.
 constexpr std::size_t BlockSize = 64 * 1024;
 constexpr std::size_t CachedBlocks = 256;
-// Writes are handed to the host in pieces of about this size; the buffer is
-// allocated once, when the channel opens.
-constexpr std::size_t WriteBufferSize = 256 * 1024;
 
 enum class Kind { Disk, Console, Printer, Null };
 
@@ -192,7 +188,7 @@ public:
     std::int64_t position = 0;  // 0-based offset of the next byte read
     BlockCache cache;
 
-    Text pending;               // written, not yet handed to the host
+    WriteBuffer pending;          // written, not yet handed to the host
     std::int64_t handedOver = 0;  // bytes the host has taken
     int column = 0;             // characters already on the current line
     int width = NoWidth;
@@ -214,7 +210,7 @@ public:
         const bool wrote = host.writeAll(fd.get(), pending.data(), pending.size(), taken) >= 0;
         const int failure = errno;
         // What the host took is in the file now, even when it then failed.
-        pending.erase(0, taken);
+        pending.dropFront(taken);
         handedOver += static_cast<std::int64_t>(taken);
         if (!wrote) throwHostError(failure);
     }
@@ -522,15 +518,22 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
     if (open.mode != FileMode::Replace && !open.pending.empty() && open.pending.size() + size > WriteBufferSize)
         open.flush(files_.host());
     // Appended in place: a long listing costs no allocation per line.
-    Text& pending = open.pending;
-    if (newLineFirst) pending.append("\r\n", 2);
-    pending.append(text);
-    if (newLineAfter) {
-        pending.push_back('\r');
-        pending.push_back('\n');
-    }
-    if (blanks > 0) pending.append(static_cast<std::size_t>(blanks), ' ');
+    char* out = open.pending.extend(size);
+    if (newLineFirst) out = put(out, "\r\n");
+    out = put(out, text);
+    if (newLineAfter) out = put(out, "\r\n");
+    std::fill_n(out, blanks, ' ');
     open.column = newLineAfter ? 0 : column + blanks;
+}
+
+Channels::LineWriter Channels::lineWriter(int number) {
+    Channel& open = channel(number);
+    if (open.isDisk() && !forOutput(open.mode)) throw DosError(ErrorNumber::BadFileMode);
+    return LineWriter(*this, number, open.isDisk(), open.pending, open.column, open.width);
+}
+
+void Channels::LineWriter::writeAsText(std::string_view indent, std::string_view text) {
+    channels_.writeText(number_, Text(indent).append(text), Ending::Newline);
 }
 
 void Channels::setWidth(int number, int width) {

@@ -1,8 +1,9 @@
 #pragma once
 // The numbered file channels: disk files, CON, PRN/LPT1 and NUL.
 //
-// Disk reads go through a small block cache per channel, so reading a library
-// field by field costs no system call per field and seeks are free; writes are
+// Small disk reads go through a block cache per channel, so reading a file
+// field by field costs no system call per field and seeks are free; a large
+// read at a position goes straight into the caller's buffer. Writes are
 // buffered and a host failure is reported (as its DOS number) at the write or
 // close that meets it. Failures throw DosError.
 
@@ -11,9 +12,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "console/files/DosFileSystem.h"
 #include "console/files/Printer.h"
+#include "console/files/WriteBuffer.h"
 #include "console/machine/Text.h"
 
 namespace dos {
@@ -22,6 +25,12 @@ class Console;
 enum class FileMode;
 
 class Channels {
+    class Channel;  // one open channel
+    static constexpr int NoWidth = 255;
+    // Writes are handed to the host in pieces of about this size; the buffer
+    // is allocated once, when the channel opens.
+    static constexpr std::size_t WriteBufferSize = 256 * 1024;
+
 public:
     // Removes from the current directory what an earlier run, killed in the
     // middle of a Replace's close, left of its new file (once it is a minute
@@ -64,6 +73,43 @@ public:
     // As PrintText into the channel: newline CR LF, the fit rule with the
     // width, next-zone blanks; text starting at column 1 is written whole.
     void writeText(int channel, const Text& text, Ending ending);
+    // Whole lines to one channel open for output, the channel looked up once:
+    // for a listing of many lines. Each write puts down what writeText(indent
+    // followed by text, Ending::Newline) would, and fails as it would. A disk
+    // file's line that the buffer takes as it is goes straight into it, inline
+    // in the listing's loop. Valid while the channel stays open.
+    class LineWriter {
+    public:
+        void write(std::string_view indent, std::string_view text) {
+            const std::size_t size = indent.size() + text.size() + 2;
+            if (disk_ && (width_ == NoWidth || column_ == 0) && pending_.hasRoom(size, WriteBufferSize)) {
+                char* out = put(put(pending_.extend(size), indent), text);
+                out[0] = '\r';
+                out[1] = '\n';
+                column_ = 0;
+                return;
+            }
+            writeAsText(indent, text);
+        }
+
+    private:
+        friend class Channels;
+        LineWriter(Channels& channels, int number, bool disk, WriteBuffer& pending, int& column, const int& width)
+            : channels_(channels), number_(number), disk_(disk), pending_(pending), column_(column), width_(width) {}
+        // Any other line: a device's, one a width may break, one for which the
+        // buffer must go to the host first.
+        void writeAsText(std::string_view indent, std::string_view text);
+
+        Channels& channels_;
+        int number_;
+        bool disk_;
+        WriteBuffer& pending_;
+        int& column_;
+        const int& width_;
+    };
+    // BadFileNameOrNumber when the channel is not open, BadFileMode when it is
+    // not open for output.
+    LineWriter lineWriter(int channel);
     // 1-255 (else IllegalFunctionCall); 255 means no width, which is also the default.
     void setWidth(int channel, int width);
     // length bytes at the 1-based position (none: the current one); bytes past
@@ -80,7 +126,6 @@ public:
     bool atEnd(int channel);
 
 private:
-    class Channel;
     Channel& channel(int number);
     const Channel* find(int number) const;
 
