@@ -7,6 +7,9 @@ FUZZ  := build-fuzz
 FUZZ_SECONDS ?= 20
 # Where `make install` puts the program; DESTDIR stages it under another root.
 PREFIX ?= /usr/local
+# A warning fails the builds of `make test` (what CI runs), not those of `make run`.
+WERROR ?= OFF
+test: WERROR := ON
 
 DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
                    tmux clang libclang-rt-14-dev python3 groff-base dpkg-dev cups printer-driver-cups-pdf poppler-utils
@@ -25,7 +28,7 @@ deps:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -39,15 +42,15 @@ run: demo
 	cd $(BUILD)/demo && ../tarsen
 
 test: build
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARSEN_SANITIZE=ON >/dev/null
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARSEN_SANITIZE=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|install'
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) WERROR=$(WERROR)
 
 fuzz: deps
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	      -DTARSEN_FUZZ=ON -DTARSEN_SANITIZE=ON >/dev/null
+	      -DTARSEN_FUZZ=ON -DTARSEN_SANITIZE=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
 	cmake --build $(FUZZ) -j $(JOBS)
 	@for f in $(FUZZ)/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \

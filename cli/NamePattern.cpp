@@ -2,13 +2,11 @@
 
 #include <utility>
 
+#include "console/machine/Text.h"
+
 namespace tarsen::cli {
 
-namespace {
-
-char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
+using dos::capital;
 
 NamePattern::NamePattern(std::string pattern) : pattern_(std::move(pattern)) {
     for (char& c : pattern_) c = capital(c);

@@ -25,7 +25,7 @@ std::tm localTime(Clock::time_point time) {
     return local;
 }
 
-Text formatted(const char* format, const std::tm& time) {
+Text clockText(const char* format, const std::tm& time) {
     char buffer[16];
     const std::size_t length = std::strftime(buffer, sizeof buffer, format, &time);
     return Text(buffer, length);
@@ -164,9 +164,9 @@ Text Console::ReadItem(const Text& prompt) {
     }
 }
 
-Text Console::CurrentDate() { return formatted("%m-%d-%Y", localTime(backend_.now())); }
+Text Console::CurrentDate() { return clockText("%m-%d-%Y", localTime(backend_.now())); }
 
-Text Console::CurrentTime() { return formatted("%H:%M:%S", localTime(backend_.now())); }
+Text Console::CurrentTime() { return clockText("%H:%M:%S", localTime(backend_.now())); }
 
 void Console::breakProgram() {
     breaking_ = true;

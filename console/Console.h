@@ -16,6 +16,7 @@
 
 #include "console/files/ScratchFileLock.h"
 #include "console/host/HostConfig.h"
+#include "console/interpreter/DirLayout.h"
 #include "console/machine/Backend.h"
 #include "console/machine/DosError.h"
 #include "console/machine/Screen.h"

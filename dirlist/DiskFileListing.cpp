@@ -1,23 +1,12 @@
 #include "dirlist/ListingSteps.h"
 #include "dirlist/ListingTexts.h"
 #include "dirlist/Listings.h"
-#include "program/TextRules.h"
 
 namespace tarsen {
 
 using namespace dirlist;
 
 namespace {
-
-// FILE.NAME$: the trimmed DEFOUT.FILE.NAME$, else the answer to the prompt as
-// typed (shown two rows below the cursor).
-dos::Text askFileName(Program& program) {
-    dos::Text preset = trimmed(program.settings.DEFOUT_FILE_NAME);
-    if (!preset.empty()) return preset;
-    program.dos.PrintText("", dos::Ending::Newline);
-    program.dos.PrintText("", dos::Ending::Newline);
-    return program.dos.ReadLine(FileNamePrompt, false);
-}
 
 void writeToFile(Program& program, const dos::Text& text, dos::Ending ending) {
     program.step([&] { program.dos.WriteFileText(OutputChannel, text, ending); });
@@ -42,21 +31,20 @@ void deleteTemporaryFile(Program& program) {
 }  // namespace
 
 void LIST_DISK_FILE(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     beginListing(program);
-    dos::Text FILE_NAME = askFileName(program);
-    // NOPE2
+    // FILE.NAME$, then (NOPE2) the directory; an empty or one-blank answer
+    // means the default file name.
+    dos::Text FILE_NAME = presetOrAsk(program, program.settings.DEFOUT_FILE_NAME, FileNamePrompt);
     const dos::Text LOCATE_PATH = locatePath(program);
     if (FILE_NAME.empty() || FILE_NAME == OneBlank) FILE_NAME = DefaultFileName;
 
-    // NOPE3
-    program.step([&] { dos.OpenFile(FILE_NAME, OutputChannel, dos::FileMode::Output); });
-    program.step([&] { dos.SetFileWidth(OutputChannel, 80); });
-    writeToFile(program, " ", dos::Ending::Newline);
-    writeToFile(program, " ", dos::Ending::Newline);
-    writeToFile(program, HeadingWords, dos::Ending::None);
-    writeToFile(program, LOCATE_PATH, dos::Ending::Newline);
-    writeToFile(program, RuleLine, dos::Ending::Newline);
+    // NOPE3: the output file, 80 columns wide, and the heading, whose blank
+    // lines hold one blank each.
+    program.step([&] { console.OpenFile(FILE_NAME, OutputChannel, dos::FileMode::Output); });
+    program.step([&] { console.SetFileWidth(OutputChannel, 80); });
+    writeHeading([&](const dos::Text& text, dos::Ending ending) { writeToFile(program, text, ending); }, OneBlank,
+                 LOCATE_PATH);
 
     const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
     {
@@ -64,24 +52,24 @@ void LIST_DISK_FILE(Program& program) {
         dos::ScratchFileLock temporaryFile;
         try {
             const ErrorHandler::LocalCatch JUMPFILES2(program.errors);
-            program.step([&] { temporaryFile = dos.LockScratchFile(TemporaryFile); });
-            program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+            program.step([&] { temporaryFile = console.LockScratchFile(TemporaryFile); });
+            program.step([&] { console.RunCommand(directoryCommand(DIRECTORY)); });
             copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
                 writeToFile(program, QLB_NAME, dos::Ending::Newline);
             });
             deleteTemporaryFile(program);
         } catch (const dos::DosError&) {
             // JUMPFILES2: the report goes to the screen, not into the file.
-            dos.PrintText("", dos::Ending::Newline);
-            dos.PrintText(NoFilesFound, dos::Ending::Newline);
+            console.PrintText("", dos::Ending::Newline);
+            console.PrintText(NoFilesFound, dos::Ending::Newline);
             deleteTemporaryFile(program);
         }
     }
 
-    closingPrompt(program);  // LOOPMEAGAIN2
+    closingPrompt(program);  // LOOPMEAGAIN2: the user reads the screen first
     endListing(program);
-    program.step([&] { dos.CloseFile(OutputChannel); });
-    program.step([&] { dos.CloseFile(TemporaryChannel); });
+    program.step([&] { console.CloseFile(OutputChannel); });
+    program.step([&] { console.CloseFile(TemporaryChannel); });
 }
 
 }  // namespace tarsen

@@ -9,11 +9,6 @@
 namespace tarsen::dirlist {
 
 namespace {
-// The first 12 characters of a directory line: name, blank, extension.
-constexpr std::size_t NameColumnWidth = 12;
-// Lines the directory command writes before its first entry.
-constexpr int HeaderLines = 4;
-
 // What a DOS command line reads as redirection, a pipe or its end. None of
 // them can stand in a DOS name.
 bool isCommandSyntax(char c) {
@@ -29,15 +24,26 @@ void beginListing(Program& program) {
 
 void endListing(Program& program) { program.dos.SetColour(7, 0, 0); }
 
-dos::Text locatePath(Program& program) {
-    dos::Text preset = trimmed(program.settings.DEFPATH_QLB);
+dos::Text presetOrAsk(Program& program, const std::string& setting, const dos::Text& prompt) {
+    dos::Text preset = trimmed(setting);
     if (!preset.empty()) return preset;
     program.dos.PrintText("", dos::Ending::Newline);
     program.dos.PrintText("", dos::Ending::Newline);
-    return program.dos.ReadLine(PathPrompt, false);
+    return program.dos.ReadLine(prompt, false);
 }
 
+dos::Text locatePath(Program& program) { return presetOrAsk(program, program.settings.DEFPATH_QLB, PathPrompt); }
+
 dos::Text searchPattern(const dos::Text& LOCATE_PATH) { return LOCATE_PATH + PatternSuffix; }
+
+void writeHeading(const std::function<void(const dos::Text&, dos::Ending)>& write, const dos::Text& blankLine,
+                  const dos::Text& LOCATE_PATH) {
+    write(blankLine, dos::Ending::Newline);
+    write(blankLine, dos::Ending::Newline);
+    write(HeadingWords, dos::Ending::None);
+    write(LOCATE_PATH, dos::Ending::Newline);
+    write(RuleLine, dos::Ending::Newline);
+}
 
 void closingPrompt(Program& program) {
     program.dos.PrintText("", dos::Ending::Newline);
@@ -52,16 +58,16 @@ dos::Text directoryCommand(const dos::Text& DIRECTORY) {
 }
 
 void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take) {
-    dos::Console& dos = program.dos;
-    program.step([&] { dos.OpenFile(TemporaryFile, TemporaryChannel, dos::FileMode::Input); });
-    for (int line = 0; line < HeaderLines; ++line)  // GARBAGE1$ to GARBAGE4$
-        program.step([&] { dos.ReadFileLine(TemporaryChannel); });
+    dos::Console& console = program.dos;
+    program.step([&] { console.OpenFile(TemporaryFile, TemporaryChannel, dos::FileMode::Input); });
+    for (int line = 0; line < dos::dir::HeaderLines; ++line)  // DIR's header, dropped: GARBAGE1$ to GARBAGE4$
+        program.step([&] { console.ReadFileLine(TemporaryChannel); });
 
-    while (!program.step([&] { return dos.AtEndOfFile(TemporaryChannel); })) {
-        const dos::Text WHOLE_FILE = program.step([&] { return dos.ReadFileLine(TemporaryChannel); });
-        const dos::Text QLB_NAME = WHOLE_FILE.substr(0, NameColumnWidth);
+    while (!program.step([&] { return console.AtEndOfFile(TemporaryChannel); })) {
+        const dos::Text WHOLE_FILE = program.step([&] { return console.ReadFileLine(TemporaryChannel); });
+        const dos::Text QLB_NAME = WHOLE_FILE.substr(0, dos::dir::NameColumns);
         // The free-space line begins with a blank; an empty line is copied.
-        if (!QLB_NAME.empty() && QLB_NAME.front() == ' ') break;
+        if (!QLB_NAME.empty() && QLB_NAME.front() == dos::dir::NotAnEntry) break;
         take(QLB_NAME);
     }
 }

@@ -4,6 +4,7 @@
 // and printer listings copy.
 
 #include <functional>
+#include <string>
 
 #include "program/Program.h"
 
@@ -14,12 +15,21 @@ void beginListing(Program& program);
 // Back to the start colours, just before the main screen.
 void endListing(Program& program);
 
-// LOCATE.PATH$: the trimmed DEFPATH.QLB$, else the answer to the path prompt
-// exactly as typed (shown two rows below the cursor).
+// The trimmed setting when it is not empty; else two empty lines and the
+// prompt, and the answer exactly as typed.
+dos::Text presetOrAsk(Program& program, const std::string& setting, const dos::Text& prompt);
+
+// LOCATE.PATH$: the trimmed DEFPATH.QLB$, else the answer to the path prompt.
 dos::Text locatePath(Program& program);
 
 // DIRECTORY$: the directory directly followed by "\*.QLB".
 dos::Text searchPattern(const dos::Text& LOCATE_PATH);
+
+// The heading of the disk-file and printer listings, each item handed to
+// write: two blank lines (blankLine each), the heading words and the
+// directory, the rule line.
+void writeHeading(const std::function<void(const dos::Text&, dos::Ending)>& write, const dos::Text& blankLine,
+                  const dos::Text& LOCATE_PATH);
 
 // An empty line, the closing prompt, and a wait for any key.
 void closingPrompt(Program& program);
@@ -31,9 +41,10 @@ void closingPrompt(Program& program);
 // directory to list.
 dos::Text directoryCommand(const dos::Text& DIRECTORY);
 
-// Opens "temp.$$$" on channel 2, drops its first four lines, then hands the
-// name column (the first 12 characters) of each later line to take, until the
-// end of the file or a line that begins with a blank. Every read is a step.
+// Opens "temp.$$$" on channel 2, drops the four lines of DIR's header, then
+// hands the name column (the first 12 characters) of each later line to take,
+// until the end of the file or a line that begins with a blank (dos::dir, the
+// layout the interpreter's DIR writes). Every read is a step.
 void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take);
 
 }  // namespace tarsen::dirlist

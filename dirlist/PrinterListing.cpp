@@ -21,17 +21,14 @@ void eraseTemporaryFile(Program& program) {
 }  // namespace
 
 void LIST_PRINTER(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     beginListing(program);
     const dos::Text LOCATE_PATH = locatePath(program);
 
-    // NOPE4: the printer starts a new line after its 80th character, so the
-    // rule line is followed by an empty printed line.
-    print(program, "", dos::Ending::Newline);
-    print(program, "", dos::Ending::Newline);
-    print(program, HeadingWords, dos::Ending::None);
-    print(program, LOCATE_PATH, dos::Ending::Newline);
-    print(program, RuleLine, dos::Ending::Newline);
+    // NOPE4: the heading, its blank lines empty. The printer starts a new line
+    // after its 80th character, so the rule line is followed by an empty
+    // printed line.
+    writeHeading([&](const dos::Text& text, dos::Ending ending) { print(program, text, ending); }, "", LOCATE_PATH);
 
     const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
     {
@@ -39,8 +36,8 @@ void LIST_PRINTER(Program& program) {
         dos::ScratchFileLock temporaryFile;
         try {
             const ErrorHandler::LocalCatch JUMPFILESPRINTER(program.errors);
-            program.step([&] { temporaryFile = dos.LockScratchFile(TemporaryFile); });
-            program.step([&] { dos.RunCommand(directoryCommand(DIRECTORY)); });
+            program.step([&] { temporaryFile = console.LockScratchFile(TemporaryFile); });
+            program.step([&] { console.RunCommand(directoryCommand(DIRECTORY)); });
             // Names in 14-column zones; the last row is left open, and the next
             // printed listing completes it.
             copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
@@ -56,9 +53,9 @@ void LIST_PRINTER(Program& program) {
         }
     }
 
-    closingPrompt(program);  // LOOPMEAGAINPRINTER2
+    closingPrompt(program);  // LOOPMEAGAINPRINTER2: the user reads the screen first
     endListing(program);
-    program.step([&] { dos.CloseFile(TemporaryChannel); });
+    program.step([&] { console.CloseFile(TemporaryChannel); });
 }
 
 }  // namespace tarsen

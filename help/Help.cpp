@@ -9,21 +9,21 @@ namespace tarsen {
 
 namespace {
 
-void drawMenu(dos::Console& dos) {
-    dos.ClearScreen();
-    dos.SelectTextScreen();
-    dos.SetColour(7, 9, 1);
-    dos.ClearScreen();
+void drawMenu(dos::Console& console) {
+    console.ClearScreen();
+    console.SelectTextScreen();
+    console.SetColour(7, 9, 1);
+    console.ClearScreen();
     for (const help::PlacedLine& line : help::MenuLines) {
-        dos.Locate(line.row, line.column);
-        dos.PrintText(dos::Text(line.text), dos::Ending::Newline);
+        console.Locate(line.row, line.column);
+        console.PrintText(dos::Text(line.text), dos::Ending::Newline);
     }
 }
 
 // HELPLOOP: the page the key chooses, or none when it leaves the help.
-const help::Page* choosePage(dos::Console& dos) {
+const help::Page* choosePage(dos::Console& console) {
     for (;;) {
-        const dos::Key HOPTION = dos.PollKey();
+        const dos::Key HOPTION = console.PollKey();
         if (HOPTION.empty()) continue;
         if (capitals(HOPTION) == "X") return nullptr;
         for (const help::Page& page : help::Pages)
@@ -32,24 +32,24 @@ const help::Page* choosePage(dos::Console& dos) {
 }
 
 // The page, light grey on blue as the menu left the colours; any key goes back.
-void showPage(dos::Console& dos, const help::Page& page) {
-    dos.ClearScreen();
-    for (std::string_view line : page.lines) dos.PrintText(dos::Text(line), dos::Ending::Newline);
-    dos.WaitForKey();
+void showPage(dos::Console& console, const help::Page& page) {
+    console.ClearScreen();
+    for (std::string_view line : page.lines) console.PrintText(dos::Text(line), dos::Ending::Newline);
+    console.WaitForKey();
 }
 
 }  // namespace
 
 void HELPME(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     for (;;) {
-        drawMenu(dos);
-        const help::Page* page = choosePage(dos);
+        drawMenu(console);
+        const help::Page* page = choosePage(console);
         if (page == nullptr) {
-            dos.SetColour(7, 0, 0);
+            console.SetColour(7, 0, 0);
             return;
         }
-        showPage(dos, *page);
+        showPage(console, *page);
     }
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::array<PlacedLine, 8> MenuLines{{
     {10, 3, "X. Exit Help and Return to MAin Menu"},
 }};
 
-// HELP.SET.DEFAULT
+// HELP.SET.DEFAULT: the page of topic 1, the defaults form.
 inline constexpr std::array<std::string_view, 9> SetDefaultLines{{
     "",
     "                 Help on Setting Global Defaults for TARSEN",
@@ -38,7 +38,7 @@ inline constexpr std::array<std::string_view, 9> SetDefaultLines{{
     "                    Press any key to continue",
 }};
 
-// HELP.QLB.DIR
+// HELP.QLB.DIR: the page of topic 2, the directory listing.
 inline constexpr std::array<std::string_view, 12> QlbDirLines{{
     "",
     "                Help on Viewing a Directory of .QLB Files",
@@ -54,7 +54,7 @@ inline constexpr std::array<std::string_view, 12> QlbDirLines{{
     "                     Press any key to continue",
 }};
 
-// HELP.PROC.NAME
+// HELP.PROC.NAME: the page of topic 3, the symbol listing.
 inline constexpr std::array<std::string_view, 12> ProcNameLines{{
     "",
     "                Help on Viewing .QBL Procedure Names",
@@ -70,7 +70,7 @@ inline constexpr std::array<std::string_view, 12> ProcNameLines{{
     "                     Press any key to continue",
 }};
 
-// HELP.DROP.DOS
+// HELP.DROP.DOS: the page of topic 4, the drop to the command interpreter.
 inline constexpr std::array<std::string_view, 8> DropDosLines{{
     "",
     "                 Help on the Temporary Drop to DOS",

@@ -1,8 +1,11 @@
 #pragma once
 // The program's text rules: trimming removes blanks (the space character only)
-// at both ends; capitals change only the letters a to z.
+// at both ends; capitals change only the letters a to z (the rule DOS names
+// and keys follow, kept beside the text type).
 
 #include <string>
+
+#include "console/machine/Text.h"
 
 namespace tarsen {
 
@@ -12,10 +15,6 @@ inline std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-inline std::string capitals(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+using dos::capitals;
 
 }  // namespace tarsen

@@ -2,41 +2,13 @@
 
 #include <optional>
 
+#include "program/Destination.h"
 #include "program/TextRules.h"
 #include "qlb/SymbolListing.h"
 
 namespace tarsen {
 
 namespace {
-enum class Destination { Screen, Printer, DiskFile };
-
-// The destination DEFOUT.DEVICE$ names, if it names one.
-std::optional<Destination> defaultDestination(const Settings& settings) {
-    const std::string device = trimmed(settings.DEFOUT_DEVICE);
-    if (device == "1") return Destination::Printer;
-    if (device == "2") return Destination::DiskFile;
-    if (device == "3") return Destination::Screen;
-    return std::nullopt;
-}
-
-// PRINT.PROC.NAMES2 and PNTPROCLOOP: the destination menu. Nothing when the
-// user goes back to the main screen.
-std::optional<Destination> destinationMenu(Program& program) {
-    dos::Console& dos = program.dos;
-    program.step([&] { dos.ClearScreen(); });
-    program.step([&] { dos.ShowScreenImage("list.ovl"); });
-    for (;;) {
-        program.step([&] { dos.Locate(2, 6); });
-        program.step([&] { dos.PrintText(dos.CurrentTime(), dos::Ending::Newline); });
-        program.OPTION = program.step([&] { return dos.PollKey(); });
-        const std::string key = capitals(program.OPTION);
-        if (key == "R") return std::nullopt;
-        if (key == "S") return Destination::Screen;
-        if (key == "D") return Destination::DiskFile;
-        if (key == "P") return Destination::Printer;
-    }
-}
-
 dos::Text ask(Program& program, const dos::Text& prompt) {
     return program.step([&] { return program.dos.ReadItem(prompt); });
 }
@@ -65,22 +37,23 @@ void pauseAfterScreenListing(Program& program) {
 }  // namespace
 
 void PRINT_PROC_NAMES(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     const Settings& settings = program.settings;
 
     std::optional<Destination> destination = defaultDestination(settings);
-    if (!destination) destination = destinationMenu(program);
+    if (!destination) destination = destinationMenu(program, SymbolListingMenu);
     if (!destination) return;
 
-    // PROCLOOP1, PL1.
-    program.step([&] { dos.ClearScreen(); });
+    // PROCLOOP1, PL1: on a cleared screen, the directory and the library's name.
+    program.step([&] { console.ClearScreen(); });
     const std::string defaultPath = trimmed(settings.DEFPATH_QLB);
     const dos::Text PROC_PATH =
         defaultPath.empty() ? ask(program, "Enter Path to Quick Library: ") : defaultPath;
     const dos::Text FILENAME =
         fullLibraryName(PROC_PATH, ask(program, "Enter name of Quick Library to display: "));
 
-    // PROCLOOP2.
+    // PROCLOOP2: the name of the destination; a disk file's from the setting
+    // or the prompt.
     dos::Text OUTFILE;
     switch (*destination) {
     case Destination::Screen:
@@ -97,18 +70,19 @@ void PRINT_PROC_NAMES(Program& program) {
     }
     }
 
-    // PROCLOOP3.
-    if (program.step([&] { return dos.FirstMatchingFile(FILENAME); }).empty())
+    // PROCLOOP3: the library must exist; both channels are open before its
+    // header is checked.
+    if (program.step([&] { return console.FirstMatchingFile(FILENAME); }).empty())
         endWith(program, "File " + FILENAME + " not found.");
-    program.step([&] { dos.OpenFile(FILENAME, LibraryChannel, dos::FileMode::Binary); });
-    program.step([&] { dos.OpenFile(OUTFILE, ListingChannel, dos::FileMode::Output); });
+    program.step([&] { console.OpenFile(FILENAME, LibraryChannel, dos::FileMode::Binary); });
+    program.step([&] { console.OpenFile(OUTFILE, ListingChannel, dos::FileMode::Output); });
 
-    ChannelLibrary library(dos);
+    ChannelLibrary library(console);
     const LibraryHeader header = checkHeader(program, library);
     if (!header.valid()) endWith(program, "Not a valid QBX Quick-Library");
 
     auto line = [&](const dos::Text& text) {
-        program.step([&] { dos.WriteFileText(ListingChannel, text, dos::Ending::Newline); });
+        program.step([&] { console.WriteFileText(ListingChannel, text, dos::Ending::Newline); });
     };
     line("Code Symbols:");
     line("");

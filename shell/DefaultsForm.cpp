@@ -25,20 +25,20 @@ constexpr std::array<Entry, 5> Entries{{
 
 void SET_GLOBAL_OPTIONS(Program& program) {
     constexpr int Channel = 1;
-    dos::Console& dos = program.dos;
-    dos.ClearScreen();
+    dos::Console& console = program.dos;
+    console.ClearScreen();
     // The new file stands beside the old one until it is closed, so an
     // unwritable TARSEN.DEF is reported here, before any entry, and the old
     // five lines survive a break during the entries.
-    program.step([&] { dos.OpenFile(DefaultsFileName, Channel, dos::FileMode::Replace); });
-    program.step([&] { dos.ShowScreenImage("DEFSET.OVL"); });
+    program.step([&] { console.OpenFile(DefaultsFileName, Channel, dos::FileMode::Replace); });
+    program.step([&] { console.ShowScreenImage("DEFSET.OVL"); });
     for (const Entry& entry : Entries) {
-        dos.Locate(entry.row, entry.column);
-        program.settings.*entry.setting = dos.ReadLine("", true);
+        console.Locate(entry.row, entry.column);
+        program.settings.*entry.setting = console.ReadLine("", true);
     }
     writeDefaults(program, Channel);
     // Only this close puts the new file in the old one's place.
-    program.step([&] { dos.CloseFile(Channel); });
+    program.step([&] { console.CloseFile(Channel); });
 }
 
 }  // namespace tarsen

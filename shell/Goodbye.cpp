@@ -3,12 +3,12 @@
 namespace tarsen {
 
 void GOODBYE(Program& program) {
-    dos::Console& dos = program.dos;
-    dos.ClearScreen();
-    program.step([&] { dos.ShowScreenImage("soreg.ovl"); });
-    dos.WaitForKey();  // GBLOOP
-    dos.ClearScreen();
-    program.step([&] { dos.CloseAllFiles(); });
+    dos::Console& console = program.dos;
+    console.ClearScreen();
+    program.step([&] { console.ShowScreenImage("soreg.ovl"); });
+    console.WaitForKey();  // GBLOOP: the sign-off screen stays until a key
+    console.ClearScreen();
+    program.step([&] { console.CloseAllFiles(); });
     throw dos::ProgramEnd(0);
 }
 

@@ -12,11 +12,11 @@
 namespace tarsen {
 
 void START(Program& program) {
-    dos::Console& dos = program.dos;
-    program.step([&] { dos.CloseAllFiles(); });
-    program.step([&] { dos.ShowScreenImage(startUpImage(program.settings, "main.ovl")); });
-    dos.Locate(2, 66);
-    dos.PrintText(dos.CurrentDate(), dos::Ending::Newline);
+    dos::Console& console = program.dos;
+    program.step([&] { console.CloseAllFiles(); });
+    program.step([&] { console.ShowScreenImage(startUpImage(program.settings, "main.ovl")); });
+    console.Locate(2, 66);
+    console.PrintText(console.CurrentDate(), dos::Ending::Newline);
 }
 
 namespace {
@@ -35,11 +35,11 @@ Command commandFor(const dos::Key& OPTION) {
 }  // namespace
 
 void MAINLOOP(Program& program) {
-    dos::Console& dos = program.dos;
+    dos::Console& console = program.dos;
     for (;;) {
-        dos.Locate(2, 6);
-        dos.PrintText(dos.CurrentTime(), dos::Ending::Newline);
-        program.OPTION = dos.PollKey();
+        console.Locate(2, 6);
+        console.PrintText(console.CurrentTime(), dos::Ending::Newline);
+        program.OPTION = console.PollKey();
         if (program.OPTION.empty()) continue;
         if (const Command command = commandFor(program.OPTION)) return command(program);
     }

@@ -24,8 +24,9 @@ void showTitle(Program& program, const dos::Text& imageName) {
 }  // namespace
 
 void showTitleScreens(Program& program) {
-    showTitle(program, "cs.ovl");    // CSLOOP
-    showTitle(program, "hdr2.ovl");  // CSLOOP2
+    // CSLOOP and CSLOOP2, each waiting for a key.
+    showTitle(program, "cs.ovl");
+    showTitle(program, "hdr2.ovl");
     program.dos.ClearScreen();
 }
 

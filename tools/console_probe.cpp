@@ -84,18 +84,18 @@ std::optional<Text> readFile(const char* path) {
     return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void showTime(Console& dos) {
-    const int row = dos.screen().row();
-    const int column = dos.screen().column();
-    dos.Locate(25, 72);
-    dos.PrintText(dos.CurrentTime(), Ending::None);
-    dos.Locate(row, column);
+void showTime(Console& console) {
+    const int row = console.screen().row();
+    const int column = console.screen().column();
+    console.Locate(25, 72);
+    console.PrintText(console.CurrentTime(), Ending::None);
+    console.Locate(row, column);
 }
 
-dos::Key waitShowingTime(Console& dos) {
+dos::Key waitShowingTime(Console& console) {
     for (;;) {
-        showTime(dos);
-        if (dos::Key key = dos.PollKey(); !key.empty()) return key;
+        showTime(console);
+        if (dos::Key key = console.PollKey(); !key.empty()) return key;
     }
 }
 
@@ -105,34 +105,34 @@ Text codes(const dos::Key& key) {
     return text;
 }
 
-void run(Console& dos, const char* imageFile) {
+void run(Console& console, const char* imageFile) {
     const std::optional<Text> image = imageFile ? readFile(imageFile) : builtInImage();
     if (!image) {
         // Written before the first clear: it appears below the command and
         // stays when the probe has ended.
-        dos.PrintText(std::string("No image ") + imageFile, Ending::Newline);
+        console.PrintText(std::string("No image ") + imageFile, Ending::Newline);
         return;
     }
-    dos::showScreenImage(dos.screen(), *image);
-    dos.Locate(25, 1);
-    dos.PrintText("Press a key to go on", Ending::None);
-    waitShowingTime(dos);
+    dos::showScreenImage(console.screen(), *image);
+    console.Locate(25, 1);
+    console.PrintText("Press a key to go on", Ending::None);
+    waitShowingTime(console);
 
-    dos.SetColour(7, 0, 0);
-    dos.ClearScreen();
-    dos.SetColour(14, 1, 0);
-    dos.PrintText("Yellow on blue", Ending::NextZone);
-    dos.SetColour(4, 7, 0);
-    dos.PrintText("Red on grey", Ending::NextZone);
-    dos.SetColour(26, 0, 0);
-    dos.PrintText("Blinking bright green", Ending::Newline);
-    dos.SetColour(7, 0, 0);
-    const Text line = dos.ReadLine("Type a line: ", false);
-    dos.PrintText("You typed: [" + line + "]", Ending::Newline);
-    dos.PrintText("Press keys (Esc or q leaves):", Ending::Newline);
+    console.SetColour(7, 0, 0);
+    console.ClearScreen();
+    console.SetColour(14, 1, 0);
+    console.PrintText("Yellow on blue", Ending::NextZone);
+    console.SetColour(4, 7, 0);
+    console.PrintText("Red on grey", Ending::NextZone);
+    console.SetColour(26, 0, 0);
+    console.PrintText("Blinking bright green", Ending::Newline);
+    console.SetColour(7, 0, 0);
+    const Text line = console.ReadLine("Type a line: ", false);
+    console.PrintText("You typed: [" + line + "]", Ending::Newline);
+    console.PrintText("Press keys (Esc or q leaves):", Ending::Newline);
     for (;;) {
-        const dos::Key key = waitShowingTime(dos);
-        dos.PrintText(codes(key), Ending::Newline);
+        const dos::Key key = waitShowingTime(console);
+        console.PrintText(codes(key), Ending::Newline);
         if (key == "\x1b" || key == "q") return;
     }
 }

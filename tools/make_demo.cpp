@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         // library's name; destination and output file are asked each time.
         if (!std::filesystem::exists(demo / "TARSEN.DEF"))
             writeFile(demo / "TARSEN.DEF", "LIBS\r\n\r\n\r\n1\r\n\r\n");
-        tarsen::testing::writeSampleLibraries(demo / "LIBS");
+        tarsen::fixtures::writeSampleLibraries(demo / "LIBS");
     } catch (const std::exception& fault) {
         std::fprintf(stderr, "make_demo: %s\n", fault.what());
         return 1;

@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        tarsen::testing::writeFile(argv[1], tarsen::testing::buildQlb(
-                                                tarsen::testing::symbols(code),
-                                                tarsen::testing::symbols(data)));
+        tarsen::fixtures::writeFile(argv[1], tarsen::fixtures::buildQlb(
+                                                tarsen::fixtures::symbols(code),
+                                                tarsen::fixtures::symbols(data)));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "make_qlb: %s\n", failure.what());
         return 1;

@@ -24,8 +24,6 @@ constexpr std::uint64_t MaximumFreeBytes = 2'147'483'647;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-char upperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string joinHost(const std::string& directory, const std::string& name) {
@@ -104,7 +102,7 @@ std::map<char, std::string> parseDriveMap(const std::optional<std::string>& map)
         if (equals != 1 || !isLetter(entry[0]))
             throw ConfigurationError("TARSEN_DRIVES: \"" + entry +
                                      "\" is not of the form LETTER=DIRECTORY");
-        const char letter = upperLetter(entry[0]);
+        const char letter = capital(entry[0]);
         const std::string directory = entry.substr(2);
         if (directory.empty() || directory[0] != '/')
             throw ConfigurationError(std::string("TARSEN_DRIVES: drive ") + letter +
@@ -152,13 +150,13 @@ DosFileSystem::~DosFileSystem() = default;
 
 char DosFileSystem::currentDrive() const { return drives_->current; }
 
-bool DosFileSystem::hasDrive(char letter) const { return drives_->roots.count(upperLetter(letter)) != 0; }
+bool DosFileSystem::hasDrive(char letter) const { return drives_->roots.count(capital(letter)) != 0; }
 
 std::optional<Device> DosFileSystem::deviceNamed(const Text& dosPath) {
     std::size_t start = dosPath.find_last_of("\\/");
     start = start == Text::npos ? 0 : start + 1;
     if (start == 0 && dosPath.size() >= 2 && dosPath[1] == ':') start = 2;
-    const Text part = names::capitals(dosPath.substr(start));
+    const Text part = capitals(dosPath.substr(start));
     if (!names::isDeviceBase(part)) return std::nullopt;
     const Text base = part.substr(0, part.find('.'));
     if (base == "CON") return Device::Console;
@@ -172,14 +170,12 @@ bool DosFileSystem::matchesPattern(const Text& dosName, const Text& pattern) {
                                  dot == Text::npos ? Text() : dosName.substr(dot + 1), pattern);
 }
 
-Text DosFileSystem::capitals(const Text& text) { return names::capitals(text); }
-
 DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern) {
     ParsedPath parsed;
     Text rest = dosPath;
     parsed.drive = drives_->current;
     if (rest.size() >= 2 && rest[1] == ':' && isLetter(rest[0])) {
-        parsed.drive = upperLetter(rest[0]);
+        parsed.drive = capital(rest[0]);
         rest.erase(0, 2);
     }
     std::vector<Text> typed;
@@ -243,14 +239,14 @@ std::vector<Text> DosFileSystem::currentDirectoryNames(char drive) {
     for (const std::string& part : drives_->currentParts) {
         const Listing listing = listDirectory(host_, directory);
         const names::DirectoryNames::Name* name = listing.names ? listing.names->withHostName(part) : nullptr;
-        dosNames.push_back(name != nullptr ? name->dos : names::capitals(part));
+        dosNames.push_back(name != nullptr ? name->dos : capitals(part));
         directory = joinHost(directory, part);
     }
     return dosNames;
 }
 
 Text DosFileSystem::currentDirectory(char drive) {
-    drive = upperLetter(drive);
+    drive = capital(drive);
     if (!hasDrive(drive)) throw DosError(ErrorNumber::DeviceUnavailable);
     Text path = Text(1, drive) + ":\\";
     const std::vector<Text> dosNames = currentDirectoryNames(drive);
@@ -280,7 +276,7 @@ DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path)
         } else if (listing.error == EACCES) {
             // A directory we may pass through but not read: only the exact name reaches in.
             hostName = part.text;
-            dosName = names::capitals(part.text);
+            dosName = capitals(part.text);
         } else {
             throwHostError(listing.error, HostActivity::Disk, true);
         }
@@ -371,7 +367,7 @@ std::optional<DirectoryEntry> DosFileSystem::find(const Text& dosPath) {
         if (errno == ENOENT) return std::nullopt;
         throwHostError(errno);
     }
-    const Text upper = names::capitals(*path.name);
+    const Text upper = capitals(*path.name);
     const std::size_t dot = upper.find('.');
     return entryFor(directory.host, upper, upper.substr(0, dot),
                     dot == Text::npos ? Text() : upper.substr(dot + 1), *path.name);
@@ -443,7 +439,7 @@ void DosFileSystem::deleteMatching(const Text& pattern,
 }
 
 std::uint32_t DosFileSystem::freeBytes(char drive) {
-    drive = upperLetter(drive);
+    drive = capital(drive);
     if (!hasDrive(drive)) throw DosError(ErrorNumber::DeviceUnavailable);
     struct statvfs status {};
     if (host_.statvfs(drives_->roots.at(drive), status) != 0) throwHostError(errno);

@@ -93,8 +93,6 @@ public:
     // character or none at the end of a half. A pattern without a dot matches
     // names without an extension only.
     static bool matchesPattern(const Text& dosName, const Text& pattern);
-    // Capitals a to z only, as DOS compares names.
-    static Text capitals(const Text& text);
 
     // Every visible entry (file or directory) that the last part of the
     // pattern matches, by wildcards on its DOS name or, for a part without

@@ -51,13 +51,6 @@ Text joinedName(const Text& base, const Text& extension) {
 }
 }  // namespace
 
-Text capitals(const Text& text) {
-    Text out = text;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool isNameCharacter(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return true;
     if (c >= '0' && c <= '9') return true;

@@ -11,9 +11,6 @@
 
 namespace dos::names {
 
-// Capitals a to z only, as DOS compares names.
-Text capitals(const Text& text);
-
 // A character DOS allows in an 8.3 name.
 bool isNameCharacter(unsigned char character);
 // A character no DOS path part may hold (wildcards are checked apart).

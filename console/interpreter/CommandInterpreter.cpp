@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "console/host/FaultInjection.h"
 #include "console/host/HostProcess.h"
 #include "console/host/UniqueFd.h"
+#include "console/interpreter/DirLayout.h"
 
 namespace dos {
 
@@ -81,7 +83,7 @@ Text padded(const Text& text, std::size_t width) {
     return result;
 }
 
-Text formatted(const char* format, auto... values) {
+Text printfText(const char* format, auto... values) {
     char buffer[64];
     const int length = std::snprintf(buffer, sizeof buffer, format, values...);
     return Text(buffer, static_cast<std::size_t>(length));
@@ -92,11 +94,11 @@ Text entryLine(const DirectoryEntry& entry) {
     std::tm time{};
     localtime_r(&entry.modified, &time);
     const int hour = time.tm_hour % 12 == 0 ? 12 : time.tm_hour % 12;
-    return padded(entry.base, 8) + " " + padded(entry.extension, 3) +
+    return padded(entry.base, dir::BaseColumns) + " " + padded(entry.extension, dir::ExtensionColumns) +
            (entry.directory ? Text(" <DIR>   ")
-                            : formatted("%9llu", static_cast<unsigned long long>(entry.size))) +
-           "  " + formatted("%2d-%02d-%02d", time.tm_mon + 1, time.tm_mday, time.tm_year % 100) +
-           "  " + formatted("%2d:%02d%c", hour, time.tm_min, time.tm_hour < 12 ? 'a' : 'p');
+                            : printfText("%9llu", static_cast<unsigned long long>(entry.size))) +
+           "  " + printfText("%2d-%02d-%02d", time.tm_mon + 1, time.tm_mday, time.tm_year % 100) +
+           "  " + printfText("%2d:%02d%c", hour, time.tm_min, time.tm_hour < 12 ? 'a' : 'p');
 }
 
 // The directory a DIR pattern searches, in DOS names, for a listing whose
@@ -116,11 +118,11 @@ Text searchedDirectory(DosFileSystem& files, const Text& pattern) {
     for (char& c : directory)
         if (c == '/') c = '\\';
     if (!directory.empty() && directory[0] == '\\')
-        return DosFileSystem::capitals(Text(1, drive) + ":" + directory);
+        return capitals(Text(1, drive) + ":" + directory);
     Text base = files.currentDirectory(drive);
     if (directory.empty()) return base;
     if (base.back() != '\\') base += '\\';
-    return DosFileSystem::capitals(base + directory);
+    return capitals(base + directory);
 }
 
 // Where a command's output goes: the screen at the cursor, or the file or
@@ -211,12 +213,12 @@ void listDirectory(DosFileSystem& files, const std::vector<Text>& arguments, Com
         result.directory = searchedDirectory(files, pattern);
     }
 
-    out.line("");
-    out.line(" Volume in drive " + Text(1, result.drive) + " has no label");
-    out.line(" Directory of  " + result.directory);
-    out.line("");
+    const std::array<Text, dir::HeaderLines> header{
+        "", " Volume in drive " + Text(1, result.drive) + " has no label", " Directory of  " + result.directory, ""};
+    for (const Text& line : header) out.line(line);
     for (const DirectoryEntry& entry : result.entries) out.line(entryLine(entry));
-    out.line(formatted("%9u File(s) %9lu bytes free", static_cast<unsigned>(result.entries.size()),
+    // Begins with blanks, as dir::NotAnEntry says.
+    out.line(printfText("%9u File(s) %9lu bytes free", static_cast<unsigned>(result.entries.size()),
                        static_cast<unsigned long>(files.freeBytes(result.drive))));
 }
 
@@ -268,7 +270,7 @@ void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& 
 }
 
 bool sameCommand(const Text& word, const char* name) {
-    return DosFileSystem::capitals(word) == name;
+    return capitals(word) == name;
 }
 
 // The terminal handed to the shell, taken back on every way out.

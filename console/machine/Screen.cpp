@@ -6,10 +6,6 @@
 
 namespace dos {
 
-namespace {
-constexpr int ScrollingRows = 24;  // row 25 never scrolls
-}
-
 Screen::Screen() { cells_.fill(Cell{' ', attribute_}); }
 
 void Screen::clear() {

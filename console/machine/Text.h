@@ -14,8 +14,17 @@ enum class Ending {
     NextZone,  // blanks to the next 14-column print zone, or a newline
 };
 
+// Capitals change only the letters a to z, as DOS compares names and keys.
+constexpr char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline Text capitals(Text text) {
+    for (char& c : text) c = capital(c);
+    return text;
+}
+
 constexpr int ScreenRows = 25;
 constexpr int ScreenColumns = 80;
+// The rows that scroll; row 25 never does.
+constexpr int ScrollingRows = ScreenRows - 1;
 constexpr int ZoneWidth = 14;
 
 // Blanks a next-zone ending writes when k characters stand on the line, or -1

@@ -9,7 +9,7 @@
 namespace dos {
 
 struct InputDecoder::Step {
-    enum class Kind { Key, Drop, Incomplete };
+    enum class Kind { Pressed, Drop, Incomplete };
     Kind kind = Kind::Incomplete;
     std::size_t length = 0;
     Key key;
@@ -22,7 +22,7 @@ using Kind = Step::Kind;
 
 constexpr char Esc = '\x1b';
 
-Step pressed(Key key, std::size_t length) { return Step{Kind::Key, length, std::move(key)}; }
+Step pressed(Key key, std::size_t length) { return Step{Kind::Pressed, length, std::move(key)}; }
 Step dropped(std::size_t length) { return Step{Kind::Drop, length, {}}; }
 Step incomplete() { return Step{}; }
 Step pressedOrDropped(const std::optional<Key>& key, std::size_t length) {
@@ -310,7 +310,7 @@ InputDecoder::Result InputDecoder::decode(std::string_view bytes,
             result.rest = std::string(bytes.substr(at));
             break;
         }
-        if (step.kind == Kind::Key) result.keys.push_back(std::move(step.key));
+        if (step.kind == Kind::Pressed) result.keys.push_back(std::move(step.key));
         at += step.length;
     }
     return result;

@@ -41,15 +41,14 @@ TerminalBackend::TerminalBackend(const std::string& device)
         // The program writes where the terminal's cursor is. Row 25 never
         // scrolls, so a cursor on row 24 or below is brought to row 24 by
         // scrolling the terminal up.
-        constexpr int LastScrollingRow = ScreenRows - 1;
-        if (cursor->row > LastScrollingRow && size.rows >= ScreenRows) {
+        if (cursor->row > ScrollingRows && size.rows >= ScreenRows) {
             // Done at the first showing: a program that ends before it shows
             // anything leaves the terminal as it was.
             startScroll_ = "\x1b[" + std::to_string(size.rows) + ";1H";
-            startScroll_.append(static_cast<std::size_t>(std::min(cursor->row, size.rows) - LastScrollingRow), '\n');
-            start_.row = LastScrollingRow;
+            startScroll_.append(static_cast<std::size_t>(std::min(cursor->row, size.rows) - ScrollingRows), '\n');
+            start_.row = ScrollingRows;
         } else {
-            start_.row = std::clamp(cursor->row, 1, LastScrollingRow);
+            start_.row = std::clamp(cursor->row, 1, ScrollingRows);
         }
     }
     renderer_.resize(size);

@@ -16,7 +16,6 @@ constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr std::string_view NormalColours = "\x1b[0m";
 constexpr std::string_view ClearTerminal = "\x1b[H\x1b[2J";
-constexpr int ScrollingRows = 24;  // row 25 never scrolls
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 

@@ -27,7 +27,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tarsen::testing;
+using namespace tarsen::fixtures;
 
 constexpr int Directories = 20;
 constexpr int LibrariesPerDirectory = 100;
@@ -70,7 +70,7 @@ public:
     fs::path output() const { return directory_.path() / "output"; }
 
 private:
-    dos::testing::TemporaryDirectory directory_;
+    dos::test_support::TemporaryDirectory directory_;
 };
 
 const Fixture& fixture() {

@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    dos::testing::TemporaryDirectory drive_;
+    dos::test_support::TemporaryDirectory drive_;
     std::filesystem::path root_;
     dos::HostConfig config_;
     dos::MemoryBackend backend_;

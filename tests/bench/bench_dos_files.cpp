@@ -13,7 +13,7 @@
 
 namespace {
 
-using dos::testing::TemporaryDirectory;
+using dos::test_support::TemporaryDirectory;
 
 struct Drive {
     TemporaryDirectory directory;
@@ -35,7 +35,7 @@ void ListMatchingFiles(benchmark::State& state) {
         char name[64];
         // One in four has a long name and needs an alias.
         std::snprintf(name, sizeof name, i % 4 == 0 ? "library-number-%06d.qlb" : "l%07d.qlb", i);
-        dos::testing::writeHostFile(drive.directory / name, "");
+        dos::test_support::writeHostFile(drive.directory / name, "");
     }
     for (auto _ : state) {
         drive.console->ClearScreen();
@@ -55,7 +55,7 @@ void ReadLibrarySymbols(benchmark::State& state) {
     const std::int32_t nameStart = recordStart + 8 * symbols;
     std::string library(static_cast<std::size_t>(nameStart - 1 + 40 * symbols), '\0');
     for (std::int32_t i = 0; i < symbols; ++i) library[static_cast<std::size_t>(nameStart - 1 + 40 * i)] = 'N';
-    dos::testing::writeHostFile(drive.directory / "big.qlb", library);
+    dos::test_support::writeHostFile(drive.directory / "big.qlb", library);
     std::int64_t bytes = 0;
     for (auto _ : state) {
         drive.console->OpenFile("BIG.QLB", 1, dos::FileMode::Binary);

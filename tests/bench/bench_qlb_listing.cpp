@@ -35,7 +35,7 @@ extern char** environ;
 
 namespace {
 
-using namespace tarsen::testing;
+using namespace tarsen::fixtures;
 using Clock = std::chrono::steady_clock;
 
 // The channel hands its buffer to the host in pieces of this size.
@@ -69,11 +69,11 @@ public:
     const Bytes& expected() const { return expected_; }
     bool runnable() const { return runnable_; }
     bool listingIsRight(const std::string& name) const {
-        return dos::testing::readHostFile(file(name)) == expected_;
+        return dos::test_support::readHostFile(file(name)) == expected_;
     }
 
 private:
-    dos::testing::TemporaryDirectory directory_;
+    dos::test_support::TemporaryDirectory directory_;
     Bytes library_;
     Bytes expected_;
     bool runnable_ = false;

@@ -43,13 +43,13 @@ class StartDirectory {
 public:
     StartDirectory() {
         for (const auto& screen : tarsen::screens::loadScreenSources(screenSources()))
-            dos::testing::writeHostFile(directory_ / screen.imageName, tarsen::screens::imageFile(screen.cells));
-        dos::testing::writeHostFile(directory_ / "TARSEN.DEF", "\r\n\r\n\r\n\r\n\r\n");
+            dos::test_support::writeHostFile(directory_ / screen.imageName, tarsen::screens::imageFile(screen.cells));
+        dos::test_support::writeHostFile(directory_ / "TARSEN.DEF", "\r\n\r\n\r\n\r\n\r\n");
     }
     const std::filesystem::path& path() const { return directory_.path(); }
 
 private:
-    dos::testing::TemporaryDirectory directory_;
+    dos::test_support::TemporaryDirectory directory_;
 };
 
 // Starts the program with the slave side of a new pseudo-terminal as its

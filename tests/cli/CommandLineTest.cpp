@@ -8,17 +8,17 @@
 #include "tests/cli/RunTarsen.h"
 #include "tests/support/HostFiles.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 namespace {
 
 bool hasLineStarting(const std::string& text, const std::string& start) {
     return text.starts_with(start) || text.find("\n" + start) != std::string::npos;
 }
 
-class Directory : public ::testing::Test {
+class Directory : public testing::Test {
 protected:
     Finished run(const std::vector<std::string>& args) { return runTarsen(args, "C", directory_.path()); }
-    dos::testing::TemporaryDirectory directory_;
+    dos::test_support::TemporaryDirectory directory_;
 };
 
 TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
@@ -67,7 +67,7 @@ TEST_F(Directory, MistakesSayWhatWasWrongAndTheShortUsage) {
     };
     for (const Mistake& mistake : mistakes) {
         const Finished run = this->run(mistake.args);
-        const std::string what = ::testing::PrintToString(mistake.args);
+        const std::string what = testing::PrintToString(mistake.args);
         EXPECT_EQ(run.status, 2) << what;
         EXPECT_EQ(run.out, "") << what;
         EXPECT_TRUE(run.err.starts_with("tarsen: ")) << what << run.err;
@@ -82,11 +82,11 @@ TEST_F(Directory, MistakesSayWhatWasWrongAndTheShortUsage) {
 }
 
 TEST_F(Directory, OptionsEndAtTheDoubleDash) {
-    dos::testing::writeHostFile(directory_ / "-odd.qlb", "");
+    dos::test_support::writeHostFile(directory_ / "-odd.qlb", "");
     const Finished run = this->run({"symbols", "--", "-odd.qlb"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "tarsen: -odd.qlb: not a valid Quick Library\n");
 }
 
 }  // namespace
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

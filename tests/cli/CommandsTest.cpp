@@ -13,7 +13,7 @@
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,8 +71,8 @@ public:
     const fs::path& root() const { return directory_.path(); }
 
 private:
-    static void writeFile(const fs::path& path, const Bytes& bytes) { dos::testing::writeHostFile(path, bytes); }
-    dos::testing::TemporaryDirectory directory_;
+    static void writeFile(const fs::path& path, const Bytes& bytes) { dos::test_support::writeHostFile(path, bytes); }
+    dos::test_support::TemporaryDirectory directory_;
 };
 
 const Fixture& fixture() {
@@ -93,7 +93,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-class Commands : public ::testing::TestWithParam<Case> {};
+class Commands : public testing::TestWithParam<Case> {};
 
 TEST_P(Commands, WriteTheirOutputErrorsAndStatus) {
     const Case& c = GetParam();
@@ -108,11 +108,9 @@ TEST_P(Commands, WriteTheirOutputErrorsAndStatus) {
     }
 }
 
-const char* const NotValid = "not a valid Quick Library";
-
 INSTANTIATE_TEST_SUITE_P(
     Symbols, Commands,
-    ::testing::Values(
+    testing::Values(
         Case{"the worked example", {"symbols", "libs/WORKED.QLB"}, Utf8,
              "code DRAWBOX\ncode ReadKeys\ndata SCORES\n", "", 0},
         Case{"run-time names left out, the empty name kept", {"symbols", "libs/FILTERED.QLB"}, Plain,
@@ -155,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, Commands,
-    ::testing::Values(
+    testing::Values(
         Case{"regular .qlb entries in byte order; links to files followed, to directories not",
              {"libraries", "libs"}, Utf8,
              "libs/EMPTY.QLB: not a valid Quick Library\n"
@@ -196,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Find, Commands,
-    ::testing::Values(
+    testing::Values(
         Case{"any letter case, paths in byte order, links to directories not followed, the bad one named",
              {"find", "drawbox", "tree"}, Plain, "tree/a.qlb: code DRAWBOX\ntree/a/b.qlb: code drawBox\n",
              "tarsen: tree/bad.qlb: not a valid Quick Library\n", 0},
@@ -242,8 +240,8 @@ TEST(LongListing, EveryLineOnceInOrder) {
     options.names = NamePlace::BeforeHeader;
     options.entrySegment = 1'000;
     options.shareNames = true;
-    dos::testing::TemporaryDirectory directory;
-    dos::testing::writeHostFile(directory / "LONG.QLB", buildQlb(symbols(names), symbols({"SCORES"}), options));
+    dos::test_support::TemporaryDirectory directory;
+    dos::test_support::writeHostFile(directory / "LONG.QLB", buildQlb(symbols(names), symbols({"SCORES"}), options));
     const Finished run = runTarsen({"symbols", "LONG.QLB"}, Plain, directory.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -251,4 +249,4 @@ TEST(LongListing, EveryLineOnceInOrder) {
 }
 
 }  // namespace
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -10,13 +10,13 @@
 #include "tests/cli/RunTarsen.h"
 #include "tests/support/HostFiles.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 namespace {
 
 namespace fs = std::filesystem;
 
-using dos::testing::readHostFile;
-using dos::testing::writeHostFile;
+using dos::test_support::readHostFile;
+using dos::test_support::writeHostFile;
 
 const char* const Files[] = {"TARSEN.DEF", "cs.ovl", "hdr2.ovl", "main.ovl", "list.ovl", "DEFSET.OVL", "soreg.ovl"};
 
@@ -31,14 +31,14 @@ std::string said(const std::string& what, const std::string& directory) {
     return text;
 }
 
-class Init : public ::testing::Test {
+class Init : public testing::Test {
 protected:
     Finished init(const std::vector<std::string>& args, const std::string& locale = "C") {
         std::vector<std::string> all{"init"};
         all.insert(all.end(), args.begin(), args.end());
         return runTarsen(all, locale, directory_.path());
     }
-    dos::testing::TemporaryDirectory directory_;
+    dos::test_support::TemporaryDirectory directory_;
 };
 
 TEST_F(Init, TheBuiltInImagesAreTheScreenImages) {
@@ -109,4 +109,4 @@ TEST_F(Init, WhatCannotBeMadeIsSaidAndTheRestIsMade) {
 }
 
 }  // namespace
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 struct Finished {
     int status = -1;  // the exit status; -1 when it did not exit
@@ -25,7 +25,7 @@ struct Finished {
 
 inline Finished runTarsen(const std::vector<std::string>& args, const std::string& locale,
                           const std::filesystem::path& directory) {
-    dos::testing::TemporaryDirectory captured;
+    dos::test_support::TemporaryDirectory captured;
     const std::string outFile = captured / "out", errFile = captured / "err";
 
     std::vector<std::string> environment;
@@ -58,9 +58,9 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
     }
     Finished finished;
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    finished.out = dos::testing::readHostFile(outFile);
-    finished.err = dos::testing::readHostFile(errFile);
+    finished.out = dos::test_support::readHostFile(outFile);
+    finished.err = dos::test_support::readHostFile(errFile);
     return finished;
 }
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

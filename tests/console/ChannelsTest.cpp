@@ -16,8 +16,8 @@
 namespace dos {
 namespace {
 
-using testing::DriveFixture;
-using testing::errorOf;
+using test_support::DriveFixture;
+using test_support::errorOf;
 
 std::vector<std::string> hostNames(const std::filesystem::path& directory) {
     std::vector<std::string> names;
@@ -240,7 +240,7 @@ TEST(Channels, ClosingAllFilesHandsThePrintJobOn) {
     c.console->CloseFile(1);
     EXPECT_TRUE(!std::filesystem::exists(spooled) || std::filesystem::file_size(spooled) == 0);
     c.console->CloseAllFiles();
-    EXPECT_EQ(testing::readHostFile(spooled), "a first\r\nb second\r\n");
+    EXPECT_EQ(test_support::readHostFile(spooled), "a first\r\nb second\r\n");
 }
 
 TEST(Channels, CloseOfAChannelThatIsNotOpenDoesNothingAndCloseAllFreesEvery) {
@@ -462,10 +462,10 @@ TEST(Channels, WhereTheDirectoryRefusesANewEntryReplaceRewritesTheFileInPlace) {
 TEST(Channels, InADirectoryOfMode555ReplaceStillSavesAWritableFile) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the save as another user";
     const uid_t nobody = 65534;
-    testing::TemporaryDirectory parent;
+    test_support::TemporaryDirectory parent;
     const std::filesystem::path directory = parent.path() / "locked";
     std::filesystem::create_directory(directory);
-    testing::writeHostFile(directory / "TARSEN.DEF", "old\r\n");
+    test_support::writeHostFile(directory / "TARSEN.DEF", "old\r\n");
     ASSERT_EQ(chown((directory / "TARSEN.DEF").c_str(), nobody, nobody), 0);
     ASSERT_EQ(chmod((directory / "TARSEN.DEF").c_str(), 0644), 0);
     ASSERT_EQ(chmod(directory.c_str(), 0555), 0);
@@ -497,7 +497,7 @@ TEST(Channels, InADirectoryOfMode555ReplaceStillSavesAWritableFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(testing::readHostFile(directory / "TARSEN.DEF"), "new\r\n");
+    EXPECT_EQ(test_support::readHostFile(directory / "TARSEN.DEF"), "new\r\n");
     EXPECT_EQ(statusOf(directory / "TARSEN.DEF").st_ino, before);
     EXPECT_EQ(statusOf(directory / "TARSEN.DEF").st_uid, nobody);
     EXPECT_EQ(hostNames(directory), std::vector<std::string>{"TARSEN.DEF"});
@@ -536,8 +536,8 @@ TEST(Channels, ANewFileThatCannotBeRemovedAfterAFailedReplaceIsLeftAndTheRetryFi
 
 TEST(Channels, AStartRemovesWhatAKilledSaveLeftOnlyOnceItIsStaleAndNobodyWritesIt) {
     DriveFixture c;
-    testing::TemporaryDirectory outside;
-    testing::writeHostFile(outside / "precious", "keep");
+    test_support::TemporaryDirectory outside;
+    test_support::writeHostFile(outside / "precious", "keep");
     const std::vector<std::string> removed = {".TARSEN.DEF.tarsen-abcd1234", ".OUT.LST.tarsen-zz99yy88"};
     const std::vector<std::string> kept = {
         ".TARSEN.DEF.tarsen-fresh123",  // maybe still being written
@@ -573,7 +573,7 @@ TEST(Channels, AStartRemovesWhatAKilledSaveLeftOnlyOnceItIsStaleAndNobodyWritesI
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(hostNames(c.drive.path()), expected);
     EXPECT_TRUE(c.exists("SUB/.TARSEN.DEF.tarsen-abcd1234"));
-    EXPECT_EQ(testing::readHostFile(outside / "precious"), "keep");
+    EXPECT_EQ(test_support::readHostFile(outside / "precious"), "keep");
 }
 
 }  // namespace

@@ -23,10 +23,10 @@
 namespace dos {
 namespace {
 
-using testing::TemporaryDirectory;
-using testing::readHostFile;
-using testing::writeHostFile;
-using testing::writeScript;
+using test_support::TemporaryDirectory;
+using test_support::readHostFile;
+using test_support::writeHostFile;
+using test_support::writeScript;
 
 
 void setModified(const std::string& path, std::time_t when) {
@@ -36,7 +36,7 @@ void setModified(const std::string& path, std::time_t when) {
 
 // Drive C: is a temporary directory holding LIBS with two libraries and some
 // entries that a *.QLB listing must pass over.
-class CommandInterpreterTest : public ::testing::Test {
+class CommandInterpreterTest : public testing::Test {
 protected:
     CommandInterpreterTest() {
         std::filesystem::create_directory(root / "LIBS");
@@ -45,10 +45,10 @@ protected:
         writeHostFile(root / "LIBS/.hidden.qlb", "h");
         writeHostFile(root / "LIBS/README", "r");
         std::filesystem::create_directory(root / "LIBS/OLD");
-        setModified(root / "LIBS/a.qlb", Clock::to_time_t(testing::localTime(1987, 3, 17, 12, 0)));
-        setModified(root / "LIBS/B.QLB", Clock::to_time_t(testing::localTime(2026, 11, 5, 9, 5)));
-        setModified(root / "LIBS/README", Clock::to_time_t(testing::localTime(1999, 12, 31, 23, 59)));
-        setModified(root / "LIBS/OLD", Clock::to_time_t(testing::localTime(2001, 1, 2, 0, 7)));
+        setModified(root / "LIBS/a.qlb", Clock::to_time_t(test_support::localTime(1987, 3, 17, 12, 0)));
+        setModified(root / "LIBS/B.QLB", Clock::to_time_t(test_support::localTime(2026, 11, 5, 9, 5)));
+        setModified(root / "LIBS/README", Clock::to_time_t(test_support::localTime(1999, 12, 31, 23, 59)));
+        setModified(root / "LIBS/OLD", Clock::to_time_t(test_support::localTime(2001, 1, 2, 0, 7)));
         config.drives = "C=" + root.path().string();
         config.currentDirectory = root.path().string();
         config.printer = root / "paper";

@@ -17,7 +17,7 @@
 namespace dos {
 namespace {
 
-using testing::TemporaryDirectory;
+using test_support::TemporaryDirectory;
 
 // Every key of a burst arrives in one read, as when keys are typed faster
 // than the program reads them; the other keys come from the script.
@@ -289,7 +289,7 @@ TEST(ShowScreenImage, BadImagesAreError54ShortDataShownAsFarAsItGoes) {
 
 TEST(ShowScreenImage, ThroughTheConsoleFromADosFile) {
     ConsoleFixture f;
-    testing::writeHostFile(f.drive / "main.ovl", image(0xB800, 0, 2, "M\x1F"));
+    test_support::writeHostFile(f.drive / "main.ovl", image(0xB800, 0, 2, "M\x1F"));
     f.console.ShowScreenImage("MAIN.OVL");
     EXPECT_EQ(f.console.screen().at(1, 1), (Cell{'M', 0x1F}));
     try {
@@ -300,7 +300,7 @@ TEST(ShowScreenImage, ThroughTheConsoleFromADosFile) {
     }
 }
 
-using testing::localTime;
+using test_support::localTime;
 
 TEST(Clock, DateAndTimeRoundedToTheNearestSecond) {
     struct Case {
@@ -383,7 +383,7 @@ TEST(BreakKey, DropsPendingKeysWritesTheBreakScreenAndClosesAllFiles) {
     std::deque<Key> left;
     f.backend.readKeys(left, {});
     EXPECT_TRUE(left.empty()) << "z was not taken as the key";
-    EXPECT_EQ(testing::readHostFile(f.drive / "OUT.TXT"), "kept\r\n");
+    EXPECT_EQ(test_support::readHostFile(f.drive / "OUT.TXT"), "kept\r\n");
 }
 
 TEST(BreakKey, OnTheBreakScreenCtrlCIsJustAKey) {

@@ -13,9 +13,9 @@
 namespace dos {
 namespace {
 
-using testing::DriveFixture;
-using testing::errorOf;
-using testing::TemporaryDirectory;
+using test_support::DriveFixture;
+using test_support::errorOf;
+using test_support::TemporaryDirectory;
 
 std::string rowText(const Screen& screen, int row) {
     std::string text;
@@ -132,7 +132,7 @@ TEST(DosFileSystem, EveryEntryOpensByItsDosNameAndByItsHostNameInAnyCase) {
     };
     for (const Case& test : cases) {
         const std::string host = test.hostName;
-        for (const std::string& name : {std::string(test.dosName), DosFileSystem::capitals(host), host,
+        for (const std::string& name : {std::string(test.dosName), capitals(host), host,
                                         std::string("c:/") + test.dosName, "C:\\SUB.QLB\\..\\" + host}) {
             c.console->OpenFile(name, 1, FileMode::Input);
             EXPECT_EQ(c.console->ReadFileLine(1), test.content) << name;

@@ -13,7 +13,7 @@
 #include "tests/support/HostFiles.h"
 #include "tests/support/MemoryBackend.h"
 
-namespace dos::testing {
+namespace dos::test_support {
 
 class DriveFixture {
 public:
@@ -40,4 +40,4 @@ public:
 };
 
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

@@ -9,7 +9,7 @@
 
 #include "console/machine/Screen.h"
 
-namespace dos::testing {
+namespace dos::test_support {
 
 struct TerminalCell {
     char32_t character = U' ';
@@ -204,4 +204,4 @@ private:
     bool blink_ = false;
 };
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

@@ -12,8 +12,8 @@
 namespace dos {
 namespace {
 
-using testing::DriveFixture;
-using testing::errorOf;
+using test_support::DriveFixture;
+using test_support::errorOf;
 
 struct ErrorCase {
     const char* condition;

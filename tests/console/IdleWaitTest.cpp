@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using testing::TemporaryDirectory;
+using test_support::TemporaryDirectory;
 
 // A back-end whose waits take time on the test clock: a wait lasts until the
 // next key typed is due or until it is over.
@@ -74,7 +74,7 @@ Clock::time_point nextChange(Clock::time_point at) {
 
 TEST(IdleWait, AMenuWithItsClockWakesOnceASecondAndAlwaysShowsTheTime) {
     Fixture f;
-    const Clock::time_point start = testing::localTime(2024, 1, 1, 12, 0, 0, 200);
+    const Clock::time_point start = test_support::localTime(2024, 1, 1, 12, 0, 0, 200);
     f.backend.setTime(start);
     f.backend.typeAt(start + 3300ms, "x");
     f.backend.typeAt(start + 10s, "q");
@@ -117,7 +117,7 @@ TEST(IdleWait, AMenuWithItsClockWakesOnceASecondAndAlwaysShowsTheTime) {
 
 TEST(IdleWait, APromptSleepsBetweenKeysAndEchoesEachAtOnce) {
     Fixture f;
-    const Clock::time_point start = testing::localTime(2024, 1, 1, 12, 0, 0, 0);
+    const Clock::time_point start = test_support::localTime(2024, 1, 1, 12, 0, 0, 0);
     f.backend.setTime(start);
     f.backend.typeAt(start + 2700ms, "a");
     f.backend.typeAt(start + 5200ms, "\r");
@@ -139,7 +139,7 @@ TEST(IdleWait, APromptSleepsBetweenKeysAndEchoesEachAtOnce) {
 
 TEST(IdleWait, EveryPollAfterAChangeOrAKeyAnswersAtOnce) {
     Fixture f;
-    f.backend.setTime(testing::localTime(2024, 1, 1, 12, 0, 0, 0));
+    f.backend.setTime(test_support::localTime(2024, 1, 1, 12, 0, 0, 0));
     f.backend.typeAt(f.backend.now(), "a");
     f.console.ClearScreen();
     EXPECT_EQ(f.console.PollKey(), "a");

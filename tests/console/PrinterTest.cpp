@@ -18,15 +18,15 @@
 namespace dos {
 namespace {
 
-using testing::TemporaryDirectory;
-using testing::readHostFile;
-using testing::writeHostFile;
-using testing::writeScript;
+using test_support::TemporaryDirectory;
+using test_support::readHostFile;
+using test_support::writeHostFile;
+using test_support::writeScript;
 
-using testing::errorOf;
-using testing::endsWithinASecond;
-using testing::pidIn;
-using testing::processRunning;
+using test_support::errorOf;
+using test_support::endsWithinASecond;
+using test_support::pidIn;
+using test_support::processRunning;
 using namespace std::chrono_literals;
 
 HostConfig printerAt(const std::string& target, const std::string& searchPath = "/usr/bin:/bin") {
@@ -49,7 +49,7 @@ struct LayoutCase {
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-class PrinterLayout : public ::testing::TestWithParam<LayoutCase> {};
+class PrinterLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PrinterLayout, PrintsTheseBytes) {
     TemporaryDirectory directory;
@@ -65,7 +65,7 @@ const std::string Names12 = "A        QLB";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterLayout,
-    ::testing::Values(
+    testing::Values(
         LayoutCase{"newline is CR LF", {{"ABC", Ending::Newline}}, "ABC\r\n"},
         LayoutCase{"no ending", {{"AB", Ending::None}, {"C", Ending::None}}, "ABC"},
         LayoutCase{"CR LF after the 80th character",
@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                    repeat(' ', 14) + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
                        "\r\n" + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
                        "  " + Names12 + "\r\n" + Names12}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+    [](const testing::TestParamInfo<LayoutCase>& layout) {
         std::string name;
-        for (const char c : std::string(info.param.what))
+        for (const char c : std::string(layout.param.what))
             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
@@ -198,7 +198,7 @@ struct FailureCase {
     int number;
 };
 
-class PrinterFailure : public ::testing::TestWithParam<FailureCase> {};
+class PrinterFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(PrinterFailure, BecomesItsErrorNumberAndTheRetryPrintsTheSame) {
     TemporaryDirectory directory;
@@ -216,7 +216,7 @@ TEST_P(PrinterFailure, BecomesItsErrorNumberAndTheRetryPrintsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errnos, PrinterFailure,
-                         ::testing::Values(FailureCase{EAGAIN, 24}, FailureCase{ENXIO, 24},
+                         testing::Values(FailureCase{EAGAIN, 24}, FailureCase{ENXIO, 24},
                                            FailureCase{ETIMEDOUT, 24}, FailureCase{EPIPE, 25},
                                            FailureCase{EIO, 57}, FailureCase{ENOSPC, 27},
                                            FailureCase{EFBIG, 27}));

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-namespace dos::testing {
+namespace dos::test_support {
 
 // The other side answers the cursor position report (row 1, column 1) and
 // keeps everything the program wrote.
@@ -97,4 +97,4 @@ private:
     std::string written_;
 };
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

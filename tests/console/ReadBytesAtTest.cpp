@@ -8,8 +8,8 @@
 namespace dos {
 namespace {
 
-using testing::DriveFixture;
-using testing::errorOf;
+using test_support::DriveFixture;
+using test_support::errorOf;
 
 TEST(ReadBytesAt, ReadsWhatTheFileHoldsAtThePositionAndMovesPastIt) {
     DriveFixture c;

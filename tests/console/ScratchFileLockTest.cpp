@@ -17,8 +17,8 @@
 namespace dos {
 namespace {
 
-using testing::TemporaryDirectory;
-using testing::errorOf;
+using test_support::TemporaryDirectory;
+using test_support::errorOf;
 
 // Lets a test act, as another program would, while the console waits.
 class WaitingBackend : public MemoryBackend {
@@ -33,7 +33,7 @@ public:
 };
 
 // Drive C: is a temporary directory, C:\WORK the current directory.
-class ScratchFileLockTest : public ::testing::Test {
+class ScratchFileLockTest : public testing::Test {
 protected:
     ScratchFileLockTest() {
         std::filesystem::create_directory(root.path() / "WORK");

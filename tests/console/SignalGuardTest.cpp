@@ -26,13 +26,13 @@
 namespace dos {
 namespace {
 
-using testing::PseudoTerminal;
-using testing::TemporaryDirectory;
-using testing::pidIn;
-using testing::processRunning;
-using testing::readHostFile;
-using testing::runForked;
-using testing::writeScript;
+using test_support::PseudoTerminal;
+using test_support::TemporaryDirectory;
+using test_support::pidIn;
+using test_support::processRunning;
+using test_support::readHostFile;
+using test_support::runForked;
+using test_support::writeScript;
 
 // A forked program: a known terminal type, and no core files from the
 // signals that would leave one.
@@ -62,7 +62,7 @@ std::string signalName(int signal) {
     return "RT" + std::to_string(signal);
 }
 
-class EndingSignal : public ::testing::TestWithParam<int> {};
+class EndingSignal : public testing::TestWithParam<int> {};
 
 TEST_P(EndingSignal, HandsTheTerminalBackAndEndsTheProgramWithThatSignal) {
     PseudoTerminal pty;
@@ -92,11 +92,11 @@ TEST_P(EndingSignal, HandsTheTerminalBackAndEndsTheProgramWithThatSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
+                         testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
                                            SIGILL, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
                                            SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO,
                                            SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX),
-                         [](const ::testing::TestParamInfo<int>& test) { return signalName(test.param); });
+                         [](const testing::TestParamInfo<int>& test) { return signalName(test.param); });
 
 TEST(SignalGuard, AFileThatGrowsPastTheSizeLimitIsAFullDisk) {
     PseudoTerminal pty;
@@ -122,7 +122,7 @@ TEST(SignalGuard, AFileThatGrowsPastTheSizeLimitIsAFullDisk) {
 }
 
 // The drop's shell, through the console, on a pseudo-terminal.
-class Drop : public ::testing::Test {
+class Drop : public testing::Test {
 protected:
     Drop() {
         config = driveAt(root);
@@ -185,7 +185,7 @@ struct EndDuringDrop {
     std::string shellSaw;   // what its traps wrote
 };
 
-class SignalDuringDrop : public ::testing::TestWithParam<EndDuringDrop> {};
+class SignalDuringDrop : public testing::TestWithParam<EndDuringDrop> {};
 
 TEST_P(SignalDuringDrop, EndsTheShellFirstThenRestoresTheTerminal) {
     PseudoTerminal pty;
@@ -230,14 +230,14 @@ TEST_P(SignalDuringDrop, EndsTheShellFirstThenRestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignalDuringDrop,
-    ::testing::Values(
+    testing::Values(
         EndDuringDrop{"TermPassesOn", SIGTERM, "trap '@TERM' TERM; trap '@HUP' HUP", "TERM\n"},
         EndDuringDrop{"HupPassesOn", SIGHUP, "trap '@TERM' TERM; trap '@HUP' HUP", "HUP\n"},
         EndDuringDrop{"AnInteractiveShellIgnoringTermGetsHup", SIGTERM, "trap '' TERM; trap '@HUP' HUP",
                       "HUP\n"},
         EndDuringDrop{"OtherSignalsAreTheHupOfATerminalGoing", SIGUSR1, "trap '@HUP' HUP", "HUP\n"},
         EndDuringDrop{"AShellIgnoringBothIsKilled", SIGTERM, "trap '' TERM HUP", ""}),
-    [](const ::testing::TestParamInfo<EndDuringDrop>& test) { return std::string(test.param.what); });
+    [](const testing::TestParamInfo<EndDuringDrop>& test) { return std::string(test.param.what); });
 
 }  // namespace
 }  // namespace dos

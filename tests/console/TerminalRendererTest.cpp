@@ -14,8 +14,8 @@
 namespace dos {
 namespace {
 
-using testing::FakeTerminal;
-using testing::TerminalCell;
+using test_support::FakeTerminal;
+using test_support::TerminalCell;
 
 // ANSI colour number of each DOS colour 0-7: DOS counts blue, green, cyan,
 // red, magenta, brown; ANSI red, green, yellow, blue, magenta, cyan.
@@ -28,7 +28,7 @@ TerminalFeatures sixteenColours() {
 }
 
 // The cell a terminal with 16 colours should show for a DOS cell.
-::testing::AssertionResult showsCell(const FakeTerminal& terminal, const Screen& screen, int row, int column) {
+testing::AssertionResult showsCell(const FakeTerminal& terminal, const Screen& screen, int row, int column) {
     const TerminalCell& shown = terminal.at(row, column);
     const Cell& cell = screen.at(row, column);
     const int foreground = Ansi[cell.attribute & 7] + (cell.attribute & 8 ? 8 : 0);
@@ -36,15 +36,15 @@ TerminalFeatures sixteenColours() {
     const bool blink = (cell.attribute & 0x80) != 0;
     if (shown.character == cp437::toUnicode(cell.character) && shown.foreground == foreground &&
         shown.background == background && shown.blink == blink && !shown.bold)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
            << "cell " << row << "," << column << ": shows U+" << std::hex << unsigned(shown.character)
            << " fg " << std::dec << shown.foreground << " bg " << shown.background << " blink " << shown.blink
            << "; screen has " << unsigned(cell.character) << " attribute " << unsigned(cell.attribute);
 }
 
-::testing::AssertionResult showsScreen(const FakeTerminal& terminal, const Screen& screen) {
-    if (!terminal.unknown.empty()) return ::testing::AssertionFailure() << "unknown: " << terminal.unknown;
+testing::AssertionResult showsScreen(const FakeTerminal& terminal, const Screen& screen) {
+    if (!terminal.unknown.empty()) return testing::AssertionFailure() << "unknown: " << terminal.unknown;
     for (int row = 1; row <= ScreenRows; ++row)
         for (int column = 1; column <= ScreenColumns; ++column) {
             if (!screen.isDrawn(row, column)) continue;
@@ -53,11 +53,11 @@ TerminalFeatures sixteenColours() {
     // A hidden cursor may stand wherever the last write left it.
     const ScreenPosition cursor{screen.row(), std::min(screen.column(), ScreenColumns)};
     if (screen.cursorVisible() && !(terminal.cursor() == cursor))
-        return ::testing::AssertionFailure() << "cursor at " << terminal.cursor().row << ","
+        return testing::AssertionFailure() << "cursor at " << terminal.cursor().row << ","
                                              << terminal.cursor().column;
     if (terminal.cursorVisible != screen.cursorVisible())
-        return ::testing::AssertionFailure() << "cursor visibility";
-    return ::testing::AssertionSuccess();
+        return testing::AssertionFailure() << "cursor visibility";
+    return testing::AssertionSuccess();
 }
 
 TEST(TerminalRenderer, TheTerminalShowsTheScreenAfterEveryRender) {

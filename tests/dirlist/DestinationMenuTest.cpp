@@ -11,19 +11,19 @@ namespace {
 
 class DestinationMenu : public ListingTest {
 protected:
-    bool showsMenu(const dos::Screen& screen) { return rowOf(screen, 10) == std::string(80, 'L'); }
+    bool showsMenu(const dos::Screen& screen) { return rowText(screen, 10) == std::string(80, 'L'); }
     bool menuWasShown() {
         return std::any_of(backend_.shown.begin(), backend_.shown.end(),
                            [&](const dos::Screen& s) { return showsMenu(s); });
     }
     bool listingWasShown() {
         return std::any_of(backend_.shown.begin(), backend_.shown.end(), [](const dos::Screen& s) {
-            return rowOf(s, 3).find("Quick Library files in directory") != std::string::npos;
+            return rowText(s, 3).find("Quick Library files in directory") != std::string::npos;
         });
     }
 };
 
-using dos::testing::localTime;
+using dos::test_support::localTime;
 
 TEST_F(DestinationMenu, TheTrimmedDefaultDeviceChoosesTheScreenOrShowsTheMenu) {
     struct Case {
@@ -88,11 +88,11 @@ TEST_F(DestinationMenu, WritesTheDateOnceAndTheTimeAsTheClockRuns) {
 
     // Past midnight the date stays as drawn; the time shown follows the clock.
     const dos::Screen& last = console().screen();
-    EXPECT_EQ(rowOf(last, 2).substr(65, 10), "12-31-2026");
-    EXPECT_EQ(rowOf(last, 2).substr(5, 8), console().CurrentTime());
+    EXPECT_EQ(rowText(last, 2).substr(65, 10), "12-31-2026");
+    EXPECT_EQ(rowText(last, 2).substr(5, 8), console().CurrentTime());
     std::vector<std::string> times;
     for (const dos::Screen& screen : backend_.shown) {
-        const std::string time = rowOf(screen, 2).substr(5, 8);
+        const std::string time = rowText(screen, 2).substr(5, 8);
         if (time[2] == ':' && (times.empty() || times.back() != time)) times.push_back(time);
     }
     ASSERT_GE(times.size(), 4u);
@@ -103,20 +103,20 @@ TEST_F(DestinationMenu, WritesTheDateOnceAndTheTimeAsTheClockRuns) {
     EXPECT_TRUE(std::is_sorted(times.begin(), midnight));
     EXPECT_TRUE(std::is_sorted(midnight, times.end()));
     // The picture stays around them.
-    EXPECT_EQ(rowOf(last, 2).substr(0, 5), "LLLLL");
-    EXPECT_EQ(rowOf(last, 2).substr(13, 52), std::string(52, 'L'));
+    EXPECT_EQ(rowText(last, 2).substr(0, 5), "LLLLL");
+    EXPECT_EQ(rowText(last, 2).substr(13, 52), std::string(52, 'L'));
 }
 
 TEST_F(DestinationMenu, AMissingPictureGoesToTheErrorHandlerWhichShowsItAgain) {
     std::filesystem::rename(root_ / "WORK/list.ovl", root_ / "list.ovl");
     backend_.beforeRead = [&] {
-        if (rowOf(backend_.presented(), 2) == padded("Press ENTER to continue"))
+        if (rowText(backend_.presented(), 2) == padded("Press ENTER to continue"))
             std::filesystem::rename(root_ / "list.ovl", root_ / "WORK/list.ovl");
     };
     backend_.type(" R");
     DISPLAY_QLB_FILES(program());
     EXPECT_TRUE(std::any_of(backend_.shown.begin(), backend_.shown.end(), [](const dos::Screen& s) {
-        return rowOf(s, 1) == padded("(53) File Not Found");
+        return rowText(s, 1) == padded("(53) File Not Found");
     }));
     EXPECT_TRUE(showsMenu(console().screen()));
 }

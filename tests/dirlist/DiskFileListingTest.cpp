@@ -25,7 +25,7 @@ protected:
     bool everShown(const std::string& text) {
         return std::any_of(backend_.shown.begin(), backend_.shown.end(), [&](const dos::Screen& s) {
             for (int r = 1; r <= 25; ++r)
-                if (rowOf(s, r).find(text) != std::string::npos) return true;
+                if (rowText(s, r).find(text) != std::string::npos) return true;
             return false;
         });
     }

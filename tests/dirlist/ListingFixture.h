@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,57 +15,18 @@
 #include "console/Console.h"
 #include "program/Program.h"
 #include "tests/support/HostFiles.h"
-#include "tests/support/MemoryBackend.h"
+#include "tests/support/ProgramHarness.h"
 
 namespace tarsen {
 
-// Keeps every screen the program showed, so that a test can look at the
-// moment a prompt stood on it.
-class RecordingBackend : public dos::MemoryBackend {
-public:
-    void present(const dos::Screen& screen) override {
-        MemoryBackend::present(screen);
-        shown.push_back(screen);
-    }
-    void readKeys(std::deque<dos::Key>& queue, std::chrono::milliseconds maxWait) override {
-        if (beforeRead) beforeRead();
-        MemoryBackend::readKeys(queue, maxWait);
-    }
-    std::vector<dos::Screen> shown;
-    // Called each time the program looks for keys: lets a test change the
-    // world while the program waits.
-    std::function<void()> beforeRead;
-};
+using dos::test_support::readHostFile;
+using dos::test_support::writeHostFile;
+using fixtures::padded;
+using fixtures::RecordingBackend;
+using fixtures::rowText;
+using fixtures::screenImageOf;
 
-inline std::string rowOf(const dos::Screen& screen, int row) {
-    std::string text;
-    for (int column = 1; column <= dos::ScreenColumns; ++column)
-        text += static_cast<char>(screen.at(row, column).character);
-    return text;
-}
-
-inline std::string padded(std::string text) {
-    text.resize(dos::ScreenColumns, ' ');
-    return text;
-}
-
-inline std::string readHostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeHostFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A screen image of the whole text screen: every cell this character.
-inline std::string screenImageOf(char fill) {
-    std::string image{'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
-    for (int cell = 0; cell < dos::ScreenRows * dos::ScreenColumns; ++cell) image += {fill, '\x07'};
-    return image;
-}
-
-class ListingTest : public ::testing::Test {
+class ListingTest : public testing::Test {
 protected:
     void SetUp() override {
         root_ = drive_.path();
@@ -100,11 +58,11 @@ protected:
     }
 
     // The screen as the program left it.
-    std::string row(int row) { return rowOf(console().screen(), row); }
+    std::string row(int row) { return rowText(console().screen(), row); }
     // The screen as it was shown at the last moment that row held text.
     const dos::Screen& shownWith(int row, const std::string& text) {
         for (auto screen = backend_.shown.rbegin(); screen != backend_.shown.rend(); ++screen)
-            if (rowOf(*screen, row) == padded(text)) return *screen;
+            if (rowText(*screen, row) == padded(text)) return *screen;
         ADD_FAILURE() << "row " << row << " never showed \"" << text << "\"";
         static const dos::Screen blank;
         return blank;
@@ -123,7 +81,7 @@ protected:
         return " " + std::to_string(free) + " Bytes free";
     }
 
-    dos::testing::TemporaryDirectory drive_;
+    dos::test_support::TemporaryDirectory drive_;
     std::filesystem::path root_;
     dos::HostConfig config_;
     RecordingBackend backend_;

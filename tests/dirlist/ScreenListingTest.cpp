@@ -36,8 +36,8 @@ TEST_F(ScreenListing, ListsTheLibrariesOfTheTypedDirectory) {
     listTyping("C:\\LIBS");
 
     const dos::Screen& prompting = shownWith(3, PathPrompt);
-    EXPECT_EQ(rowOf(prompting, 1), padded(""));
-    EXPECT_EQ(rowOf(prompting, 2), padded(""));
+    EXPECT_EQ(rowText(prompting, 1), padded(""));
+    EXPECT_EQ(rowText(prompting, 2), padded(""));
     for (int r : {1, 2}) EXPECT_EQ(row(r), padded(""));
     expectRows(3, {heading("C:\\LIBS"), RuleLine, "C:\\WORK", cells({"A", "B"}), freeSpaceLine(), "",
                    ClosingPrompt});
@@ -48,7 +48,7 @@ TEST_F(ScreenListing, IsLightGreyOnBlueUntilTheKeyThenBackInTheStartColours) {
     listTyping("C:\\LIBS");
 
     const dos::Screen& waiting = backend_.presented();
-    EXPECT_EQ(rowOf(waiting, 9), padded(ClosingPrompt));
+    EXPECT_EQ(rowText(waiting, 9), padded(ClosingPrompt));
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c)
             ASSERT_EQ(waiting.at(r, c).attribute, GreyOnBlue) << "row " << r << " column " << c;
@@ -125,7 +125,7 @@ TEST_F(ScreenListing, TakesTheTrimmedDefaultDirectoryWithoutAsking) {
     backend_.type("x");
     DISPLAY_QLB_FILES(program());
     for (const dos::Screen& screen : backend_.shown)
-        ASSERT_EQ(rowOf(screen, 3).find("Please enter"), std::string::npos);
+        ASSERT_EQ(rowText(screen, 3).find("Please enter"), std::string::npos);
     expectRows(3, {heading("C:\\LIBS"), RuleLine, "C:\\WORK", cells({"A", "B"})});
 }
 
@@ -153,7 +153,7 @@ TEST_F(ScreenListing, TheLocalCatchServesOnceAndOnlyWithinTheListing) {
             throw dos::DosError(dos::ErrorNumber::FileNotFound);
         }
     });
-    EXPECT_NE(rowOf(console().screen(), 10).find("(53) File Not Found"), std::string::npos);
+    EXPECT_NE(rowText(console().screen(), 10).find("(53) File Not Found"), std::string::npos);
     EXPECT_EQ(row(11), padded("Press ENTER to continue"));
 }
 

@@ -63,13 +63,13 @@ dos::Text commandFrom(const std::uint8_t* data, std::size_t size) {
 }
 
 struct Setup {
-    dos::testing::TemporaryDirectory scratch;
+    dos::test_support::TemporaryDirectory scratch;
     fs::path drive = scratch.path() / "drive";
     ScriptedBackend backend;
     std::unique_ptr<dos::Console> console;
 
     Setup() {
-        dos::testing::writeHostFile(scratch / "precious", "precious");
+        dos::test_support::writeHostFile(scratch / "precious", "precious");
         makeDrive();
         dos::HostConfig config;
         config.drives = "C=" + drive.string();
@@ -105,9 +105,9 @@ struct Setup {
         fs::create_directories(drive / "LIBS");
         fs::create_directory(drive / "SUB");
         for (const char* name : {"LIBS/A.QLB", "LIBS/b.qlb", "LIBS/READ"})
-            dos::testing::writeHostFile(drive / name, "data");
+            dos::test_support::writeHostFile(drive / name, "data");
         for (const auto& [name, content] : Contents)
-            if (name != "HARD2") dos::testing::writeHostFile(drive / name, content);
+            if (name != "HARD2") dos::test_support::writeHostFile(drive / name, content);
         fs::create_hard_link(drive / "HARD1", drive / "HARD2");
         fs::create_symlink(scratch.path() / "precious", drive / "LINK.TXT");
         mkfifo((drive / "PIPE").c_str(), 0600);
@@ -130,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dos::DosError&) {
     } catch (const ScriptedBackend::OutOfKeys&) {
     }
-    if (dos::testing::readHostFile(setup.scratch / "precious") != "precious") std::abort();
+    if (dos::test_support::readHostFile(setup.scratch / "precious") != "precious") std::abort();
     if (fs::exists(setup.drive / "HARD1") && fs::exists(setup.drive / "HARD2") &&
-        dos::testing::readHostFile(setup.drive / "HARD2") != "hard")
+        dos::test_support::readHostFile(setup.drive / "HARD2") != "hard")
         std::abort();
     if (fs::exists(setup.drive / "PIPE") && !fs::is_fifo(setup.drive / "PIPE")) std::abort();
     return 0;

@@ -27,7 +27,7 @@ public:
 
 // One console for the whole run, its drive C: a scratch directory of its own.
 struct Setup {
-    dos::testing::TemporaryDirectory drive;
+    dos::test_support::TemporaryDirectory drive;
     NoKeys backend;
     std::unique_ptr<dos::Console> console;
 
@@ -54,7 +54,7 @@ int errorOf(const auto& action) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     static Setup setup;
     const std::string data(reinterpret_cast<const char*>(bytes), size);
-    dos::testing::writeHostFile(setup.drive / "TARSEN.DEF", data);
+    dos::test_support::writeHostFile(setup.drive / "TARSEN.DEF", data);
     dos::Console& console = *setup.console;
     console.OpenFile("TARSEN.DEF", 1, dos::FileMode::Input);
 

@@ -36,7 +36,7 @@ public:
 };
 
 struct Setup {
-    dos::testing::TemporaryDirectory drive;
+    dos::test_support::TemporaryDirectory drive;
     ScriptedBackend backend;
     std::unique_ptr<dos::Console> console;
 

@@ -11,12 +11,12 @@
 namespace tarsen {
 namespace {
 
-using testing::ProgramHarness;
-using testing::rowText;
+using fixtures::ProgramHarness;
+using fixtures::rowText;
 
 constexpr std::uint8_t GreyOnBlue = 0x17;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using fixtures::padded;
 
 // The help menu as it must stand, row by row.
 std::vector<std::string> menuRows() {
@@ -62,7 +62,7 @@ struct PageCase {
     std::vector<std::string> lines;
 };
 
-class HelpPage : public ::testing::TestWithParam<PageCase> {};
+class HelpPage : public testing::TestWithParam<PageCase> {};
 
 TEST_P(HelpPage, KeyShowsItsPageFromRowOne) {
     ProgramHarness h;
@@ -78,7 +78,7 @@ TEST_P(HelpPage, KeyShowsItsPageFromRowOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, HelpPage,
-    ::testing::Values(
+    testing::Values(
         PageCase{"1",
                  {"", "                 Help on Setting Global Defaults for TARSEN",
                   "               " + std::string(46, '-'),
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "     The Drop to DOS option allows you to exit to DOS temporarily to",
                   " perform DOS level functions.  To return to TARSEN type <EXIT> at the",
                   " DOS prompt and press <ENTER>", "", "                    Press any key to continue"}}),
-    [](const auto& info) { return "Key" + info.param.key; });
+    [](const auto& page) { return "Key" + page.param.key; });
 
 TEST(Help, AnyKeyOnAPageOnlyReturnsToTheMenu) {
     ProgramHarness h;
@@ -128,7 +128,7 @@ TEST(Help, AnyKeyOnAPageOnlyReturnsToTheMenu) {
     for (int i : {2, 4, 6}) expectMenu(h.backend.shown[i]);
 }
 
-class HelpExit : public ::testing::TestWithParam<std::string> {};
+class HelpExit : public testing::TestWithParam<std::string> {};
 
 TEST_P(HelpExit, LeavesInLightGreyOnBlack) {
     ProgramHarness h;
@@ -138,7 +138,7 @@ TEST_P(HelpExit, LeavesInLightGreyOnBlack) {
     EXPECT_EQ(h.screen().border(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, HelpExit, ::testing::Values("X", "x"));
+INSTANTIATE_TEST_SUITE_P(Keys, HelpExit, testing::Values("X", "x"));
 
 TEST(Help, OtherKeysAreIgnoredSilently) {
     ProgramHarness h;

@@ -7,7 +7,7 @@
 
 #include "qlb/QlbReader.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 // A table of entries every 8 bytes from tableStart, each naming "N" 16 bytes
 // before the header at QHDRPOS, FLAGS 1 except at endAt.
@@ -49,4 +49,4 @@ inline LibraryHeader headerAt(std::int32_t QHDRPOS, std::int16_t SYMSTART = 0) {
     return header;
 }
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

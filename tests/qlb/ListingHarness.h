@@ -11,7 +11,7 @@
 #include "tests/support/ProgramHarness.h"
 #include "tests/support/QlbBuilder.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 class ListingHarness {
 public:
@@ -76,4 +76,4 @@ private:
     Program program_{console_};
 };
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

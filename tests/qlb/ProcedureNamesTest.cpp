@@ -9,7 +9,7 @@
 #include "console/machine/Keys.h"
 #include "tests/qlb/ListingHarness.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 namespace {
 
 const Bytes SampleLibrary = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}));
@@ -249,4 +249,4 @@ TEST(ProcedureNames, AFailedReadOfTheLibraryIsReportedAndReadAgain) {
 }
 
 }  // namespace
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 namespace {
 
 Bytes hex(std::initializer_list<int> values) {
@@ -56,4 +56,4 @@ TEST(QlbBuilder, RefusesOffsetsThatDoNotFitSixteenBits) {
 }
 
 }  // namespace
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

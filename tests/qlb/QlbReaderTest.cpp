@@ -8,7 +8,7 @@
 #include "tests/qlb/ListingHarness.h"
 #include "tests/support/MemoryBackend.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 namespace {
 
 Bytes listing(const std::vector<Bytes>& code, const std::vector<Bytes>& data) {
@@ -232,4 +232,4 @@ TEST(QlbReader, APositionPastTwoGigabytesGoesToTheErrorHandlerAsOverflow) {
 }
 
 }  // namespace
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -16,7 +16,7 @@
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 namespace {
 
 struct Listed {
@@ -212,7 +212,7 @@ TEST(ReaderOverBytes, AHostFileIsReadInPiecesNotWhole) {
     options.entrySegment = 2'000;
     options.size = 4 << 20;
     const Bytes bytes = buildQlb(symbols({"DRAWBOX", "__x", "ReadKeys"}), symbols({"SCORES"}), options);
-    const dos::testing::TemporaryDirectory directory;
+    const dos::test_support::TemporaryDirectory directory;
     writeFile(directory / "LIB.QLB", bytes);
 
     dos::FaultPlan faults;
@@ -241,7 +241,7 @@ TEST(ReaderOverBytes, AHostFileIsReadInPiecesNotWhole) {
 }
 
 TEST(ReaderOverBytes, AHostFileThatCannotBeOpenedOrReadSaysWhyInHostTerms) {
-    const dos::testing::TemporaryDirectory directory;
+    const dos::test_support::TemporaryDirectory directory;
     dos::FaultPlan faults;
     dos::HostCalls host(faults);
     try {
@@ -268,4 +268,4 @@ TEST(ReaderOverBytes, AHostFileThatCannotBeOpenedOrReadSaysWhyInHostTerms) {
 }
 
 }  // namespace
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -7,9 +7,9 @@
 namespace tarsen {
 namespace {
 
-using testing::ProgramHarness;
+using fixtures::ProgramHarness;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using fixtures::padded;
 
 TEST(DefaultsFile, ValuesAreKeptExactlyAsReadAndASixthLineIsIgnored) {
     ProgramHarness h;

@@ -11,9 +11,9 @@
 namespace tarsen {
 namespace {
 
-using testing::ShellHarness;
+using fixtures::ShellHarness;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using fixtures::padded;
 
 const std::string OldDefaults = "old1\r\nold2\r\nold3\r\nold4\r\n\r\nsixth\r\n";
 
@@ -103,8 +103,8 @@ TEST(DefaultsForm, AFileThatCannotBeWrittenIsReportedBeforeAnyEntry) {
     SET_GLOBAL_OPTIONS(h.program);
     ASSERT_FALSE(h.backend.shown.empty());
     const dos::Screen& report = h.backend.shown[0];
-    EXPECT_EQ(testing::rowText(report, 1), padded("(75) Path/File Access Error"));
-    EXPECT_EQ(testing::rowText(report, 2), padded("Press ENTER to continue"));
+    EXPECT_EQ(fixtures::rowText(report, 1), padded("(75) Path/File Access Error"));
+    EXPECT_EQ(fixtures::rowText(report, 2), padded("Press ENTER to continue"));
     EXPECT_EQ(report.at(20, 40).character, ' ');
     EXPECT_EQ(h.readFile("TARSEN.DEF"), "\r\n\r\n\r\n\r\n\r\n");
 }

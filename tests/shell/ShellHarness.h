@@ -8,7 +8,7 @@
 
 #include "tests/support/ProgramHarness.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 struct ShellHarness : ProgramHarness {
     ShellHarness() {
@@ -41,4 +41,4 @@ struct ShellHarness : ProgramHarness {
     }
 };
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

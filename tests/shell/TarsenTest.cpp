@@ -12,9 +12,9 @@
 namespace tarsen {
 namespace {
 
-using testing::ShellHarness;
+using fixtures::ShellHarness;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using fixtures::padded;
 
 // The clock at 13:45:30 local time on 7 March 2027.
 dos::Clock::time_point aMoment() {
@@ -40,9 +40,9 @@ TEST(Tarsen, OrderlyRunShowsTitlesMainScreenAndSignOffAndEndsWithZero) {
     for (const dos::Screen& screen : h.backend.shown)
         if (ShellHarness::shows(screen) == 'M') main = &screen;
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(testing::rowText(*main, 2).substr(65, 10), "03-07-2027");
-    EXPECT_EQ(testing::rowText(*main, 2).substr(5, 8), "13:45:30");
-    EXPECT_EQ(testing::rowText(*main, 2).substr(75, 5), "MMMMM");
+    EXPECT_EQ(fixtures::rowText(*main, 2).substr(65, 10), "03-07-2027");
+    EXPECT_EQ(fixtures::rowText(*main, 2).substr(5, 8), "13:45:30");
+    EXPECT_EQ(fixtures::rowText(*main, 2).substr(75, 5), "MMMMM");
     EXPECT_EQ(main->at(2, 66).attribute, 0x07);
     // The sign-off clears the screen last.
     EXPECT_EQ(h.row(1), std::string(80, ' '));
@@ -61,8 +61,8 @@ TEST(Tarsen, TheTimeOnTheMainScreenFollowsTheClockWhileItWaits) {
     std::set<std::string> dates;
     for (const dos::Screen& screen : h.backend.shown) {
         if (ShellHarness::shows(screen) != 'M') continue;
-        times.insert(testing::rowText(screen, 2).substr(5, 8));
-        dates.insert(testing::rowText(screen, 2).substr(65, 10));
+        times.insert(fixtures::rowText(screen, 2).substr(5, 8));
+        dates.insert(fixtures::rowText(screen, 2).substr(65, 10));
     }
     EXPECT_EQ(dates.size(), 1u);
     EXPECT_GE(times.size(), 4u);
@@ -81,8 +81,8 @@ TEST(Tarsen, PastMidnightTheDateStaysAsDrawnWhileTheTimeRunsOn) {
     bool pastMidnight = false;
     for (const dos::Screen& screen : h.backend.shown) {
         if (ShellHarness::shows(screen) != 'M') continue;
-        dates.insert(testing::rowText(screen, 2).substr(65, 10));
-        pastMidnight |= testing::rowText(screen, 2).substr(5, 8) == "00:00:01";
+        dates.insert(fixtures::rowText(screen, 2).substr(65, 10));
+        pastMidnight |= fixtures::rowText(screen, 2).substr(5, 8) == "00:00:01";
     }
     EXPECT_EQ(dates, std::set<std::string>{"03-07-2027"});
     EXPECT_TRUE(pastMidnight);
@@ -124,8 +124,8 @@ TEST(Tarsen, AMissingMainImageIsReportedAndItsLoadRetried) {
     EXPECT_EQ(run(h.program), 0);
     EXPECT_EQ(h.screensShown(), "CT?MS");
     const dos::Screen& report = h.backend.shown[2];
-    EXPECT_EQ(testing::rowText(report, 1), padded("(53) File Not Found"));
-    EXPECT_EQ(testing::rowText(report, 2), padded("Press ENTER to continue"));
+    EXPECT_EQ(fixtures::rowText(report, 1), padded("(53) File Not Found"));
+    EXPECT_EQ(fixtures::rowText(report, 2), padded("Press ENTER to continue"));
 }
 
 TEST(Tarsen, MainMenuIgnoresOtherKeysAndOpensTheHelpOnHOrh) {
@@ -165,7 +165,7 @@ TEST(Tarsen, DropToDosRunsTheInterpreterAndDrawsTheMainScreenAnew) {
     EXPECT_EQ(h.screensShown(), "CTM?M");
     bool noticeShown = false;
     for (const dos::Screen& screen : h.backend.shown)
-        noticeShown |= testing::rowText(screen, 1) == padded("Type <EXIT> to return to TARSEN");
+        noticeShown |= fixtures::rowText(screen, 1) == padded("Type <EXIT> to return to TARSEN");
     EXPECT_TRUE(noticeShown);
     EXPECT_EQ(h.screen().at(20, 40).character, 'M');
 }

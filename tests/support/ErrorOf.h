@@ -12,7 +12,7 @@ inline void PrintTo(ErrorNumber number, std::ostream* out) { *out << static_cast
 
 }  // namespace dos
 
-namespace dos::testing {
+namespace dos::test_support {
 
 template <typename Action>
 int errorOf(Action&& action) {
@@ -24,4 +24,4 @@ int errorOf(Action&& action) {
     return 0;
 }
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

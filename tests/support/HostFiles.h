@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace dos::testing {
+namespace dos::test_support {
 
 class TemporaryDirectory {
 public:
@@ -50,4 +50,4 @@ inline void writeScript(const std::string& path, const std::string& body) {
     chmod(path.c_str(), 0755);
 }
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

@@ -6,7 +6,7 @@
 
 #include "console/machine/Backend.h"
 
-namespace dos::testing {
+namespace dos::test_support {
 
 inline Clock::time_point localTime(int year, int month, int day, int hour, int minute,
                                    int second = 0, int millisecond = 0) {
@@ -21,4 +21,4 @@ inline Clock::time_point localTime(int year, int month, int day, int hour, int m
     return Clock::from_time_t(std::mktime(&time)) + std::chrono::milliseconds{millisecond};
 }
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

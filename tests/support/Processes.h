@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-namespace dos::testing {
+namespace dos::test_support {
 
 // Runs body in a child process and gives its wait status; the exit status is
 // body's result (99 for an exception). Given a controllingTerminal, the child
@@ -62,4 +62,4 @@ inline pid_t pidIn(const std::string& path) {
     return static_cast<pid_t>(pid);
 }
 
-}  // namespace dos::testing
+}  // namespace dos::test_support

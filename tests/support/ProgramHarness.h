@@ -19,13 +19,14 @@
 #include "tests/support/HostFiles.h"
 #include "tests/support/MemoryBackend.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
-using dos::testing::TemporaryDirectory;
+using dos::test_support::TemporaryDirectory;
 
 // Keeps every distinct screen it was shown, so a test can look at what the
 // program showed while it waited for a key, and lets a test act on the world
-// as each scripted key is handed over (a file appears while a message waits).
+// each time the program looks for keys, or as each scripted key is handed
+// over (a file appears while a message waits).
 class RecordingBackend : public dos::MemoryBackend {
 public:
     void present(const dos::Screen& screen) override {
@@ -33,11 +34,14 @@ public:
         if (shown.empty() || shown.back().cells() != screen.cells()) shown.push_back(screen);
     }
     void readKeys(std::deque<dos::Key>& queue, std::chrono::milliseconds maxWait) override {
+        if (beforeRead) beforeRead();
         const std::size_t before = queue.size();
         MemoryBackend::readKeys(queue, maxWait);
         if (queue.size() > before && afterKey) afterKey(++keysHandedOver);
     }
     std::vector<dos::Screen> shown;
+    // Called each time the program looks for keys.
+    std::function<void()> beforeRead;
     // Called with 1 for the first key handed over, 2 for the second, ...
     std::function<void(int)> afterKey;
     int keysHandedOver = 0;
@@ -48,6 +52,20 @@ inline std::string rowText(const dos::Screen& screen, int row) {
     for (int column = 1; column <= dos::ScreenColumns; ++column)
         text += static_cast<char>(screen.at(row, column).character);
     return text;
+}
+
+// The text padded with blanks to a whole screen row.
+inline std::string padded(std::string text) {
+    text.resize(dos::ScreenColumns, ' ');
+    return text;
+}
+
+// A screen image whose every cell holds the marker, so a test can tell which
+// image stands on the screen.
+inline std::string screenImageOf(char marker) {
+    dos::CellGrid cells;
+    cells.fill(dos::Cell{static_cast<std::uint8_t>(marker), 0x07});
+    return screens::imageFile(cells);
 }
 
 // Drive C: is the directory, and the current directory is its root. The
@@ -80,13 +98,7 @@ struct ProgramHarness {
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(driveC.path() / name); }
 
-    // A screen image whose every cell holds the marker, so a test can tell
-    // which image stands on the screen.
-    void writeImage(const std::string& name, char marker) const {
-        dos::CellGrid cells;
-        cells.fill(dos::Cell{static_cast<std::uint8_t>(marker), 0x07});
-        writeFile(name, screens::imageFile(cells));
-    }
+    void writeImage(const std::string& name, char marker) const { writeFile(name, screenImageOf(marker)); }
     // The names of the entries of drive C:'s root.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
@@ -97,4 +109,4 @@ struct ProgramHarness {
     }
 };
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -5,7 +5,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 namespace {
 constexpr std::size_t ExecutableHeaderSize = 24;
@@ -138,4 +138,4 @@ void writeFile(const std::string& hostPath, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + hostPath);
 }
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

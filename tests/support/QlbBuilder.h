@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 using Bytes = std::string;
 
@@ -68,4 +68,4 @@ std::size_t headerOffset(const QlbOptions& options);
 // Writes bytes to a host file, replacing it.
 void writeFile(const std::string& hostPath, const Bytes& bytes);
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

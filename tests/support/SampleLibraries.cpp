@@ -2,7 +2,7 @@
 
 #include "tests/support/QlbBuilder.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 void writeSampleLibraries(const std::filesystem::path& directory) {
     writeFile(directory / "GRAPHICS.QLB",
@@ -27,4 +27,4 @@ void writeSampleLibraries(const std::filesystem::path& directory) {
               "This file only has the name of a Quick Library.\r\n");
 }
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

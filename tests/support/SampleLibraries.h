@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 // Writes into the directory: GRAPHICS.QLB and KEYBOARD.QLB (small libraries
 // with run-time names among their own), "Statistics Toolkit.qlb" (a long
@@ -11,4 +11,4 @@ namespace tarsen::testing {
 // NOTALIB.QLB (a text file, not a library).
 void writeSampleLibraries(const std::filesystem::path& directory);
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

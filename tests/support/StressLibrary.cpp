@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 std::string stressCodeName(int i) {
     constexpr int DistinctNames = 1'000;
@@ -23,4 +23,4 @@ Bytes stressLibrary() {
     return buildQlb(code, data, options);
 }
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures

@@ -8,7 +8,7 @@
 
 #include "tests/support/QlbBuilder.h"
 
-namespace tarsen::testing {
+namespace tarsen::fixtures {
 
 inline constexpr int StressCodeSymbols = 100'000;
 
@@ -17,4 +17,4 @@ std::string stressCodeName(int i);
 
 Bytes stressLibrary();
 
-}  // namespace tarsen::testing
+}  // namespace tarsen::fixtures
