@@ -13,9 +13,9 @@
 namespace dos {
 namespace {
 
-using testing::errorOf;
-using testing::TemporaryDirectory;
-using testing::writeHostFile;
+using test_support::errorOf;
+using test_support::TemporaryDirectory;
+using test_support::writeHostFile;
 
 constexpr std::int64_t Block = 64 * 1024;
 
@@ -26,7 +26,7 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
-class BlockCacheTest : public ::testing::Test {
+class BlockCacheTest : public testing::Test {
 protected:
     void open(const std::string& bytes) {
         writeHostFile(directory_ / "file", bytes);
