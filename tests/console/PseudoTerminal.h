@@ -7,28 +7,31 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace dos::test_support {
 
-// The other side answers the cursor position report (row 1, column 1) and
-// keeps everything the program wrote.
+// The other side answers each cursor position report with answer (nothing
+// when it is empty), the keys typedFirst typed just before the first answer,
+// and keeps everything the program wrote.
 class PseudoTerminal {
 public:
-    PseudoTerminal() {
+    explicit PseudoTerminal(std::string answer = "\x1b[1;1R", std::string typedFirst = "", int rows = 25)
+        : answer_(std::move(answer)), typedFirst_(std::move(typedFirst)) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master_, 0);
         ::grantpt(master_);
         ::unlockpt(master_);
         path_ = ::ptsname(master_);
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        ::ioctl(master_, TIOCSWINSZ, &size);
+        resize(rows, 80);
         // Held open so the terminal keeps its modes between openings.
         slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
         ::tcgetattr(slave_, &before_);
@@ -44,6 +47,12 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     const std::string& path() const { return path_; }
+    void resize(int rows, int columns) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
     termios modes() const {
         termios now{};
         ::tcgetattr(slave_, &now);
@@ -62,13 +71,26 @@ public:
         std::lock_guard lock(mutex_);
         return written_;
     }
-    // Whether the program wrote this, given a moment to arrive.
-    bool wrote(std::string_view bytes) {
-        for (int i = 0; i < 200; ++i) {
-            if (written().find(bytes) != std::string::npos) return true;
+    // Whether the program wrote this (at or after from), given a moment to
+    // arrive: the wait ends as soon as it is there.
+    bool wrote(std::string_view bytes, std::size_t from = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{5};
+        for (;;) {
+            const std::string soFar = written();
+            if (soFar.size() >= from && soFar.find(bytes, from) != std::string::npos) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds{5});
         }
-        return false;
+    }
+    // Waits until written() holds everything written to the terminal so far:
+    // a marker written from here comes after it, and once the marker has been
+    // read, so has all of that. The marker is then taken out again.
+    void awaitAllWritten() {
+        constexpr std::string_view Marker = "(all written)";
+        ::write(slave_, Marker.data(), Marker.size());
+        ASSERT_TRUE(wrote(Marker));
+        std::lock_guard lock(mutex_);
+        written_.erase(written_.find(Marker), Marker.size());
     }
 
 private:
@@ -82,11 +104,16 @@ private:
             std::lock_guard lock(mutex_);
             const std::size_t before = written_.size();
             written_.append(buffer, static_cast<std::size_t>(got));
-            if (written_.find("\x1b[6n", before >= 3 ? before - 3 : 0) != std::string::npos)
-                ::write(master_, "\x1b[1;1R", 6);
+            // A report split between two reads is found all the same.
+            if (written_.find("\x1b[6n", before >= 3 ? before - 3 : 0) != std::string::npos) {
+                const std::string reply = std::exchange(typedFirst_, "") + answer_;
+                if (!reply.empty()) ::write(master_, reply.data(), reply.size());
+            }
         }
     }
 
+    std::string answer_;
+    std::string typedFirst_;
     int master_ = -1;
     int slave_ = -1;
     std::string path_;

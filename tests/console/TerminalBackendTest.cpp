@@ -3,24 +3,21 @@
 #include "console/terminal/TerminalBackend.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "console/machine/Keys.h"
 #include "console/terminal/Terminfo.h"
+#include "tests/console/PseudoTerminal.h"
 
 namespace dos {
 namespace {
@@ -47,105 +44,17 @@ private:
     std::optional<std::string> before_;
 };
 
-// A pseudo-terminal whose other side answers the cursor position report (if
-// told to) and keeps everything the program wrote.
-class PseudoTerminal {
+// The back-end reads TERM: these tests speak to an xterm, whatever runs them.
+class XtermPseudoTerminal : public test_support::PseudoTerminal {
 public:
-    explicit PseudoTerminal(std::string answer, std::string typedFirst = "", int rows = 25)
-        : answer_(std::move(answer)), typedFirst_(std::move(typedFirst)) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master_, 0);
-        ::grantpt(master_);
-        ::unlockpt(master_);
-        path_ = ::ptsname(master_);
-        resize(rows, 80);
-        // Held open so the terminal keeps its modes between openings.
-        slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
-        ::tcgetattr(slave_, &before_);
-        reader_ = std::thread([this] { serve(); });
-    }
-    ~PseudoTerminal() {
-        stop_ = true;
-        reader_.join();
-        ::close(slave_);
-        ::close(master_);
-    }
-
-    const std::string& path() const { return path_; }
-    void resize(int rows, int columns) {
-        winsize size{};
-        size.ws_row = static_cast<unsigned short>(rows);
-        size.ws_col = static_cast<unsigned short>(columns);
-        ::ioctl(master_, TIOCSWINSZ, &size);
-    }
-    termios modes() const {
-        termios now{};
-        ::tcgetattr(slave_, &now);
-        return now;
-    }
-    const termios& modesBefore() const { return before_; }
-    void type(std::string_view bytes) { ::write(master_, bytes.data(), bytes.size()); }
-    std::string written() {
-        std::lock_guard lock(mutex_);
-        return written_;
-    }
-    // Whether the program wrote this (at or after from), given a moment to
-    // arrive: the wait ends as soon as it is there.
-    bool wrote(std::string_view bytes, std::size_t from = 0) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        for (;;) {
-            const std::string soFar = written();
-            if (soFar.size() >= from && soFar.find(bytes, from) != std::string::npos) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-    // Waits until written() holds everything written to the terminal so far:
-    // a marker written from here comes after it, and once the marker has been
-    // read, so has all of that. The marker is then taken out again.
-    void awaitAllWritten() {
-        constexpr std::string_view Marker = "(all written)";
-        ::write(slave_, Marker.data(), Marker.size());
-        ASSERT_TRUE(wrote(Marker));
-        std::lock_guard lock(mutex_);
-        written_.erase(written_.find(Marker), Marker.size());
-    }
+    using PseudoTerminal::PseudoTerminal;
 
 private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 10) <= 0) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0) continue;
-            std::lock_guard lock(mutex_);
-            written_.append(buffer, static_cast<std::size_t>(got));
-            if (!answered_ && written_.find("\x1b[6n") != std::string::npos) {
-                answered_ = true;
-                const std::string reply = typedFirst_ + answer_;
-                if (!reply.empty()) ::write(master_, reply.data(), reply.size());
-            }
-        }
-    }
-
-    // The back-end reads TERM: these tests speak to an xterm, whatever runs them.
     TerminalType type_{"xterm-256color"};
-    std::string answer_;
-    std::string typedFirst_;
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-    termios before_{};
-    std::thread reader_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::string written_;
-    bool answered_ = false;
 };
 
 TEST(TerminalBackend, RawWhileRunningAndHandedBackAfter) {
-    PseudoTerminal pty("\x1b[7;1R");
+    XtermPseudoTerminal pty("\x1b[7;1R");
     {
         TerminalBackend backend(pty.path());
         Screen screen;
@@ -166,7 +75,7 @@ TEST(TerminalBackend, RawWhileRunningAndHandedBackAfter) {
 }
 
 TEST(TerminalBackend, StartsAtTheTerminalsCursorAndKeepsKeysTypedMeanwhile) {
-    PseudoTerminal pty("\x1b[7;1R", "ab");
+    XtermPseudoTerminal pty("\x1b[7;1R", "ab");
     TerminalBackend backend(pty.path());
     ASSERT_TRUE(backend.startPosition().has_value());
     EXPECT_EQ(*backend.startPosition(), (ScreenPosition{7, 1}));
@@ -176,7 +85,7 @@ TEST(TerminalBackend, StartsAtTheTerminalsCursorAndKeepsKeysTypedMeanwhile) {
 }
 
 TEST(TerminalBackend, CursorOnTheLastRowsScrollsTheTerminalUpToRow24) {
-    PseudoTerminal pty("\x1b[25;1R");
+    XtermPseudoTerminal pty("\x1b[25;1R");
     TerminalBackend backend(pty.path());
     EXPECT_EQ(*backend.startPosition(), (ScreenPosition{24, 1}));
     Screen screen;
@@ -186,7 +95,7 @@ TEST(TerminalBackend, CursorOnTheLastRowsScrollsTheTerminalUpToRow24) {
 }
 
 TEST(TerminalBackend, EndingBeforeShowingAnythingLeavesTheTerminalAsItWas) {
-    PseudoTerminal pty("\x1b[25;1R");
+    XtermPseudoTerminal pty("\x1b[25;1R");
     { TerminalBackend backend(pty.path()); }
     EXPECT_TRUE(pty.wrote("\x1b[6n"));
     pty.awaitAllWritten();
@@ -195,13 +104,13 @@ TEST(TerminalBackend, EndingBeforeShowingAnythingLeavesTheTerminalAsItWas) {
 }
 
 TEST(TerminalBackend, NoCursorReportMeansRowOne) {
-    PseudoTerminal pty("");
+    XtermPseudoTerminal pty("");
     TerminalBackend backend(pty.path());
     EXPECT_EQ(*backend.startPosition(), (ScreenPosition{1, 1}));
 }
 
 TEST(TerminalBackend, ACursorReportAfterItsTimeOutIsNoKey) {
-    PseudoTerminal pty("");
+    XtermPseudoTerminal pty("");
     TerminalBackend backend(pty.path());
     std::deque<Key> keys;
     pty.type("\x1b[1;5Rx");
@@ -210,7 +119,7 @@ TEST(TerminalBackend, ACursorReportAfterItsTimeOutIsNoKey) {
 }
 
 TEST(TerminalBackend, KeysDecodedAndEscAfterItsWait) {
-    PseudoTerminal pty("\x1b[3;1R");
+    XtermPseudoTerminal pty("\x1b[3;1R");
     TerminalBackend backend(pty.path());
     std::deque<Key> keys;
     pty.type("\x1b[A\x03");
@@ -227,7 +136,7 @@ TEST(TerminalBackend, KeysDecodedAndEscAfterItsWait) {
 }
 
 TEST(TerminalBackend, SuspendHandsTheTerminalOverAndResumeRepaintsAll) {
-    PseudoTerminal pty("\x1b[1;1R");
+    XtermPseudoTerminal pty("\x1b[1;1R");
     TerminalBackend backend(pty.path());
     Screen screen;
     screen.clear();
@@ -253,7 +162,7 @@ TEST(TerminalBackend, NoTerminalIsReported) {
 }
 
 TEST(TerminalBackend, WhileTheNoticeStandsKeysAreDroppedButTheBreakKey) {
-    PseudoTerminal pty("\x1b[1;1R", "", 24);
+    XtermPseudoTerminal pty("\x1b[1;1R", "", 24);
     TerminalBackend backend(pty.path());
     EXPECT_FALSE(backend.screenVisible());
     std::deque<Key> keys;
@@ -272,7 +181,7 @@ TEST(TerminalBackend, WhileTheNoticeStandsKeysAreDroppedButTheBreakKey) {
 }
 
 TEST(TerminalBackend, ALongWaitEndsAsSoonAsAKeyOrASignalComes) {
-    PseudoTerminal pty("\x1b[1;1R");
+    XtermPseudoTerminal pty("\x1b[1;1R");
     TerminalBackend backend(pty.path());
     std::deque<Key> keys;
     auto timed = [&](auto&& during) {
@@ -301,7 +210,7 @@ TEST(TerminalBackend, ALongWaitEndsAsSoonAsAKeyOrASignalComes) {
 }
 
 TEST(TerminalBackend, ATerminalThatCannotMoveItsCursorIsRefusedBeforeAByteIsWritten) {
-    PseudoTerminal pty("\x1b[1;1R");
+    XtermPseudoTerminal pty("\x1b[1;1R");
     const TerminalType dumb("dumb");
     try {
         TerminalBackend backend(pty.path());
@@ -315,7 +224,7 @@ TEST(TerminalBackend, ATerminalThatCannotMoveItsCursorIsRefusedBeforeAByteIsWrit
 }
 
 TEST(TerminalBackend, TerminfoSaysWhatTheTerminalCanShow) {
-    PseudoTerminal pty("");
+    XtermPseudoTerminal pty("");
     const int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY);
     struct Case {
         const char* type;
