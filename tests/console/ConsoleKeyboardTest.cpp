@@ -10,6 +10,7 @@
 #include "console/Console.h"
 #include "console/machine/Keys.h"
 #include "console/machine/ScreenImage.h"
+#include "tests/support/DriveConfig.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/MemoryBackend.h"
@@ -53,9 +54,7 @@ struct ConsoleFixture {
     TemporaryDirectory drive;
     BurstBackend backend;
     HostConfig config = [this] {
-        HostConfig c;
-        c.drives = "C=" + drive.path().string();
-        c.currentDirectory = drive.path().string();
+        HostConfig c = test_support::driveConfigAt(drive.path());
         c.printer = drive / "printer.out";
         return c;
     }();

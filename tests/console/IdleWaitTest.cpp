@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "tests/support/DriveConfig.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/MemoryBackend.h"
@@ -57,12 +58,7 @@ private:
 struct Fixture {
     TemporaryDirectory drive;
     SleepingBackend backend;
-    HostConfig config = [this] {
-        HostConfig c;
-        c.drives = "C=" + drive.path().string();
-        c.currentDirectory = drive.path().string();
-        return c;
-    }();
+    HostConfig config = test_support::driveConfigAt(drive.path());
     Console console{backend, config};
 };
 

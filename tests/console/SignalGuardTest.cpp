@@ -20,6 +20,7 @@
 #include "console/machine/DosError.h"
 #include "console/terminal/TerminalBackend.h"
 #include "tests/console/PseudoTerminal.h"
+#include "tests/support/DriveConfig.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/Processes.h"
 
@@ -43,9 +44,7 @@ void prepareChild() {
 }
 
 HostConfig driveAt(const TemporaryDirectory& root) {
-    HostConfig config;
-    config.drives = "C=" + root.path().string();
-    config.currentDirectory = root.path().string();
+    HostConfig config = test_support::driveConfigAt(root.path());
     config.searchPath = "/usr/bin:/bin";
     return config;
 }
