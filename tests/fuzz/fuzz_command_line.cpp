@@ -15,30 +15,13 @@
 #include <string>
 
 #include "console/Console.h"
+#include "tests/fuzz/FuzzConsole.h"
 #include "tests/support/HostFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Keys from a script (the answer to "Are you sure"); waiting past its end
-// ends the input at once.
-class ScriptedBackend : public dos::Backend {
-public:
-    struct OutOfKeys {};
-    std::deque<dos::Key> keys;
-
-    void present(const dos::Screen&) override {}
-    void readKeys(std::deque<dos::Key>& queue, std::chrono::milliseconds) override {
-        if (keys.empty()) throw OutOfKeys{};
-        queue.push_back(keys.front());
-        keys.pop_front();
-    }
-    void beep() override {}
-    void suspend() override {}
-    void resume(const dos::Screen&) override {}
-    dos::Clock::time_point now() override { return {}; }
-};
+using dos::fuzz_support::ScriptedBackend;
 
 // The drive's own files and what they hold.
 const std::map<std::string, std::string> Contents = {
@@ -65,17 +48,14 @@ dos::Text commandFrom(const std::uint8_t* data, std::size_t size) {
 struct Setup {
     dos::test_support::TemporaryDirectory scratch;
     fs::path drive = scratch.path() / "drive";
-    ScriptedBackend backend;
+    ScriptedBackend backend;  // the answer to "Are you sure"
     std::unique_ptr<dos::Console> console;
 
     Setup() {
         dos::test_support::writeHostFile(scratch / "precious", "precious");
         makeDrive();
-        dos::HostConfig config;
-        config.drives = "C=" + drive.string();
-        config.currentDirectory = drive.string();
+        dos::HostConfig config = dos::fuzz_support::fuzzDriveAt(drive);
         config.printer = "/dev/null";
-        config.searchPath = "/nonexistent";
         console = std::make_unique<dos::Console>(backend, config);
     }
 

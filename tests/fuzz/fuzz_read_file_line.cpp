@@ -5,54 +5,24 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "console/Console.h"
+#include "tests/fuzz/FuzzConsole.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
 
 namespace {
 
 constexpr std::size_t LongestText = 32767;
 
-class NoKeys : public dos::Backend {
-public:
-    void present(const dos::Screen&) override {}
-    void readKeys(std::deque<dos::Key>&, std::chrono::milliseconds) override { std::abort(); }
-    void beep() override {}
-    void suspend() override {}
-    void resume(const dos::Screen&) override {}
-    dos::Clock::time_point now() override { return {}; }
-};
-
-// One console for the whole run, its drive C: a scratch directory of its own.
-struct Setup {
-    dos::test_support::TemporaryDirectory drive;
-    NoKeys backend;
-    std::unique_ptr<dos::Console> console;
-
-    Setup() {
-        dos::HostConfig config;
-        config.drives = "C=" + drive.path().string();
-        config.currentDirectory = drive.path().string();
-        config.searchPath = "/nonexistent";
-        console = std::make_unique<dos::Console>(backend, config);
-    }
-};
-
-int errorOf(const auto& action) {
-    try {
-        action();
-    } catch (const dos::DosError& error) {
-        return error.number();
-    }
-    return 0;
-}
+using dos::test_support::errorOf;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    static Setup setup;
+    // No key is scripted: reading a file never waits for one.
+    static dos::fuzz_support::FuzzConsole setup;
     const std::string data(reinterpret_cast<const char*>(bytes), size);
     dos::test_support::writeHostFile(setup.drive / "TARSEN.DEF", data);
     dos::Console& console = *setup.console;

@@ -6,48 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "console/Console.h"
 #include "console/machine/LineEditor.h"
 #include "console/machine/LineItem.h"
-#include "tests/support/HostFiles.h"
+#include "tests/fuzz/FuzzConsole.h"
 
 namespace {
-
-// Keys from a script; waiting past its end ends the input at once.
-class ScriptedBackend : public dos::Backend {
-public:
-    struct OutOfKeys {};
-    std::deque<dos::Key> keys;
-
-    void present(const dos::Screen&) override {}
-    void readKeys(std::deque<dos::Key>& queue, std::chrono::milliseconds) override {
-        if (keys.empty()) throw OutOfKeys{};
-        queue.push_back(keys.front());
-        keys.pop_front();
-    }
-    void beep() override {}
-    void suspend() override {}
-    void resume(const dos::Screen&) override {}
-    dos::Clock::time_point now() override { return {}; }
-};
-
-struct Setup {
-    dos::test_support::TemporaryDirectory drive;
-    ScriptedBackend backend;
-    std::unique_ptr<dos::Console> console;
-
-    Setup() {
-        dos::HostConfig config;
-        config.drives = "C=" + drive.path().string();
-        config.currentDirectory = drive.path().string();
-        config.searchPath = "/nonexistent";
-        console = std::make_unique<dos::Console>(backend, config);
-    }
-};
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
@@ -68,7 +35,7 @@ void checkItem(const dos::Text& item, const dos::Text& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    static dos::fuzz_support::FuzzConsole setup;
     const dos::Text line(reinterpret_cast<const char*>(data), size);
     const std::optional<dos::Text> parsed = dos::parseItem(line);
     if (parsed) {
@@ -98,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<dos::Text> item;
     try {
         item = console.ReadItem("");
-    } catch (const ScriptedBackend::OutOfKeys&) {
+    } catch (const dos::fuzz_support::ScriptedBackend::OutOfKeys&) {
         // Every line typed was refused.
     }
     if (plain) {
