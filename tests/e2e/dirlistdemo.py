@@ -7,6 +7,7 @@ is captured into a file.
 
 import os
 import shutil
+import subprocess
 import tempfile
 
 from tmuxdriver import SOURCE_DIR, Terminal, program
@@ -44,6 +45,11 @@ class Drive:
         with open(path, "wb") as library:
             library.write(b"not read by the listing")
 
+    def make_library(self, name, code=(), data=()):
+        """A real Quick Library in C:\\LIBS, made by make_qlb."""
+        subprocess.run([program("make_qlb"), os.path.join(self.libs, name), "--code", *code, "--data", *data],
+                       check=True)
+
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
@@ -68,17 +74,13 @@ class Drive:
         """tarsen in C:\\WORK, through both title screens to the main menu."""
         term = Terminal([program("tarsen")], cwd=self.work, env=self.env())
         term.__enter__()
-        term.wait_for("Looks inside the Quick Libraries")
-        term.send(" ")
-        term.wait_for("What TARSEN does for you")
-        term.send(" ")
-        term.wait_for("Main Menu")
+        term.to_main_menu()
         return term
 
 
-def sign_off(term):
-    """From the main menu to the end of the program; its exit status."""
-    term.wait_for("Main Menu")
+def sign_off(term, timeout=5.0):
+    """From the main menu (there within timeout) to the end of the program; its exit status."""
+    term.wait_for("Main Menu", timeout)
     term.send("0")
     term.wait_for("Thank you for using TARSEN")
     term.send(" ")

@@ -219,9 +219,7 @@ class ConsoleProbe(unittest.TestCase):
             self.assertTrue(term.cursor()[2], "cursor shown again")
 
     def probe_pid(self, term):
-        shell = int(term.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
-        with open(f"/proc/{shell}/task/{shell}/children") as f:
-            children = [int(p) for p in f.read().split()]
+        children = term.pane_children()
         self.assertEqual(len(children), 1)
         return children[0]
 

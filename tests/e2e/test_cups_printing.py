@@ -32,8 +32,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from dirlistdemo import CLOSING_PROMPT, FILE_HEADING, RULE_LINE, SCREEN_IMAGES  # noqa: E402
-from tmuxdriver import SOURCE_DIR, Terminal, program  # noqa: E402
+from dirlistdemo import CLOSING_PROMPT, FILE_HEADING, RULE_LINE, Drive, sign_off  # noqa: E402
+from tmuxdriver import Terminal, program  # noqa: E402
 
 PDF_BACKEND = "/usr/lib/cups/backend/cups-pdf"
 PDF_PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"
@@ -191,36 +191,20 @@ class CupsPrinting(unittest.TestCase):
     def setUp(self):
         self.cups.run("cupsaccept", QUEUE)
         self.cups.run("cupsenable", QUEUE)
-        self.drive = tempfile.mkdtemp(prefix="tarsen-cups-drive-")
-        self.addCleanup(shutil.rmtree, self.drive, True)
-        self.work = os.path.join(self.drive, "WORK")
-        self.libs = os.path.join(self.drive, "LIBS")
-        os.makedirs(self.work)
-        os.makedirs(self.libs)
-        for image in SCREEN_IMAGES:
-            shutil.copy(os.path.join(SOURCE_DIR, "screens", image), self.work)
-        with open(os.path.join(self.work, "TARSEN.DEF"), "wb") as defaults:
-            defaults.write(b"\r\n" * 5)
+        self.drive = Drive(libraries=())
+        self.addCleanup(self.drive.remove)
         for name in ("A.QLB", "B.QLB"):
-            self.library(name, code=["X"])
-
-    def library(self, name, code=(), data=()):
-        subprocess.run([program("make_qlb"), os.path.join(self.libs, name), "--code", *code, "--data", *data],
-                       check=True)
+            self.drive.make_library(name, code=["X"])
 
     def start(self):
         """tarsen on drive C: of the test, printing through lp, at its main menu."""
-        term = Terminal([program("tarsen")], cwd=self.work, env={"TARSEN_DRIVES": "C=" + self.drive})
+        term = Terminal([program("tarsen")], cwd=self.drive.work, env={"TARSEN_DRIVES": "C=" + self.drive.root})
         term.env.update({k: self.cups.env[k] for k in ("CUPS_SERVER", "CUPS_SERVERROOT", "HOME")})
         for private in ("PRINTER", "LPDEST", "TARSEN_PRINTER"):
             term.env.pop(private, None)
         term.__enter__()
         self.addCleanup(term.__exit__)
-        term.wait_for("Looks inside the Quick Libraries")
-        term.send(" ")
-        term.wait_for("What TARSEN does for you")
-        term.send(" ")
-        term.wait_for("Main Menu")
+        term.to_main_menu()
         return term
 
     def print_directory(self, term):
@@ -233,18 +217,11 @@ class CupsPrinting(unittest.TestCase):
         self.assertNotIn(ERROR_REPORT, term.screen())
         term.send("q")  # to the main screen, which hands the job on
 
-    def sign_off(self, term):
-        term.wait_for("Main Menu", 20)
-        term.send("0")
-        term.wait_for("Thank you for using TARSEN")
-        term.send(" ")
-        self.assertEqual(term.exit_status(), 0)
-
     def assert_directory_listing(self, lines, names="A QLB B QLB"):
         self.assertEqual(lines, [words(FILE_HEADING + "C:\\LIBS"), words(RULE_LINE), names])
 
     def test_the_directory_listing_and_the_library_listing_print_through_lp_into_pdfs(self):
-        self.library("GRAPHICS.QLB", code=["DRAWBOX", "__chkstk", "ReadKeys"], data=["SCORES"])
+        self.drive.make_library("GRAPHICS.QLB", code=["DRAWBOX", "__chkstk", "ReadKeys"], data=["SCORES"])
         before = len(self.cups.pdfs())
         term = self.start()
         self.print_directory(term)
@@ -265,7 +242,7 @@ class CupsPrinting(unittest.TestCase):
         pdfs = self.cups.wait_for_pdfs(before + 2)
         self.assertEqual(self.cups.text_of(pdfs[-1]),
                          ["Code Symbols:", "DRAWBOX", "ReadKeys", "Data Symbols:", "SCORES"])
-        self.sign_off(term)
+        self.assertEqual(sign_off(term, 20), 0)
         self.assertEqual(len(self.cups.pdfs()), before + 2)
 
     def test_a_queue_that_rejects_jobs_is_a_printer_error_reported_and_retried_until_it_accepts(self):
@@ -289,7 +266,7 @@ class CupsPrinting(unittest.TestCase):
         term.wait_for("Main Menu", 20)
         pdfs = self.cups.wait_for_pdfs(pdfs_before + 1)
         self.assertIn(words(FILE_HEADING + "C:\\LIBS"), self.cups.text_of(pdfs[-1]))
-        self.sign_off(term)
+        self.assertEqual(sign_off(term, 20), 0)
         time.sleep(1)
         self.assertEqual(len(self.cups.pdfs()), pdfs_before + 1)
         self.assertEqual(len(self.cups.jobs("all")), jobs_before + 1)
@@ -311,7 +288,7 @@ class CupsPrinting(unittest.TestCase):
         self.cups.run("cupsenable", QUEUE)
         pdfs = self.cups.wait_for_pdfs(before + 1)
         self.assert_directory_listing(self.cups.text_of(pdfs[-1]))
-        self.sign_off(term)
+        self.assertEqual(sign_off(term, 20), 0)
         time.sleep(2)
         self.assertEqual(len(self.cups.pdfs()), before + 1)
         self.assertEqual(len(self.cups.jobs("all")), jobs_before + 1)

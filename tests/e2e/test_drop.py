@@ -29,11 +29,7 @@ def main():
 
         env = {"TARSEN_DRIVES": "C=" + root, "COMSPEC": shell}
         with Terminal([program("tarsen")], cwd=work, env=env) as term:
-            term.wait_for("Looks inside the Quick Libraries", timeout=10)
-            term.send(" ")
-            term.wait_for("What TARSEN does for you")
-            term.send(" ")
-            term.wait_for("Main Menu")
+            term.to_main_menu(timeout=10)
             term.send("4")
             term.wait_for("drop>")
             rows = term.rows()

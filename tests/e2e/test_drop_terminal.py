@@ -5,12 +5,11 @@ while the shell runs ends the shell first and hands the terminal back."""
 import os
 import signal
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from dirlistdemo import Drive  # noqa: E402
-from tmuxdriver import Terminal, program  # noqa: E402
+from tmuxdriver import Terminal, program, running  # noqa: E402
 
 
 def stat_fields(pid):
@@ -18,23 +17,6 @@ def stat_fields(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[2]), int(fields[5])
-
-
-def running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
-
-
-def complete_line_in(path):
-    """The file is there and a whole line is in it: whoever writes it has done so."""
-    try:
-        with open(path) as f:
-            return f.read().endswith("\n")
-    except FileNotFoundError:
-        return False
 
 
 class DropTerminal(unittest.TestCase):
@@ -55,21 +37,13 @@ class DropTerminal(unittest.TestCase):
         term = Terminal([command_line], cwd=self.drive.work, env=env, shell_first=True)
         term.__enter__()
         self.addCleanup(term.__exit__)
-        term.wait_for("Looks inside the Quick Libraries", timeout=10)
-        term.send(" ")
-        term.wait_for("What TARSEN does for you")
-        term.send(" ")
-        term.wait_for("Main Menu")
+        term.to_main_menu(timeout=10)
         return term
 
     def drop(self, term):
         term.send("4")
         term.wait_for("drop>")
-        deadline = time.time() + 5
-        while not complete_line_in(self.pids) and time.time() < deadline:
-            time.sleep(0.05)
-        with open(self.pids) as f:
-            shell, tarsen = (int(n) for n in f.read().split())
+        shell, tarsen = (int(n) for n in term.wait_for_line_in(self.pids).split())
         return shell, tarsen
 
     def test_the_shell_reads_and_writes_the_terminal_with_the_streams_redirected(self):
@@ -106,11 +80,8 @@ class DropTerminal(unittest.TestCase):
         term.wait_for(f"status={status}", timeout=5)
         self.assertFalse(running(shell))
         # The file is there as soon as the shell opens it; stty's line ends it.
-        deadline = time.time() + 5
-        while not complete_line_in(after) and time.time() < deadline:
-            time.sleep(0.05)
-        with open(before) as b, open(after) as a:
-            self.assertEqual(a.read(), b.read())
+        with open(before) as b:
+            self.assertEqual(term.wait_for_line_in(after), b.read())
 
     def test_sigterm_ends_the_shell_too_and_restores_the_terminal(self):
         # An interactive shell ignores SIGTERM; the hang-up that follows ends it.

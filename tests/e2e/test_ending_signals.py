@@ -4,9 +4,7 @@ signal's. A file that grows past the size limit is a full disk, not an end."""
 
 import os
 import signal
-import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -23,11 +21,7 @@ class EndingSignals(unittest.TestCase):
         term = Terminal([command_line], cwd=self.drive.work, env=self.drive.env(), shell_first=True)
         term.__enter__()
         self.addCleanup(term.__exit__)
-        term.wait_for("Looks inside the Quick Libraries", timeout=10)
-        term.send(" ")
-        term.wait_for("What TARSEN does for you")
-        term.send(" ")
-        term.wait_for("Main Menu")
+        term.to_main_menu(timeout=10)
         return term
 
     def test_each_signal_restores_modes_and_cursor_and_gives_its_status(self):
@@ -44,16 +38,14 @@ class EndingSignals(unittest.TestCase):
                 with open(pid_file) as f:
                     os.kill(int(f.read()), sent)
                 term.wait_for(f"status={128 + sent}")
-                term.wait_until(lambda: os.path.exists(after) and os.path.getsize(after) > 0, what="stty -g")
-                with open(before) as b, open(after) as a:
-                    self.assertEqual(a.read(), b.read())
+                with open(before) as b:
+                    self.assertEqual(term.wait_for_line_in(after), b.read())
                 self.assertTrue(term.cursor()[2], "cursor hidden")
                 term.__exit__()
 
     def test_a_listing_past_the_file_size_limit_is_a_full_disk(self):
         names = ["PROCEDURE_NUMBER_%03d" % n for n in range(200)]
-        subprocess.run([program("make_qlb"), os.path.join(self.drive.libs, "BIG.QLB"), "--code", *names],
-                       check=True)
+        self.drive.make_library("BIG.QLB", code=names)
         # dash counts the limit in blocks of 512 bytes: the listing needs about 5 KB.
         term = self.start(f"ulimit -f 2; {program('tarsen')}; echo status=$?")
         term.send("3")

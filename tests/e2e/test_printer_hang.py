@@ -9,15 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from dirlistdemo import Drive  # noqa: E402
-from tmuxdriver import Terminal, program  # noqa: E402
-
-
-def running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
+from tmuxdriver import Terminal, program, running  # noqa: E402
 
 
 class PrinterThatNeverEnds(unittest.TestCase):
@@ -34,12 +26,7 @@ class PrinterThatNeverEnds(unittest.TestCase):
         self.term = Terminal([program("tarsen")], cwd=self.drive.work, env=env)
         self.term.__enter__()
         self.addCleanup(self.term.__exit__)
-        term = self.term
-        term.wait_for("Looks inside the Quick Libraries", timeout=10)
-        term.send(" ")
-        term.wait_for("What TARSEN does for you")
-        term.send(" ")
-        term.wait_for("Main Menu")
+        self.term.to_main_menu(timeout=10)
 
     def print_listing(self):
         term = self.term

@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -39,18 +38,8 @@ class Demo:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def to_main_menu(term):
-    """Leaves the two title screens with a key each."""
-    deadline = time.time() + 10
-    while "Main Menu" not in term.screen():
-        if time.time() > deadline:
-            raise AssertionError("no main menu:\n" + term.screen())
-        term.send(" ")
-        time.sleep(0.2)
-
-
 def start_listing(term, destination_key):
-    to_main_menu(term)
+    term.to_main_menu(timeout=10)
     term.send("3")
     term.wait_for("Output Destination")
     term.send(destination_key)
@@ -83,7 +72,7 @@ class QlbListing(unittest.TestCase):
 
     def test_r_on_the_destination_menu_goes_back(self):
         with self.terminal() as term:
-            to_main_menu(term)
+            term.to_main_menu(timeout=10)
             term.send("3")
             term.wait_for("Output Destination")
             term.send("r")

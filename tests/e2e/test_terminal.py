@@ -20,21 +20,6 @@ BOX_DRAWING = re.compile("[\u2500-\u257f]")
 COLOUR = re.compile(r"\x1b\[(?:[0-9;]*;)?(?:3[0-8]|4[0-8]|9[0-7]|10[0-7])(?:;[0-9;]*)?m")
 
 
-def to_main_menu(term):
-    deadline = time.time() + 10
-    while "Main Menu" not in term.screen():
-        if time.time() > deadline:
-            raise AssertionError("no main menu:\n" + term.screen())
-        term.send(" ")
-        time.sleep(0.2)
-
-
-def child_pid(term):
-    shell = int(term.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
-    with open(f"/proc/{shell}/task/{shell}/children") as f:
-        return int(f.read().split()[0])
-
-
 class HandedBack(unittest.TestCase):
     def assert_clean_from_the_prompt(self, term, status):
         term.wait_for(f"status={status}")
@@ -48,7 +33,7 @@ class HandedBack(unittest.TestCase):
     def test_after_the_break_key_on_the_main_menu_the_prompt_has_clean_rows(self):
         with DemoDirectory() as demo, Terminal([TARSEN, ";", "echo", "status=$?"], cwd=demo.path,
                                                env=demo.environment(), shell_first=True) as term:
-            to_main_menu(term)
+            term.to_main_menu(timeout=10)
             term.send("C-c")
             term.wait_for("Hit any key to return to system")
             term.send("z")
@@ -59,15 +44,15 @@ class HandedBack(unittest.TestCase):
     def test_after_sigterm_the_prompt_has_clean_rows_too(self):
         with DemoDirectory() as demo, Terminal([TARSEN, ";", "echo", "status=$?"], cwd=demo.path,
                                                env=demo.environment(), shell_first=True) as term:
-            to_main_menu(term)
-            os.kill(child_pid(term), signal.SIGTERM)
+            term.to_main_menu(timeout=10)
+            os.kill(term.pane_children()[0], signal.SIGTERM)
             self.assert_clean_from_the_prompt(term, 128 + signal.SIGTERM)
             self.assertTrue(term.cursor()[2], "cursor shown")
 
     def test_a_library_not_found_stays_readable_above_the_prompt(self):
         with DemoDirectory() as demo, Terminal([TARSEN, ";", "echo", "status=$?"], cwd=demo.path,
                                                env=demo.environment(), shell_first=True) as term:
-            to_main_menu(term)
+            term.to_main_menu(timeout=10)
             term.send("3")
             term.wait_for("Output Destination")
             term.send("s")
@@ -81,7 +66,7 @@ class HandedBack(unittest.TestCase):
 class EmptyLibraryName(unittest.TestCase):
     def test_is_a_bad_file_name_reported_again_after_each_key(self):
         with DemoDirectory() as demo, Terminal([TARSEN], cwd=demo.path, env=demo.environment()) as term:
-            to_main_menu(term)
+            term.to_main_menu(timeout=10)
             term.send("3")
             term.wait_for("Output Destination")
             term.send("s")
@@ -104,7 +89,7 @@ class EmptyLibraryName(unittest.TestCase):
 class TooSmall(unittest.TestCase):
     def test_the_notice_names_ctrl_c_and_keys_typed_meanwhile_do_nothing(self):
         with DemoDirectory() as demo, Terminal([TARSEN], cwd=demo.path, env=demo.environment()) as term:
-            to_main_menu(term)
+            term.to_main_menu(timeout=10)
             term.tmux("resize-window", "-x", "80", "-y", "24")
             term.wait_for("press Ctrl+C to leave")
             self.assertIn("80x25", term.screen())
@@ -161,7 +146,7 @@ class TerminalTypes(unittest.TestCase):
     def test_a_terminal_without_colours_gets_none(self):
         with DemoDirectory() as demo, Terminal(["env", "TERM=vt100", TARSEN], cwd=demo.path,
                                                env=demo.environment()) as term:
-            to_main_menu(term)
+            term.to_main_menu(timeout=10)
             screen = term.screen(colours=True)
             self.assertIsNone(COLOUR.search(screen), repr(COLOUR.search(screen)))
             self.assertIn("\x1b[1m", screen, "bright text is bold")
@@ -169,7 +154,7 @@ class TerminalTypes(unittest.TestCase):
             term.wait_for("Select Help Topic")
             self.assertIsNone(COLOUR.search(term.screen(colours=True)))
         with DemoDirectory() as demo, Terminal([TARSEN], cwd=demo.path, env=demo.environment()) as term:
-            to_main_menu(term)
+            term.to_main_menu(timeout=10)
             self.assertIsNotNone(COLOUR.search(term.screen(colours=True)), "the same check sees colours")
 
 

@@ -24,6 +24,24 @@ def program(name):
     return os.path.join(os.path.abspath(BUILD_DIR), name)
 
 
+def running(pid):
+    """The process is there and has not ended (a zombie has)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def complete_line_in(path):
+    """The file is there and a whole line is in it: whoever writes it has done so."""
+    try:
+        with open(path) as f:
+            return f.read().endswith("\n")
+    except FileNotFoundError:
+        return False
+
+
 class Terminal:
     def __init__(self, argv, cwd=None, env=None, width=80, height=25, shell_first=False):
         """argv runs in the pane directly, or, with shell_first, is typed into
@@ -113,6 +131,26 @@ class Terminal:
                 return
             time.sleep(0.03)
         raise AssertionError(f"{what} not met; screen:\n{self.screen()}")
+
+    def wait_for_line_in(self, path, timeout=5.0):
+        """The text of the file once a whole line is in it."""
+        self.wait_until(lambda: complete_line_in(path), timeout, f"a whole line in {path}")
+        with open(path) as f:
+            return f.read()
+
+    def to_main_menu(self, timeout=5.0):
+        """Through both title screens with a key each; timeout is for the first."""
+        self.wait_for("Looks inside the Quick Libraries", timeout=timeout)
+        self.send(" ")
+        self.wait_for("What TARSEN does for you")
+        self.send(" ")
+        self.wait_for("Main Menu")
+
+    def pane_children(self):
+        """The processes the pane's own process started."""
+        shell = int(self.tmux("display-message", "-p", "#{pane_pid}").stdout.strip())
+        with open(f"/proc/{shell}/task/{shell}/children") as f:
+            return [int(pid) for pid in f.read().split()]
 
     def exit_status(self, timeout=5.0):
         """The program's exit status once its pane is dead."""
