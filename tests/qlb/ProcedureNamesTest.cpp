@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "console/host/FaultInjection.h"
 #include "console/machine/Keys.h"
@@ -194,10 +196,23 @@ TEST(ProcedureNames, APrinterListingGoesToThePrinter) {
     EXPECT_EQ(harness.row(2), "");
 }
 
-TEST(ProcedureNames, AFailedWriteIsReportedAndThatLineWrittenAgainOnce) {
-    // A listing long enough to be handed to the host while it is written.
+// A host operation that fails once during a long listing: the failure is
+// reported, the operation done again, and the listing is whole all the same.
+struct FailsOnce {
+    const char* what;
+    const char* namePrefix;
+    dos::HostOperation operation;
+    int failingCall;  // the how-manieth of its kind fails
+    int error;
+    const char* report;
+};
+
+class ProcedureNamesWhenAHostOperationFailsOnce : public testing::TestWithParam<FailsOnce> {};
+
+TEST_P(ProcedureNamesWhenAHostOperationFailsOnce, ReportsItAndListsEveryNameOnce) {
+    const FailsOnce& c = GetParam();
     std::vector<Bytes> names;
-    for (int i = 0; i < 15'000; ++i) names.push_back("SYMBOL_NAME_NUMBER_" + std::to_string(i % 50));
+    for (int i = 0; i < 15'000; ++i) names.push_back(c.namePrefix + std::to_string(i % 50));
     QlbOptions options;
     options.entrySegment = 100;
     options.tableOrder = TableOrder::DataFirst;
@@ -210,10 +225,10 @@ TEST(ProcedureNames, AFailedWriteIsReportedAndThatLineWrittenAgainOnce) {
     harness.put("MYLIB.QLB", buildQlb(symbols(names), symbols({"DATA"}), options));
     harness.keys().type("mylib\r");
     harness.keys().type("x");  // leaves the report
-    harness.console().faults().failOn(dos::HostOperation::Write, 1, ENOSPC);
+    harness.console().faults().failOn(c.operation, c.failingCall, c.error);
 
     EXPECT_EQ(harness.run(), std::nullopt);
-    EXPECT_EQ(harness.row(2), "(61) Disk Full");
+    EXPECT_EQ(harness.row(2), c.report);
     EXPECT_EQ(harness.row(3), "Press ENTER to continue");
     Bytes expected = "Code Symbols:\r\n\r\n";
     for (const Bytes& name : names) expected += "  " + name + "\r\n";
@@ -221,32 +236,16 @@ TEST(ProcedureNames, AFailedWriteIsReportedAndThatLineWrittenAgainOnce) {
     EXPECT_EQ(harness.read("OUT.LST"), expected);
 }
 
-TEST(ProcedureNames, AFailedReadOfTheLibraryIsReportedAndReadAgain) {
-    std::vector<Bytes> names;
-    for (int i = 0; i < 15'000; ++i) names.push_back("SYMBOL_" + std::to_string(i % 50));
-    QlbOptions options;
-    options.entrySegment = 100;
-    options.tableOrder = TableOrder::DataFirst;
-    options.names = NamePlace::BeforeHeader;
-    options.shareNames = true;
-    ListingHarness harness;
-    harness.settings().DEFOUT_DEVICE = "2";
-    harness.settings().DEFPATH_QLB = "C:";
-    harness.settings().DEFOUT_FILE_NAME = "OUT.LST";
-    harness.put("MYLIB.QLB", buildQlb(symbols(names), symbols({"DATA"}), options));
-    harness.keys().type("mylib\r");
-    harness.keys().type("x");  // leaves the report
-    // The two header reads, then the first piece of the code table.
-    harness.console().faults().failOn(dos::HostOperation::Read, 3, EIO);
-
-    EXPECT_EQ(harness.run(), std::nullopt);
-    EXPECT_EQ(harness.row(2), "(57) Device I/O Error");
-    EXPECT_EQ(harness.row(3), "Press ENTER to continue");
-    Bytes expected = "Code Symbols:\r\n\r\n";
-    for (const Bytes& name : names) expected += "  " + name + "\r\n";
-    expected += "\r\nData Symbols:\r\n\r\n  DATA\r\n\r\n";
-    EXPECT_EQ(harness.read("OUT.LST"), expected);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcedureNamesWhenAHostOperationFailsOnce,
+    testing::Values(
+        // A listing long enough to be handed to the host while it is written;
+        // the line that failed is written again, once.
+        FailsOnce{"AWriteOfTheListing", "SYMBOL_NAME_NUMBER_", dos::HostOperation::Write, 1, ENOSPC,
+                  "(61) Disk Full"},
+        // The two header reads, then the first piece of the code table: read again.
+        FailsOnce{"AReadOfTheLibrary", "SYMBOL_", dos::HostOperation::Read, 3, EIO, "(57) Device I/O Error"}),
+    [](const testing::TestParamInfo<FailsOnce>& test) { return std::string(test.param.what); });
 
 }  // namespace
 }  // namespace tarsen::fixtures
