@@ -2,6 +2,7 @@
 rows for the shell, the notice of a terminal too small, terminals that cannot
 move their cursor or show colours, and an empty library name."""
 
+import contextlib
 import os
 import pty
 import re
@@ -15,9 +16,18 @@ from demostage import DemoDirectory  # noqa: E402
 from tmuxdriver import Terminal, program  # noqa: E402
 
 TARSEN = program("tarsen")
+# Typed into a shell, which shows the exit status after it.
+THEN_STATUS = [TARSEN, ";", "echo", "status=$?"]
 BOX_DRAWING = re.compile("[\u2500-\u257f]")
 # SGR parameters that set a colour: 30-37, 38, 40-47, 48, 90-97, 100-107.
 COLOUR = re.compile(r"\x1b\[(?:[0-9;]*;)?(?:3[0-8]|4[0-8]|9[0-7]|10[0-7])(?:;[0-9;]*)?m")
+
+
+@contextlib.contextmanager
+def on_the_demo(argv, **options):
+    """A terminal running argv in a directory of the demo's files."""
+    with DemoDirectory() as demo, Terminal(argv, cwd=demo.path, env=demo.environment(), **options) as term:
+        yield term
 
 
 class HandedBack(unittest.TestCase):
@@ -31,8 +41,7 @@ class HandedBack(unittest.TestCase):
         return rows, prompt
 
     def test_after_the_break_key_on_the_main_menu_the_prompt_has_clean_rows(self):
-        with DemoDirectory() as demo, Terminal([TARSEN, ";", "echo", "status=$?"], cwd=demo.path,
-                                               env=demo.environment(), shell_first=True) as term:
+        with on_the_demo(THEN_STATUS, shell_first=True) as term:
             term.to_main_menu(timeout=10)
             term.send("C-c")
             term.wait_for("Hit any key to return to system")
@@ -42,16 +51,14 @@ class HandedBack(unittest.TestCase):
             self.assertTrue(term.cursor()[2], "cursor shown")
 
     def test_after_sigterm_the_prompt_has_clean_rows_too(self):
-        with DemoDirectory() as demo, Terminal([TARSEN, ";", "echo", "status=$?"], cwd=demo.path,
-                                               env=demo.environment(), shell_first=True) as term:
+        with on_the_demo(THEN_STATUS, shell_first=True) as term:
             term.to_main_menu(timeout=10)
             os.kill(term.pane_children()[0], signal.SIGTERM)
             self.assert_clean_from_the_prompt(term, 128 + signal.SIGTERM)
             self.assertTrue(term.cursor()[2], "cursor shown")
 
     def test_a_library_not_found_stays_readable_above_the_prompt(self):
-        with DemoDirectory() as demo, Terminal([TARSEN, ";", "echo", "status=$?"], cwd=demo.path,
-                                               env=demo.environment(), shell_first=True) as term:
+        with on_the_demo(THEN_STATUS, shell_first=True) as term:
             term.to_main_menu(timeout=10)
             term.send("3")
             term.wait_for("Output Destination")
@@ -65,7 +72,7 @@ class HandedBack(unittest.TestCase):
 
 class EmptyLibraryName(unittest.TestCase):
     def test_is_a_bad_file_name_reported_again_after_each_key(self):
-        with DemoDirectory() as demo, Terminal([TARSEN], cwd=demo.path, env=demo.environment()) as term:
+        with on_the_demo([TARSEN]) as term:
             term.to_main_menu(timeout=10)
             term.send("3")
             term.wait_for("Output Destination")
@@ -88,7 +95,7 @@ class EmptyLibraryName(unittest.TestCase):
 
 class TooSmall(unittest.TestCase):
     def test_the_notice_names_ctrl_c_and_keys_typed_meanwhile_do_nothing(self):
-        with DemoDirectory() as demo, Terminal([TARSEN], cwd=demo.path, env=demo.environment()) as term:
+        with on_the_demo([TARSEN]) as term:
             term.to_main_menu(timeout=10)
             term.tmux("resize-window", "-x", "80", "-y", "24")
             term.wait_for("press Ctrl+C to leave")
@@ -102,9 +109,7 @@ class TooSmall(unittest.TestCase):
             self.assertNotIn("Ctrl+C", term.screen())
 
     def test_ctrl_c_at_the_notice_leaves_at_once_with_a_clear_terminal(self):
-        with DemoDirectory() as demo, Terminal([TARSEN, ";", "echo", "status=$?"], cwd=demo.path,
-                                               env=demo.environment(), shell_first=True,
-                                               height=24) as term:
+        with on_the_demo(THEN_STATUS, shell_first=True, height=24) as term:
             term.wait_for("press Ctrl+C to leave")
             term.send("x")  # dropped: the title screen stays underneath
             term.send("C-c")
@@ -144,8 +149,7 @@ class TerminalTypes(unittest.TestCase):
         self.assertTrue(lines[0].startswith("tarsen: ") and "cursor" in lines[0], lines)
 
     def test_a_terminal_without_colours_gets_none(self):
-        with DemoDirectory() as demo, Terminal(["env", "TERM=vt100", TARSEN], cwd=demo.path,
-                                               env=demo.environment()) as term:
+        with on_the_demo(["env", "TERM=vt100", TARSEN]) as term:
             term.to_main_menu(timeout=10)
             screen = term.screen(colours=True)
             self.assertIsNone(COLOUR.search(screen), repr(COLOUR.search(screen)))
@@ -153,7 +157,7 @@ class TerminalTypes(unittest.TestCase):
             term.send("h")
             term.wait_for("Select Help Topic")
             self.assertIsNone(COLOUR.search(term.screen(colours=True)))
-        with DemoDirectory() as demo, Terminal([TARSEN], cwd=demo.path, env=demo.environment()) as term:
+        with on_the_demo([TARSEN]) as term:
             term.to_main_menu(timeout=10)
             self.assertIsNotNone(COLOUR.search(term.screen(colours=True)), "the same check sees colours")
 
