@@ -70,7 +70,12 @@ void readSymbols(const std::string& path, Visit&& visit) {
         LibraryFile library(path);
         for (const SymbolTable table : {SymbolTable::Code, SymbolTable::Data}) {
             TableWalk walk = library.walk(table);
-            while (const std::optional<SymbolEntry> entry = walk.next()) visit(*entry);
+            for (;;) {
+                walk.forEachHeld(visit);
+                const std::optional<SymbolEntry> entry = walk.next();
+                if (!entry) break;
+                visit(*entry);
+            }
         }
     } catch (const std::system_error& fault) {
         throw LibraryFailure::unreadable(fault.code().message());
