@@ -143,6 +143,10 @@ struct SymbolEntry {
 class TableWalk {
 public:
     TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table);
+    // The walk of another table of the same library, taking over what
+    // before has read (the names, the last run of its table), so that a
+    // library's second walk reads again only what the first did not hold.
+    TableWalk(TableWalk&& before, SymbolTable table);
 
     // The next entry, or nothing once the table has ended. Inline is the way
     // nearly every entry goes: held by the last read of the table, well
@@ -229,6 +233,8 @@ private:
     SymbolTable table_;
     std::int32_t QHDRPOS_;
     std::int64_t NEXTSYM_;  // position of the entry read next
+    std::int16_t SYMSTART_;
+    std::int16_t DATSTART_;
     bool first_ = true;
     bool ended_ = false;
     Piece entries_;  // a run of the table
