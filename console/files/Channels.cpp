@@ -8,13 +8,12 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
-#include <filesystem>
 #include <random>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "console/Console.h"
+#include "console/files/BlockCache.h"
 #include "console/files/HostErrors.h"
 #include "console/host/UniqueFd.h"
 #include "console/machine/DosError.h"
@@ -27,10 +26,6 @@ constexpr int HighestChannel = 255;
 // A text value holds at most this many characters.
 constexpr std::size_t LongestText = 32767;
 constexpr char EndOfData = 26;
-// Reads are served from blocks of this size, up to this many per channel: a
-// library up to 16 MiB is read from the disk once, however it is walked.
-constexpr std::size_t BlockSize = 64 * 1024;
-constexpr std::size_t CachedBlocks = 256;
 
 enum class Kind { Disk, Console, Printer, Null };
 
@@ -87,6 +82,30 @@ void removeStaleReplacements(HostCalls& host, const std::string& directory) {
     }
 }
 
+// The kind of channel a device's name opens; CON and PRN only take output.
+Kind deviceKind(Device device, FileMode mode) {
+    if (device == Device::Null) return Kind::Null;
+    if (!forOutput(mode)) throw DosError(ErrorNumber::BadFileMode);
+    return device == Device::Console ? Kind::Console : Kind::Printer;
+}
+
+// The status of what stands at path; none when nothing does.
+std::optional<struct stat> existingStatus(HostCalls& host, const std::string& path) {
+    struct stat status {};
+    if (host.stat(path, status) == 0) return status;
+    if (errno != ENOENT) throwHostError(errno);
+    return std::nullopt;
+}
+
+// A Replace puts the new file where a link's file is, and leaves the link.
+std::string replacedPath(HostCalls& host, const std::string& path) {
+    struct stat link {};
+    std::string resolved;
+    if (host.lstat(path, link) == 0 && S_ISLNK(link.st_mode) && host.resolvePath(path, resolved) == 0)
+        return resolved;
+    return path;
+}
+
 // A directory that takes no new entry (or no rename over the named file),
 // where the named file itself may still be written.
 bool refusesNewEntry(int errnoValue) { return errnoValue == EACCES || errnoValue == EPERM; }
@@ -103,69 +122,6 @@ void syncDirectory(HostCalls& host, const std::string& directory) {
     if (host.fsync(opened.get()) != 0 && errno != EINVAL) throwHostError(errno);
 }
 }  // namespace
-
-// The blocks of one file that reads have touched.
-class BlockCache {
-public:
-    // The block holding byte offset, or null past the end of the file.
-    const std::string* blockAt(HostCalls& host, int fd, std::int64_t offset) {
-        const std::int64_t index = offset / static_cast<std::int64_t>(BlockSize);
-        if (last_ != nullptr && lastIndex_ == index) return present(offset);
-        auto found = blocks_.find(index);
-        if (found == blocks_.end()) {
-            if (blocks_.size() >= CachedBlocks) evict();
-            std::string data(BlockSize, '\0');
-            const ssize_t got = host.pread(fd, data.data(), BlockSize, static_cast<off_t>(index * BlockSize));
-            if (got < 0) throwHostError(errno);
-            data.resize(static_cast<std::size_t>(got));
-            found = blocks_.emplace(index, Block{std::move(data), 0}).first;
-        }
-        found->second.lastUse = ++uses_;
-        last_ = &found->second.data;
-        lastIndex_ = index;
-        return present(offset);
-    }
-
-    // Copies what the file holds of [offset, offset + count) to out; returns
-    // how many bytes there were.
-    std::size_t read(HostCalls& host, int fd, std::int64_t offset, std::size_t count, char* out) {
-        std::size_t done = 0;
-        while (done < count) {
-            const std::string* block = blockAt(host, fd, offset + static_cast<std::int64_t>(done));
-            if (block == nullptr) break;
-            const std::size_t within = static_cast<std::size_t>((offset + static_cast<std::int64_t>(done)) %
-                                                                static_cast<std::int64_t>(BlockSize));
-            const std::size_t take = std::min(count - done, block->size() - within);
-            std::copy_n(block->data() + within, take, out + done);
-            done += take;
-        }
-        return done;
-    }
-
-private:
-    struct Block {
-        std::string data;  // shorter than BlockSize only where the file ends
-        std::uint64_t lastUse;
-    };
-
-    const std::string* present(std::int64_t offset) const {
-        const auto within = static_cast<std::size_t>(offset % static_cast<std::int64_t>(BlockSize));
-        return within < last_->size() ? last_ : nullptr;
-    }
-
-    void evict() {
-        const auto oldest = std::min_element(blocks_.begin(), blocks_.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUse < b.second.lastUse;
-        });
-        if (last_ == &oldest->second.data) last_ = nullptr;
-        blocks_.erase(oldest);
-    }
-
-    std::unordered_map<std::int64_t, Block> blocks_;
-    std::uint64_t uses_ = 0;
-    const std::string* last_ = nullptr;
-    std::int64_t lastIndex_ = -1;
-};
 
 class Channels::Channel {
 public:
@@ -195,12 +151,47 @@ public:
 
     bool isDisk() const { return kind == Kind::Disk; }
 
-    // The byte at offset, or -1 past the end.
-    int byteAt(HostCalls& host, std::int64_t offset) {
-        const std::string* block = cache.blockAt(host, fd.get(), offset);
-        if (block == nullptr) return -1;
-        return static_cast<unsigned char>((*block)[static_cast<std::size_t>(offset % BlockSize)]);
+    // Input, Binary: the existing file opened for reading.
+    void openToRead(HostCalls& host, const std::string& path) {
+        const int opened = host.open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (opened < 0) throwHostError(errno);
+        fd = UniqueFd(opened);
+        hostPath = path;
     }
+
+    // Output: the file created, or emptied.
+    void createOutput(HostCalls& host, const std::string& path) {
+        const int opened = host.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
+        if (opened < 0) throwHostError(errno, HostActivity::Disk, true);
+        fd = UniqueFd(opened);
+        hostPath = path;
+    }
+
+    // Replace: nothing is created before the close; what Output could not
+    // write is refused now, before anything is written to the channel.
+    void prepareReplace(HostCalls& host, const std::string& path, const std::optional<struct stat>& existing) {
+        if (existing) {
+            if (host.access(path, W_OK) != 0) throwHostError(errno);
+            if (!UniqueFd(host.open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY)))
+                throwHostError(errno, HostActivity::Disk, true);
+            targetIdentity = identityOf(*existing);
+            original = Original{existing->st_mode & 07777, existing->st_uid, existing->st_gid};
+        } else if (host.access(directoryOf(path), W_OK | X_OK) != 0) {
+            throwHostError(errno, HostActivity::Disk, true);
+        }
+        targetPath = path;
+    }
+
+    // What was opened is a regular file, known from now on by its identity.
+    void identify(HostCalls& host) {
+        struct stat status {};
+        if (host.fstat(fd.get(), status) != 0) throwHostError(errno);
+        if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
+        identity = identityOf(status);
+    }
+
+    // The byte at offset, or -1 past the end.
+    int byteAt(HostCalls& host, std::int64_t offset) { return cache.byteAt(host, fd.get(), offset); }
 
     // Hands everything pending to the host; on failure what was not taken
     // stays pending, so a later flush can still deliver it.
@@ -244,7 +235,7 @@ public:
             renameRefused = refusesNewEntry(failure);
         }
         if (failure != 0) {
-            ::unlink(beside.c_str());
+            host.unlink(beside);  // the failure to report is the one before
             if (original && renameRefused) return rewriteInPlace(host);
             throwHostError(failure);
         }
@@ -319,85 +310,40 @@ void Channels::open(const Text& name, int number, FileMode mode) {
     auto opened = std::make_unique<Channel>();
     opened->mode = mode;
     if (const auto device = DosFileSystem::deviceNamed(name)) {
-        switch (*device) {
-        case Device::Console:
-            if (!forOutput(mode)) throw DosError(ErrorNumber::BadFileMode);
-            opened->kind = Kind::Console;
-            break;
-        case Device::Printer:
-            if (!forOutput(mode)) throw DosError(ErrorNumber::BadFileMode);
-            opened->kind = Kind::Printer;
-            break;
-        case Device::Null:
-            opened->kind = Kind::Null;
-            break;
-        }
+        opened->kind = deviceKind(*device, mode);
         channels_[number] = std::move(opened);
         return;
     }
-
     HostCalls& host = files_.host();
-    // FileAlreadyOpen when another channel has this file, and either open is for output.
-    const auto refuseShared = [&](const FileIdentity& identity, const std::string& path) {
-        for (const auto& open : channels_) {
-            if (!open || !open->isDisk()) continue;
-            const bool same = open->identity == identity || open->targetIdentity == identity ||
-                              (!open->targetPath.empty() && open->targetPath == path);
-            if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(ErrorNumber::FileAlreadyOpen);
-        }
-    };
-
     if (!forOutput(mode)) {
         const DirectoryEntry entry = files_.existingFile(name);
-        refuseShared(entry.identity, entry.hostPath);
-        const int fd = host.open(entry.hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) throwHostError(errno);
-        opened->fd = UniqueFd(fd);
-        opened->hostPath = entry.hostPath;
+        refuseShared(entry.identity, entry.hostPath, mode);
+        opened->openToRead(host, entry.hostPath);
     } else {
         std::string path = files_.pathForCreate(name);
-        // A Replace puts the new file where a link's file is, and leaves the link.
-        struct stat link {};
-        if (mode == FileMode::Replace && host.lstat(path, link) == 0 && S_ISLNK(link.st_mode)) {
-            std::error_code unresolved;
-            const std::filesystem::path resolved = std::filesystem::canonical(path, unresolved);
-            if (!unresolved) path = resolved.string();
+        if (mode == FileMode::Replace) path = replacedPath(host, path);
+        const std::optional<struct stat> existing = existingStatus(host, path);
+        if (existing) {
+            if (!S_ISREG(existing->st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
+            refuseShared(identityOf(*existing), path, mode);
         }
-        struct stat existing {};
-        const bool exists = host.stat(path, existing) == 0;
-        if (!exists && errno != ENOENT) throwHostError(errno);
-        if (exists) {
-            if (!S_ISREG(existing.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
-            refuseShared(identityOf(existing), path);
-        }
-        if (mode == FileMode::Output) {
-            const int fd = host.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
-            if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
-            opened->fd = UniqueFd(fd);
-            opened->hostPath = path;
-        } else {
-            // Nothing is created before the close; what Output could not
-            // write is refused now, before anything is written to the channel.
-            if (exists) {
-                if (host.access(path, W_OK) != 0) throwHostError(errno);
-                if (!UniqueFd(host.open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY)))
-                    throwHostError(errno, HostActivity::Disk, true);
-                opened->targetIdentity = identityOf(existing);
-                opened->original = Channel::Original{existing.st_mode & 07777, existing.st_uid, existing.st_gid};
-            } else if (host.access(directoryOf(path), W_OK | X_OK) != 0) {
-                throwHostError(errno, HostActivity::Disk, true);
-            }
-            opened->targetPath = path;
-        }
+        if (mode == FileMode::Output)
+            opened->createOutput(host, path);
+        else
+            opened->prepareReplace(host, path, existing);
     }
-    if (mode != FileMode::Replace) {
-        struct stat status {};
-        if (host.fstat(opened->fd.get(), status) != 0) throwHostError(errno);
-        if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
-        opened->identity = identityOf(status);
-    }
+    if (mode != FileMode::Replace) opened->identify(host);
     if (forOutput(mode)) opened->pending.reserve(WriteBufferSize);
     channels_[number] = std::move(opened);
+}
+
+void Channels::refuseShared(const FileIdentity& identity, const std::string& path, FileMode mode) const {
+    for (const auto& open : channels_) {
+        if (!open || !open->isDisk()) continue;
+        const bool same = open->identity == identity || open->targetIdentity == identity ||
+                          (!open->targetPath.empty() && open->targetPath == path);
+        if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(ErrorNumber::FileAlreadyOpen);
+    }
 }
 
 void Channels::close(int number) {
@@ -451,19 +397,18 @@ Text Channels::readLine(int number) {
     Text line;
     std::int64_t offset = open.position;
     for (;;) {
-        const std::string* block = open.cache.blockAt(host, open.fd.get(), offset);
-        if (block == nullptr) break;
-        const std::size_t within = static_cast<std::size_t>(offset % BlockSize);
-        const std::size_t stop = block->find_first_of(std::string_view("\r\n\x1a", 3), within);
-        const std::size_t end = stop == std::string::npos ? block->size() : stop;
-        if (line.size() + (end - within) > LongestText) throw DosError(ErrorNumber::OutOfStringSpace);
-        line.append(*block, within, end - within);
-        offset += static_cast<std::int64_t>(end - within);
-        if (stop == std::string::npos) continue;
-        if ((*block)[stop] == '\r') {
+        const std::string_view rest = open.cache.from(host, open.fd.get(), offset);
+        if (rest.empty()) break;
+        const std::size_t stop = rest.find_first_of(std::string_view("\r\n\x1a", 3));
+        const std::size_t end = stop == std::string_view::npos ? rest.size() : stop;
+        if (line.size() + end > LongestText) throw DosError(ErrorNumber::OutOfStringSpace);
+        line.append(rest.substr(0, end));
+        offset += static_cast<std::int64_t>(end);
+        if (stop == std::string_view::npos) continue;
+        if (rest[stop] == '\r') {
             ++offset;
             if (open.byteAt(host, offset) == '\n') ++offset;
-        } else if ((*block)[stop] == '\n') {
+        } else if (rest[stop] == '\n') {
             ++offset;  // a line of this host's own text files
         }
         break;

@@ -128,6 +128,9 @@ public:
 private:
     Channel& channel(int number);
     const Channel* find(int number) const;
+    // FileAlreadyOpen when another channel holds this file (a Replace not yet
+    // closed also by its path), and either of the two opens is for output.
+    void refuseShared(const FileIdentity& identity, const std::string& path, FileMode mode) const;
 
     DosFileSystem& files_;
     Printer& printer_;

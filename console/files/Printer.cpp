@@ -157,8 +157,7 @@ void Printer::print(const Text& text, Ending ending) {
 
 void Printer::open() {
     if (destination_.path) {
-        const int fd = ::open(destination_.path->c_str(),
-                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        const int fd = host_.open(*destination_.path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
         if (fd < 0) fail(errno);
         stream_ = UniqueFd(fd);
         return;

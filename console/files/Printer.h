@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/host/FaultInjection.h"
+#include "console/host/HostCalls.h"
 #include "console/host/HostConfig.h"
 #include "console/host/HostProcess.h"
 #include "console/host/UniqueFd.h"
@@ -75,6 +76,7 @@ private:
 
     const HostConfig& config_;
     FaultPlan& faults_;
+    HostCalls host_{faults_};  // a device or file opens through it
     WhileWaiting whileWaiting_;
     Destination destination_;
     int column_ = 0;

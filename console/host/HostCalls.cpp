@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace dos {
@@ -140,6 +141,14 @@ int HostCalls::unlink(const std::string& path) {
 int HostCalls::rename(const std::string& from, const std::string& to) {
     if (planned(HostOperation::Rename) != 0) return -1;
     return std::rename(from.c_str(), to.c_str());
+}
+
+int HostCalls::resolvePath(const std::string& path, std::string& resolved) {
+    if (planned(HostOperation::Status) != 0) return -1;
+    const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+    if (!real) return -1;
+    resolved = real.get();
+    return 0;
 }
 
 int HostCalls::statvfs(const std::string& path, struct statvfs& result) {

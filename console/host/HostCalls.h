@@ -39,6 +39,9 @@ public:
     int access(const std::string& path, int mode);
     int unlink(const std::string& path);
     int rename(const std::string& from, const std::string& to);
+    // The absolute path with every link, "." and ".." resolved, as realpath
+    // gives it.
+    int resolvePath(const std::string& path, std::string& resolved);
     int statvfs(const std::string& path, struct statvfs& result);
     // The names a directory holds, without "." and ".."; -1 with errno on failure.
     int readDirectory(const std::string& path, std::vector<std::string>& names);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/machine/Cp437.h"
+#include "console/terminal/Terminfo.h"
 
 namespace dos {
 
@@ -117,7 +118,7 @@ void TerminalRenderer::appendGlyph(std::string& out, std::uint8_t character) con
 
 void TerminalRenderer::scrollShown(std::string& out, unsigned scrolls) {
     constexpr std::size_t ScrollingCells = ScrollingRows * ScreenColumns;
-    if (scrolls >= ScrollingRows || !features_.scrollRegion) {
+    if (scrolls >= ScrollingRows || features_.scrollRegion.empty()) {
         // Rows 1-24 are drawn anew.
         for (std::size_t i = 0; i < ScrollingCells; ++i) known_.reset(i);
         return;
@@ -126,10 +127,10 @@ void TerminalRenderer::scrollShown(std::string& out, unsigned scrolls) {
     // there before the program drew anything.
     out += NormalColours;
     attribute_.reset();
-    out += "\x1b[1;24r";
+    out += withParameters(features_.scrollRegion, 0, ScrollingRows - 1);
     out += cursorTo(ScrollingRows, 1);
     out.append(scrolls, '\n');
-    out += "\x1b[r";
+    out += withParameters(features_.scrollRegion, 0, size_.rows - 1);
     cursor_.reset();
     const std::size_t moved = scrolls * ScreenColumns;
     for (std::size_t i = 0; i + moved < ScrollingCells; ++i) {
@@ -193,55 +194,68 @@ std::string TerminalRenderer::notice() const {
 std::string TerminalRenderer::render(const Screen& screen) {
     std::string out;
     if (!screenFits()) {
-        if (!noticeShown_) {
-            out += NormalColours;
-            out += ClearTerminal;
-            out += notice();
-            out += features_.hideCursor;
-            noticeShown_ = true;
-            cursorShown_ = false;
-            known_.reset();
-            screenShown_ = nullptr;
-            attribute_.reset();
-            cursor_.reset();
-            borderShown_.reset();
-        }
+        if (!noticeShown_) showNotice(out);
         scrollsShown_ = screen.scrollCount();
         return out;
     }
-    if (noticeShown_) {
-        out += NormalColours;
-        out += ClearTerminal;
-        noticeShown_ = false;
-        attribute_.reset();
-        cursor_.reset();
-    }
-    if (repaintPending_) {
-        repaintPending_ = false;
-        // A screen that still shows the terminal's own text is drawn over it;
-        // any other starts from a clear terminal.
-        if (screen.wholeScreenDrawn()) {
-            out += NormalColours;
-            out += ClearTerminal;
-            scrollsShown_ = screen.scrollCount();  // nothing left on the terminal to scroll
-        }
-        known_.reset();
-        screenShown_ = nullptr;
-        attribute_.reset();
-        cursor_.reset();
-        cursorShown_.reset();
-        borderShown_.reset();
-    }
+    if (noticeShown_) clearNotice(out);
+    if (repaintPending_) startRepaint(out, screen);
     if (&screen != screenShown_ || screen.changes() != changesShown_) {
+        followScrolls(out, screen);
         renderCells(out, screen);
         screenShown_ = &screen;
         changesShown_ = screen.changes();
     }
+    if (borderWanted(screen)) paintBorder(out, screen.border());
+    placeCursor(out, screen);
+    return out;
+}
 
+void TerminalRenderer::forgetTerminal() {
+    known_.reset();
+    screenShown_ = nullptr;
+    attribute_.reset();
+    cursor_.reset();
+    cursorShown_.reset();
+    borderShown_.reset();
+}
+
+void TerminalRenderer::showNotice(std::string& out) {
+    out += NormalColours;
+    out += ClearTerminal;
+    out += notice();
+    out += features_.hideCursor;
+    forgetTerminal();
+    noticeShown_ = true;
+    cursorShown_ = false;
+}
+
+void TerminalRenderer::clearNotice(std::string& out) {
+    out += NormalColours;
+    out += ClearTerminal;
+    noticeShown_ = false;
+    attribute_.reset();
+    cursor_.reset();
+}
+
+void TerminalRenderer::startRepaint(std::string& out, const Screen& screen) {
+    repaintPending_ = false;
+    // A screen that still shows the terminal's own text is drawn over it;
+    // any other starts from a clear terminal.
+    if (screen.wholeScreenDrawn()) {
+        out += NormalColours;
+        out += ClearTerminal;
+        scrollsShown_ = screen.scrollCount();  // nothing left on the terminal to scroll
+    }
+    forgetTerminal();
+}
+
+bool TerminalRenderer::borderWanted(const Screen& screen) const {
     const bool larger = size_.rows > ScreenRows || size_.columns > ScreenColumns;
-    if (larger && screen.wholeScreenDrawn() && borderShown_ != screen.border())
-        paintBorder(out, screen.border());
+    return larger && screen.wholeScreenDrawn() && borderShown_ != screen.border();
+}
 
+void TerminalRenderer::placeCursor(std::string& out, const Screen& screen) {
     // The cursor is brought to the program's only to be shown there: a hidden
     // one stays where the last write left it.
     if (screen.cursorVisible()) {
@@ -252,14 +266,14 @@ std::string TerminalRenderer::render(const Screen& screen) {
         if (cursorShown_ != false) out += features_.hideCursor;
         cursorShown_ = false;
     }
-    return out;
+}
+
+void TerminalRenderer::followScrolls(std::string& out, const Screen& screen) {
+    if (const unsigned scrolls = screen.scrollCount() - scrollsShown_; scrolls != 0) scrollShown(out, scrolls);
+    scrollsShown_ = screen.scrollCount();
 }
 
 void TerminalRenderer::renderCells(std::string& out, const Screen& screen) {
-    if (const unsigned scrolls = screen.scrollCount() - scrollsShown_; scrolls != 0)
-        scrollShown(out, scrolls);
-    scrollsShown_ = screen.scrollCount();
-
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
             if (!screen.isDrawn(row, column)) continue;

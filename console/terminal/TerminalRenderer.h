@@ -27,7 +27,9 @@ struct TerminalFeatures {
     int colours = 8;
     bool bold = true;
     bool blink = true;
-    bool scrollRegion = true;  // ESC [ top ; bottom r
+    // Sets the rows that scroll, the first and the last counted from 0
+    // (terminfo's csr); empty: the terminal has no such region.
+    std::string scrollRegion = "\x1b[%i%p1%d;%p2%dr";
     // Writing the last column leaves the cursor there (no scroll at the bottom right).
     bool eatsNewline = true;
     std::string hideCursor = "\x1b[?25l";
@@ -70,7 +72,16 @@ private:
     bool moveAlongRow(std::string& out, int column);
     void moveTo(std::string& out, int row, int column);
     void setAttribute(std::string& out, std::uint8_t attribute);
+    // The steps of a render.
+    void showNotice(std::string& out);
+    void clearNotice(std::string& out);
+    void startRepaint(std::string& out, const Screen& screen);
+    void followScrolls(std::string& out, const Screen& screen);
     void renderCells(std::string& out, const Screen& screen);
+    bool borderWanted(const Screen& screen) const;
+    void placeCursor(std::string& out, const Screen& screen);
+    // Nothing is known any more of what the terminal shows.
+    void forgetTerminal();
     void scrollShown(std::string& out, unsigned scrolls);
     void paintBorder(std::string& out, int border);
     void appendGlyph(std::string& out, std::uint8_t character) const;

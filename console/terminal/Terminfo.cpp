@@ -51,7 +51,11 @@ TerminalDescription describeTerminal(int fd, bool utf8) {
     description.features.blink = !capability("blink").empty();
     description.features.cursorLeft = capability("cub1");
     if (std::string s = capability("ed"); !s.empty()) description.features.clearToEnd = s;
-    description.features.scrollRegion = !capability("csr").empty();
+    // Its two parameters are rows: a string that would take a text there
+    // (%s, %l) is not one to expand with numbers.
+    const std::string csr = capability("csr");
+    const bool takesText = csr.find("%s") != std::string::npos || csr.find("%l") != std::string::npos;
+    description.features.scrollRegion = takesText ? "" : csr;
     description.features.eatsNewline = flag("xenl") || !flag("am");
     if (std::string s = capability("civis"); !s.empty()) description.features.hideCursor = s;
     if (std::string s = capability("cnorm"); !s.empty()) description.features.showCursor = s;
@@ -79,6 +83,11 @@ TerminalDescription describeTerminal(int fd, bool utf8) {
     }
     del_curterm(cur_term);
     return description;
+}
+
+std::string withParameters(const std::string& capability, int first, int second) {
+    const char* expanded = tiparm(capability.c_str(), first, second);
+    return expanded != nullptr ? expanded : "";
 }
 
 }  // namespace dos

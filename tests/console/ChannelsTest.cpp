@@ -82,6 +82,24 @@ TEST(Channels, ReadFileLineEndsLinesAtCarriageReturnsOrLineFeedsAndDataAtCharact
     }
 }
 
+TEST(Channels, LinesAndTheirEndsReadTheSameWhereverTheFilesBlocksOfReadingBreak) {
+    // Reads go by blocks of 64 KiB: the third line runs from the first block
+    // into the second, and the CR LF after the fifth is split between the
+    // second and the third.
+    constexpr std::size_t Block = 64 * 1024;
+    std::vector<std::string> lines = {std::string(32'000, 'a'), std::string(32'000, 'b'), std::string(30'000, 'c'),
+                                      std::string(20'000, 'd')};
+    std::string content;
+    for (const std::string& line : lines) content += line + "\r\n";
+    lines.push_back(std::string(2 * Block - 1 - content.size(), 'e'));
+    lines.push_back("last");
+    content += lines[4] + "\r\n" + lines[5];
+    DriveFixture c;
+    c.write("lines.txt", content);
+    c.console->OpenFile("LINES.TXT", 1, FileMode::Input);
+    EXPECT_EQ(allLines(*c.console, 1), lines);
+}
+
 TEST(Channels, WrittenLinesFollowTheFitRuleAndEndInCarriageReturnLineFeed) {
     DriveFixture c;
     const std::string heading = "               Quick Library files in directory ";
@@ -498,6 +516,22 @@ TEST(Channels, AFailedSyncOfTheDirectoryIsReportedAndTheRetriedCloseFinishes) {
     EXPECT_FALSE(c.console->channels().isOpen(1));
     EXPECT_EQ(c.read("TARSEN.DEF"), "new\r\n");
     EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"});
+}
+
+TEST(Channels, ANewFileThatCannotBeRemovedAfterAFailedReplaceIsLeftAndTheRetryFinishes) {
+    DriveFixture c;
+    c.write("TARSEN.DEF", "old\r\n");
+    c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+    c.console->WriteFileText(1, "new", Ending::Newline);
+    c.faults().failOn(HostOperation::Sync, 1, EIO);
+    c.faults().failOn(HostOperation::Delete, 1, EACCES);
+    EXPECT_EQ(errorOf([&] { c.console->CloseFile(1); }), 57);  // the sync's failure, not the removal's
+    EXPECT_EQ(c.read("TARSEN.DEF"), "old\r\n");
+    const std::vector<std::string> left = hostNames(c.drive.path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].rfind(".TARSEN.DEF.tarsen-", 0), 0u) << left[0];
+    c.console->CloseFile(1);
+    EXPECT_EQ(c.read("TARSEN.DEF"), "new\r\n");
 }
 
 TEST(Channels, AStartRemovesWhatAKilledSaveLeftOnlyOnceItIsStaleAndNobodyWritesIt) {

@@ -221,6 +221,19 @@ INSTANTIATE_TEST_SUITE_P(Errnos, PrinterFailure,
                                            FailureCase{EIO, 57}, FailureCase{ENOSPC, 27},
                                            FailureCase{EFBIG, 27}));
 
+TEST(Printer, ADeviceThatDoesNotOpenIsNotReadyAndTheRetryOpensIt) {
+    TemporaryDirectory directory;
+    const HostConfig config = printerAt(directory / "paper");
+    FaultPlan faults;
+    Printer printer(config, faults);
+    faults.failOn(HostOperation::Open, 1, ENXIO);  // a device nobody reads
+    EXPECT_EQ(errorOf([&] { printer.print("abc", Ending::Newline); }), 24);
+    EXPECT_EQ(printer.column(), 0);
+    printer.print("abc", Ending::Newline);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "paper"), "abc\r\n");
+}
+
 TEST(Printer, CommandThatFailsIsADeviceFaultAndTheRetryHandsOnTheWholeJobOnce) {
     TemporaryDirectory directory;
     // A spooler that refuses every job until it is ready, like a CUPS queue

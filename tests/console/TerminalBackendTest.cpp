@@ -89,13 +89,26 @@ public:
         std::lock_guard lock(mutex_);
         return written_;
     }
-    // Whether the program wrote this, given a moment to arrive.
-    bool wrote(std::string_view bytes) {
-        for (int i = 0; i < 100; ++i) {
-            if (written().find(bytes) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    // Whether the program wrote this (at or after from), given a moment to
+    // arrive: the wait ends as soon as it is there.
+    bool wrote(std::string_view bytes, std::size_t from = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const std::string soFar = written();
+            if (soFar.size() >= from && soFar.find(bytes, from) != std::string::npos) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(5ms);
         }
-        return false;
+    }
+    // Waits until written() holds everything written to the terminal so far:
+    // a marker written from here comes after it, and once the marker has been
+    // read, so has all of that. The marker is then taken out again.
+    void awaitAllWritten() {
+        constexpr std::string_view Marker = "(all written)";
+        ::write(slave_, Marker.data(), Marker.size());
+        ASSERT_TRUE(wrote(Marker));
+        std::lock_guard lock(mutex_);
+        written_.erase(written_.find(Marker), Marker.size());
     }
 
 private:
@@ -176,7 +189,7 @@ TEST(TerminalBackend, EndingBeforeShowingAnythingLeavesTheTerminalAsItWas) {
     PseudoTerminal pty("\x1b[25;1R");
     { TerminalBackend backend(pty.path()); }
     EXPECT_TRUE(pty.wrote("\x1b[6n"));
-    std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    pty.awaitAllWritten();
     EXPECT_EQ(pty.written(), "\x1b[6n");
     EXPECT_EQ(pty.modes().c_lflag, pty.modesBefore().c_lflag);
 }
@@ -228,7 +241,7 @@ TEST(TerminalBackend, SuspendHandsTheTerminalOverAndResumeRepaintsAll) {
     const std::size_t before = pty.written().size();
     backend.resume(screen);
     EXPECT_EQ(pty.modes().c_lflag & (ISIG | ICANON), 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    EXPECT_TRUE(pty.wrote("main menu", before));
     const std::string after = pty.written().substr(before);
     EXPECT_NE(after.find("\x1b[H\x1b[2J"), std::string::npos) << "cleared";
     EXPECT_NE(after.find("main menu"), std::string::npos) << "painted again";
@@ -296,7 +309,7 @@ TEST(TerminalBackend, ATerminalThatCannotMoveItsCursorIsRefusedBeforeAByteIsWrit
     } catch (const NoTerminal& refused) {
         EXPECT_STREQ(refused.what(), "this terminal (TERM=dumb) cannot move its cursor, so the screen cannot be drawn");
     }
-    std::this_thread::sleep_for(50ms);
+    pty.awaitAllWritten();
     EXPECT_EQ(pty.written(), "");
     EXPECT_EQ(pty.modes().c_lflag, pty.modesBefore().c_lflag);
 }
@@ -309,14 +322,19 @@ TEST(TerminalBackend, TerminfoSaysWhatTheTerminalCanShow) {
         bool cursorAddressing;
         int colours;
         std::string clearToEnd;
+        std::string scrollRows;  // what the scroll region of rows 1-24 is set with
     };
-    for (const Case& c : {Case{"vt100", true, 0, "\x1b[J"}, Case{"xterm-256color", true, 256, "\x1b[J"},
-                          Case{"dumb", false, 0, "\x1b[J"}, Case{"no-such-terminal", true, 8, "\x1b[J"}}) {
+    for (const Case& c : {Case{"vt100", true, 0, "\x1b[J", "\x1b[1;24r"},
+                          Case{"xterm-256color", true, 256, "\x1b[J", "\x1b[1;24r"},
+                          Case{"dumb", false, 0, "\x1b[J", ""},
+                          Case{"no-such-terminal", true, 8, "\x1b[J", "\x1b[1;24r"}}) {
         const TerminalType type(c.type);
         const TerminalDescription description = describeTerminal(fd, true);
         EXPECT_EQ(description.cursorAddressing, c.cursorAddressing) << c.type;
         EXPECT_EQ(description.features.colours, c.colours) << c.type;
         EXPECT_EQ(description.features.clearToEnd, c.clearToEnd) << c.type;
+        const std::string& region = description.features.scrollRegion;
+        EXPECT_EQ(region.empty() ? "" : withParameters(region, 0, 23), c.scrollRows) << c.type;
         if (c.cursorAddressing) {
             EXPECT_TRUE(description.features.bold) << c.type;
             EXPECT_TRUE(description.features.blink) << c.type;

@@ -199,6 +199,46 @@ TEST(TerminalRenderer, BeforeTheFirstClearTheTerminalKeepsItsOwnText) {
     EXPECT_TRUE(showsScreen(terminal, screen));
 }
 
+TEST(TerminalRenderer, TheTerminalScrollsRows1To24InTheRegionItsDescriptionSets) {
+    struct Case {
+        const char* what;
+        std::string scrollRegion;
+        TerminalSize size;
+        std::string setRegion;    // rows 1-24
+        std::string resetRegion;  // every row of the terminal
+    };
+    const Case cases[] = {
+        {"ANSI", "\x1b[%i%p1%d;%p2%dr", TerminalSize{}, "\x1b[1;24r", "\x1b[1;25r"},
+        {"ANSI, a taller terminal", "\x1b[%i%p1%d;%p2%dr", TerminalSize{30, 80}, "\x1b[1;24r", "\x1b[1;30r"},
+        {"rows counted from 0", "\x1b[%p1%d;%p2%dr", TerminalSize{}, "\x1b[0;23r", "\x1b[0;24r"},
+        {"no region", "", TerminalSize{}, "", ""},
+    };
+    for (const Case& c : cases) {
+        TerminalFeatures features = sixteenColours();
+        features.scrollRegion = c.scrollRegion;
+        TerminalRenderer renderer(features, c.size);
+        FakeTerminal terminal(c.size.rows, c.size.columns);
+        Screen screen;
+        screen.clear();
+        for (int i = 1; i <= 24; ++i) screen.print("line " + std::to_string(i), Ending::Newline);
+        terminal.feed(renderer.render(screen));
+        screen.print("line 25", Ending::Newline);
+        screen.print("line 26", Ending::Newline);
+        const std::string bytes = renderer.render(screen);
+        if (c.setRegion.empty()) {
+            EXPECT_EQ(bytes.find('r'), std::string::npos) << c.what << ": " << bytes;
+        } else {
+            const std::size_t set = bytes.find(c.setRegion + "\x1b[24;1H\n\n");
+            ASSERT_NE(set, std::string::npos) << c.what << ": " << bytes;
+            EXPECT_NE(bytes.find(c.resetRegion, set), std::string::npos) << c.what << ": " << bytes;
+        }
+        if (c.scrollRegion.find("%i") == std::string::npos && !c.scrollRegion.empty()) continue;
+        terminal.feed(bytes);
+        EXPECT_TRUE(showsScreen(terminal, screen)) << c.what;
+        EXPECT_EQ(terminal.rowText(1).substr(0, 7), U"line 4 ") << c.what;
+    }
+}
+
 TEST(TerminalRenderer, LargerTerminalShowsTheRestInTheBorderColour) {
     FakeTerminal terminal(30, 100);
     terminal.write(1, std::u32string(100, U'x'));

@@ -156,15 +156,20 @@ class PrivateCups:
         return sorted(os.listdir(self.pdf), key=lambda name: int(name.split("-")[0].split("_")[1]))
 
     def wait_for_pdfs(self, count, timeout=60):
+        """The PDF files once there are count, the last one whole and its job finished
+        (the back-end writes the file, then finishes the job)."""
         deadline = time.time() + timeout
-        while len(self.pdfs()) < count:
+        while len(self.pdfs()) < count or not self.whole(self.pdfs()[-1]) or self.jobs("not-completed"):
             if time.time() > deadline:
-                raise AssertionError("%d PDF files, not %d; jobs:\n%s\n%s" % (
+                raise AssertionError("%d PDF files, not %d finished; jobs:\n%s\n%s" % (
                     len(self.pdfs()), count, self.run("lpstat", "-W", "all", "-o", QUEUE), self.logs()))
             time.sleep(0.2)
-        # The back-end writes the file, then finishes the job.
-        time.sleep(0.5)
         return self.pdfs()
+
+    def whole(self, pdf):
+        """The PDF file ends with its end-of-file marker."""
+        with open(os.path.join(self.pdf, pdf), "rb") as f:
+            return f.read().rstrip().endswith(b"%%EOF")
 
     def text_of(self, pdf):
         """The PDF's lines, each with its runs of blanks made one."""

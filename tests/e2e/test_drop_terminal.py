@@ -28,6 +28,15 @@ def running(pid):
         return False
 
 
+def complete_line_in(path):
+    """The file is there and a whole line is in it: whoever writes it has done so."""
+    try:
+        with open(path) as f:
+            return f.read().endswith("\n")
+    except FileNotFoundError:
+        return False
+
+
 class DropTerminal(unittest.TestCase):
     def setUp(self):
         self.drive = Drive()
@@ -57,7 +66,7 @@ class DropTerminal(unittest.TestCase):
         term.send("4")
         term.wait_for("drop>")
         deadline = time.time() + 5
-        while not os.path.exists(self.pids) and time.time() < deadline:
+        while not complete_line_in(self.pids) and time.time() < deadline:
             time.sleep(0.05)
         with open(self.pids) as f:
             shell, tarsen = (int(n) for n in f.read().split())
@@ -96,10 +105,10 @@ class DropTerminal(unittest.TestCase):
         os.kill(tarsen, sent)
         term.wait_for(f"status={status}", timeout=5)
         self.assertFalse(running(shell))
+        # The file is there as soon as the shell opens it; stty's line ends it.
         deadline = time.time() + 5
-        while not os.path.exists(after) and time.time() < deadline:
+        while not complete_line_in(after) and time.time() < deadline:
             time.sleep(0.05)
-        time.sleep(0.1)
         with open(before) as b, open(after) as a:
             self.assertEqual(a.read(), b.read())
 

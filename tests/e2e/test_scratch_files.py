@@ -120,7 +120,7 @@ class EndsDuringTheDefaultsForm(unittest.TestCase):
         term.send("1")
         term.wait_for("Set Global Defaults")
         term.send("NEW", "Enter", "2", "Enter")  # two of the five entries typed
-        time.sleep(0.2)
+        term.wait_until(lambda: term.cursor()[0] == 11, what="the third entry (row 11) asked for")
         return term
 
     def test_no_end_leaves_a_scratch_file_beside_the_defaults_file(self):
