@@ -68,10 +68,18 @@ template <class Visit>
 void readSymbols(const std::string& path, Visit&& visit) {
     try {
         LibraryFile library(path);
-        for (const SymbolTable table : {SymbolTable::Code, SymbolTable::Data}) {
-            TableWalk walk = library.walk(table);
-            while (const std::optional<SymbolEntry> entry = walk.next()) visit(*entry);
-        }
+        const auto walkAll = [&](TableWalk& walk) {
+            for (;;) {
+                walk.forEachHeld(visit);
+                const std::optional<SymbolEntry> entry = walk.next();
+                if (!entry) return;
+                visit(*entry);
+            }
+        };
+        TableWalk code = library.walk(SymbolTable::Code);
+        walkAll(code);
+        TableWalk data(std::move(code), SymbolTable::Data);  // the names and the table read so far kept
+        walkAll(data);
     } catch (const std::system_error& fault) {
         throw LibraryFailure::unreadable(fault.code().message());
     } catch (const dos::DosError& fault) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/files/WriteBuffer.h"
+
 namespace tarsen::cli {
 
 enum class Encoding {
@@ -25,28 +27,45 @@ std::string shownName(std::string_view name, Encoding encoding);
 constexpr std::size_t roomForName(std::size_t length) { return length * 4; }  // "\xHH"; a glyph takes at most 3
 char* writeOtherBytes(std::string_view name, Encoding encoding, char* out);
 
-// Whether every byte is in 0x20-0x7E, as nearly every name is: eight bytes a
-// step, since a long listing asks this once per line.
+// Whether every byte is in 0x20-0x7E, as nearly every name is: a long
+// listing asks this once per line, so the bytes are tested eight at a time,
+// in overlapping words where the length is not a multiple of eight.
 inline bool plainAscii(std::string_view text) {
-    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7F, High = 0x8080808080808080;
-    std::uint64_t outside = 0;  // a high bit for every byte found outside
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        // Per byte, without carries: 0x80 and above; 0x7F, which 1 lifts to
-        // 0x80; below 0x20, which 0x60 does not lift to 0x80.
-        outside |= (word | ((word & Low7) + 0x0101010101010101) | ~((word & Low7) + 0x6060606060606060)) & High;
+    // A high bit for every byte outside, per byte and without carries: 0x80
+    // and above; 0x7F, which 1 lifts to 0x80; below 0x20, which 0x60 does
+    // not lift to 0x80.
+    const auto outside = [](std::uint64_t word) {
+        constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7F, High = 0x8080808080808080;
+        return (word | ((word & Low7) + 0x0101010101010101) | ~((word & Low7) + 0x6060606060606060)) & High;
+    };
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t word;
+    if (size >= 8) {
+        std::uint64_t found = 0;
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            std::memcpy(&word, bytes + at, sizeof word);
+            found |= outside(word);
+        }
+        std::memcpy(&word, bytes + size - 8, sizeof word);
+        return (found | outside(word)) == 0;
     }
-    for (; at < text.size(); ++at)
-        outside |= static_cast<unsigned char>(text[at] - 0x20) > 0x5E;
-    return outside == 0;
+    if (size >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, bytes, sizeof first);
+        std::memcpy(&last, bytes + size - 4, sizeof last);
+        return outside(first | std::uint64_t{last} << 32) == 0;
+    }
+    if (size == 0) return true;
+    // Blanks, with the first, middle and last bytes in the low three.
+    word = 0x2020202020000000 | static_cast<unsigned char>(bytes[0]) |
+           static_cast<unsigned char>(bytes[size / 2]) << 8 | static_cast<unsigned char>(bytes[size - 1]) << 16;
+    return outside(word) == 0;
 }
 
 inline char* writeName(std::string_view name, Encoding encoding, char* out) {
     if (!plainAscii(name)) return writeOtherBytes(name, encoding, out);
-    std::memcpy(out, name.data(), name.size());
-    return out + name.size();
+    return dos::put(out, name);
 }
 
 // A host path: in UTF-8, its characters as they are, with control

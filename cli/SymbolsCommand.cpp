@@ -10,14 +10,16 @@ namespace tarsen::cli {
 namespace {
 
 // Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
-void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
+// Flattened: a line's checks and copies belong in the walk's loop, not
+// behind a call per entry.
+[[gnu::flatten]] void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
     const std::string prefix = prefixed ? shownPath(library, output.encoding()) + ": " : "";
     const std::string codeStart = prefix + "code ", dataStart = prefix + "data ";
     readSymbols(library, [&](const SymbolEntry& entry) {
         if (!entry.listed && !all) return;
         const std::string& start = entry.table == SymbolTable::Code ? codeStart : dataStart;
         char* at = output.reserve(start.size() + roomForName(entry.name.size()) + 1);
-        at = std::copy(start.begin(), start.end(), at);
+        at = dos::put(at, start);
         at = writeName(entry.name, output.encoding(), at);
         *at++ = '\n';
         output.commit(at);

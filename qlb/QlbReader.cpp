@@ -66,12 +66,34 @@ TableWalk::TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolT
       table_(table),
       QHDRPOS_(header.QHDRPOS),
       NEXTSYM_(std::int64_t{table == SymbolTable::Code ? header.QHDR.SYMSTART : header.QHDR.DATSTART} +
-               header.QHDRPOS) {}
+               header.QHDRPOS),
+      SYMSTART_(header.QHDR.SYMSTART),
+      DATSTART_(header.QHDR.DATSTART) {}
+
+TableWalk::TableWalk(TableWalk&& before, SymbolTable table)
+    : library_(before.library_),
+      table_(table),
+      QHDRPOS_(before.QHDRPOS_),
+      NEXTSYM_(std::int64_t{table == SymbolTable::Code ? before.SYMSTART_ : before.DATSTART_} + before.QHDRPOS_),
+      SYMSTART_(before.SYMSTART_),
+      DATSTART_(before.DATSTART_),
+      entries_(std::move(before.entries_)),
+      names_(std::move(before.names_)),
+      namesBias_(before.namesBias_),
+      namesShortcutEnd_(names_.bytes ? before.namesShortcutEnd_ : 0) {}
 
 std::optional<SymbolEntry> TableWalk::nextChecked() {
     if (ended_) return std::nullopt;
     const std::int64_t position = checkedPosition(NEXTSYM_);
-    const char* QLBSYM = entries_.holds(position, SymbolEntrySize) ? entries_.at(position) : readEntries(position);
+    const char* QLBSYM;
+    if (entries_.holds(position, SymbolEntrySize)) {
+        QLBSYM = entries_.at(position);
+        // Held from its start on, as a piece taken over from another walk
+        // may not be: next() may take the rest of the piece.
+        entriesShortcutEnd_ = std::min<std::int64_t>(entries_.start + static_cast<std::int64_t>(entries_.held), INT32_MAX);
+    } else {
+        QLBSYM = readEntries(position);
+    }
     // The first entry belongs to the table whatever its FLAGS.
     if (!first_ && field16(QLBSYM, 0) == 0) {
         ended_ = true;

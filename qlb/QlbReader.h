@@ -16,6 +16,9 @@
 //             if (entry->listed) use(entry->name);  // the name is valid until the next next()
 //     }
 //
+// A long walk takes the entries in between with forEachHeld(visit) before
+// each next(): the same entries in the same order, fewer instructions each.
+//
 // Failures are thrown as dos::DosError: BadRecordNumber for a read below
 // position 1, Overflow for a position that would pass 2,147,483,647, and
 // whatever a source throws when it cannot read. A walk that threw has not
@@ -115,9 +118,11 @@ LibraryHeader readHeader(LibraryBytes& library);
     if (SNAME.empty()) return true;
     if (SNAME[0] == '$') return false;
     if (SNAME.size() < 2) return true;
-    const std::string_view T = SNAME.substr(0, 2);
-    // T$ in capitals is "B$": capitals change only a to z, so only b and B.
-    return T != "__" && T != "B$" && T != "b$";
+    // The first two bytes as one number, the first the low byte. In capitals
+    // they are "B$" only for "B$" and "b$": setting bit 5 of the first byte
+    // makes b of exactly those two.
+    const std::uint16_t T = field16(SNAME.data(), 0);
+    return T != ('_' | '_' << 8) && (T | 0x20) != ('b' | '$' << 8);
 }
 
 enum class SymbolTable { Code, Data };
@@ -138,6 +143,10 @@ struct SymbolEntry {
 class TableWalk {
 public:
     TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table);
+    // The walk of another table of the same library, taking over what
+    // before has read (the names, the last run of its table), so that a
+    // library's second walk reads again only what the first did not hold.
+    TableWalk(TableWalk&& before, SymbolTable table);
 
     // The next entry, or nothing once the table has ended. Inline is the way
     // nearly every entry goes: held by the last read of the table, well
@@ -155,6 +164,33 @@ public:
             }
         }
         return nextChecked();
+    }
+
+    // Calls visit(const SymbolEntry&) for each of the coming entries that
+    // next() would take inline, one after the other, and stops before the
+    // first that needs a check (which next() then performs). Reads nothing,
+    // so it never fails; the walk has moved past each entry before its visit,
+    // so an entry is never visited twice, whatever a visit throws. The walk's
+    // state stays in registers between entries: the way a long listing goes.
+    template <class Visit>
+    [[gnu::always_inline]] void forEachHeld(Visit&& visit) {
+        if (first_) return;  // the first entry takes next(), which also reads the names
+        const char* const entries = entries_.bytes.get();
+        const std::int64_t entriesStart = entries_.start;
+        const std::int64_t entriesEnd = entriesShortcutEnd_;
+        const char* const names = names_.bytes.get();
+        const std::int64_t bias = namesBias_;
+        const std::uint64_t namesEnd = namesShortcutEnd_;
+        const SymbolTable table = table_;
+        for (std::int64_t position = NEXTSYM_; position + SymbolEntrySize <= entriesEnd;) {
+            const char* QLBSYM = entries + (position - entriesStart);
+            const auto name = static_cast<std::uint64_t>(std::int64_t{signedField16(QLBSYM, 2)} + bias);
+            if (field16(QLBSYM, 0) == 0 || name >= namesEnd) return;
+            const std::string_view SNAME = nameIn40Bytes(names + name);
+            position += SymbolEntrySize;
+            NEXTSYM_ = position;
+            visit(SymbolEntry{table, SNAME, isListedName(SNAME)});
+        }
     }
 
 private:
@@ -197,6 +233,8 @@ private:
     SymbolTable table_;
     std::int32_t QHDRPOS_;
     std::int64_t NEXTSYM_;  // position of the entry read next
+    std::int16_t SYMSTART_;
+    std::int16_t DATSTART_;
     bool first_ = true;
     bool ended_ = false;
     Piece entries_;  // a run of the table

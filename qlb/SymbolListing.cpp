@@ -16,12 +16,20 @@ LibraryHeader checkHeader(Program& program, LibraryBytes& library) {
     return program.step([&] { return readHeader(library); });
 }
 
-void DUMPSYM(Program& program, LibraryBytes& library, const LibraryHeader& header, SymbolTable table) {
+// Flattened: the line writer's inline path belongs in the loop, not behind a call.
+[[gnu::flatten]] void DUMPSYM(Program& program, LibraryBytes& library, const LibraryHeader& header, SymbolTable table) {
     TableWalk walk(library, header, table);
     dos::Channels::LineWriter lines =
         program.step([&] { return program.dos.channels().lineWriter(ListingChannel); });
-    while (const std::optional<SymbolEntry> entry = program.step([&] { return walk.next(); }))
-        if (entry->listed) program.step([&] { lines.write("  ", entry->name); });
+    const auto list = [&](const SymbolEntry& entry) {
+        if (entry.listed) program.step([&] { lines.write("  ", entry.name); });
+    };
+    for (;;) {
+        walk.forEachHeld(list);  // no read there, so no step that can fail
+        const std::optional<SymbolEntry> entry = program.step([&] { return walk.next(); });
+        if (!entry) return;
+        list(*entry);
+    }
 }
 
 }  // namespace tarsen

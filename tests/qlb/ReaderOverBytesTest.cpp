@@ -172,6 +172,81 @@ TEST(ReaderOverBytes, AFailedReadIsPerformedAgainWithNoEntryLostOrRepeated) {
     }
 }
 
+// Bytes in memory that count what they deliver.
+class CountedBytes final : public LibraryBytes {
+public:
+    explicit CountedBytes(const Bytes& bytes) : bytes_(bytes) {}
+    std::size_t delivered = 0;
+
+protected:
+    std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
+        const std::size_t got = bytes_.readBytes(position, into);
+        delivered += got;
+        return got;
+    }
+
+private:
+    MemoryBytes bytes_;
+};
+
+// Both tables the way a long listing walks them: the held entries in one
+// loop, the rest through next(), the data walk taking over the code walk's reads.
+std::vector<Listed> walkHeldAndTakenOver(LibraryBytes& library) {
+    const LibraryHeader header = readHeader(library);
+    std::vector<Listed> entries;
+    const auto take = [&](const SymbolEntry& entry) {
+        entries.push_back(Listed{entry.table, Bytes(entry.name), entry.listed});
+    };
+    const auto walkAll = [&](TableWalk& walk) {
+        for (;;) {
+            walk.forEachHeld(take);
+            const std::optional<SymbolEntry> entry = walk.next();
+            if (!entry) return;
+            take(*entry);
+        }
+    };
+    TableWalk code(library, header, SymbolTable::Code);
+    walkAll(code);
+    TableWalk data(std::move(code), SymbolTable::Data);
+    walkAll(data);
+    return entries;
+}
+
+TEST(ReaderOverBytes, HeldEntriesAndATakenOverWalkGiveTheSameEntriesFromFewerBytes) {
+    std::vector<Bytes> many;
+    for (int i = 0; i < 20'000; ++i) many.push_back(i % 7 == 0 ? "B$P" + std::to_string(i % 300) : "P" + std::to_string(i % 300));
+    struct Case {
+        const char* layout;
+        std::vector<Bytes> code;
+        TableOrder order;
+        NamePlace names;
+    };
+    const std::vector<Case> cases = {
+        {"few, code first, names after", {"DRAWBOX", "__x", "$H", "b$Q", "A"}, TableOrder::CodeFirst, NamePlace::AfterTables},
+        {"few, data first, names before", {"DRAWBOX", "__x", "$H", "b$Q", "A"}, TableOrder::DataFirst, NamePlace::BeforeHeader},
+        // The data table held by the code walk's last read.
+        {"some, code first, names before", {many.begin(), many.begin() + 3'000}, TableOrder::CodeFirst,
+         NamePlace::BeforeHeader},
+        // The data table lies before the code table's last read: the data
+        // walk must not take that read for its own.
+        {"many, data first, names before", many, TableOrder::DataFirst, NamePlace::BeforeHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QlbOptions options;
+        options.entrySegment = 1'000;  // 16 KB before the header, for the names
+        options.tableOrder = c.order;
+        options.names = c.names;
+        options.shareNames = true;
+        const Bytes bytes = buildQlb(symbols(c.code), symbols({"SCORES", "B$RUNTIME", "T"}), options);
+        CountedBytes fresh(bytes), takenOver(bytes);
+        const std::vector<Listed> expected = walkBoth(fresh);
+        ASSERT_EQ(expected.size(), c.code.size() + 3);
+        EXPECT_EQ(walkHeldAndTakenOver(takenOver), expected);
+        EXPECT_LT(takenOver.delivered, fresh.delivered);  // the names are read once
+    }
+}
+
 TEST(ReaderOverBytes, APositionPastTwoGigabytesIsOverflowNeverAWrap) {
     // Entries at INT32_MAX - 30, -22, -14 are listed; the one at -6 would move
     // the walk past the last 32-bit position.
