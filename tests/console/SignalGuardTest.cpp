@@ -184,6 +184,20 @@ struct EndDuringDrop {
     std::string shellSaw;   // what its traps wrote
 };
 
+// The program, leading a session with the pseudo-terminal as its terminal,
+// drops to the shell; its wait status.
+int dropInASessionOfItsOwn(PseudoTerminal& pty, const HostConfig& config) {
+    return runForked(
+        [&] {
+            prepareChild();
+            TerminalBackend backend(pty.path());
+            Console console(backend, config);
+            console.RunCommand("");
+            return 0;
+        },
+        pty.path());
+}
+
 class SignalDuringDrop : public testing::TestWithParam<EndDuringDrop> {};
 
 TEST_P(SignalDuringDrop, EndsTheShellFirstThenRestoresTheTerminal) {
@@ -207,15 +221,7 @@ TEST_P(SignalDuringDrop, EndsTheShellFirstThenRestoresTheTerminal) {
                                             "'\nkill -" + signalName(GetParam().signal) +
                                             " $PPID\nwhile :; do sleep 0.05; done");
     const auto start = std::chrono::steady_clock::now();
-    const int status = runForked(
-        [&] {
-            prepareChild();
-            TerminalBackend backend(pty.path());
-            Console console(backend, config);
-            console.RunCommand("");
-            return 0;
-        },
-        pty.path());
+    const int status = dropInASessionOfItsOwn(pty, config);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), GetParam().signal);
@@ -256,15 +262,7 @@ TEST(SignalGuard, AJobTheShellGaveTheTerminalToEndsWithTheShell) {
                     "cut -d' ' -f5,8 /proc/\\$\\$/stat > '" + jobStat + "'; "
                     "kill -TERM \\$TARSEN; exec sleep 100000\"");
         const auto start = std::chrono::steady_clock::now();
-        const int status = runForked(
-            [&] {
-                prepareChild();
-                TerminalBackend backend(pty.path());
-                Console console(backend, config);
-                console.RunCommand("");
-                return 0;
-            },
-            pty.path());
+        const int status = dropInASessionOfItsOwn(pty, config);
         const auto took = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(WIFSIGNALED(status)) << jobTraps << "status " << status;
         EXPECT_EQ(WTERMSIG(status), SIGTERM) << jobTraps;
