@@ -222,9 +222,11 @@ void listDirectory(DosFileSystem& files, const std::vector<Text>& arguments, Com
                        static_cast<unsigned long>(files.freeBytes(result.drive))));
 }
 
-// ERASE/DEL pattern: deletes the matching files. A whole directory is asked
-// about first, as DOS did.
-void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& out) {
+// ERASE/DEL pattern: deletes the files it matches, and nothing else. A name
+// that reaches a directory (or a link to one) is no file: it is never taken as
+// the files inside, and nothing is asked, so no command can empty a directory
+// that a file's name happens to lead to.
+void erase(DosFileSystem& files, const std::vector<Text>& arguments, CommandOutput& out) {
     if (arguments.empty()) {
         out.line("Required parameter missing");
         return;
@@ -233,22 +235,9 @@ void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& 
         out.line("Too many parameters");
         return;
     }
-    DosFileSystem& files = console.fileSystem();
-    Text pattern = arguments[0];
     try {
-        if (isSeparator(pattern.back()) || pattern.back() == ':') {
-            pattern += "*.*";
-        } else if (!hasWildcards(pattern)) {
-            const std::optional<DirectoryEntry> named = files.find(pattern);
-            if (named && named->directory) pattern += "\\*.*";
-        }
-        const Text lastPart = pattern.substr(lastPartStart(pattern));
-        if (lastPart == "*.*" || lastPart == "????????.???") {
-            const Text answer = console.ReadLine("Are you sure (Y/N)? ", false);
-            if (answer.empty() || std::toupper(static_cast<unsigned char>(answer[0])) != 'Y') return;
-        }
         // As with COMMAND.COM, a file that a channel still holds is deleted too.
-        files.deleteMatching(pattern, [](const FileIdentity&) { return false; });
+        files.deleteMatching(arguments[0], [](const FileIdentity&) { return false; });
     } catch (const DosError& error) {
         switch (error.errorNumber()) {
         case ErrorNumber::FileNotFound:
@@ -336,7 +325,7 @@ void CommandInterpreter::runLine(const Text& commandLine) {
     if (isDir)
         listDirectory(console_.fileSystem(), arguments, out);
     else
-        erase(console_, arguments, out);
+        erase(console_.fileSystem(), arguments, out);
     out.finish();
 }
 
