@@ -112,11 +112,16 @@ char driveOf(DosFileSystem& files, const Text& path) {
 
 Text searchedDirectory(DosFileSystem& files, const Text& pattern) {
     const char drive = driveOf(files, pattern);
-    Text directory = pattern.substr(namesDrive(pattern) ? 2 : 0);
-    directory.resize(lastPartStart(directory));
-    while (directory.size() > 1 && isSeparator(directory.back())) directory.pop_back();
-    for (char& c : directory)
-        if (c == '/') c = '\\';
+    Text typed = pattern.substr(namesDrive(pattern) ? 2 : 0);
+    typed.resize(lastPartStart(typed));
+    // Backslashes, a run of them as one, none at the end but the root's.
+    Text directory;
+    for (const char c : typed)
+        if (!isSeparator(c))
+            directory += c;
+        else if (directory.empty() || directory.back() != '\\')
+            directory += '\\';
+    if (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
     if (!directory.empty() && directory[0] == '\\')
         return capitals(Text(1, drive) + ":" + directory);
     Text base = files.currentDirectory(drive);

@@ -158,6 +158,27 @@ TEST_F(CommandInterpreterTest, DirThatFindsNothingGivesTheHeaderAndTheTrailerAlo
     }
 }
 
+TEST_F(CommandInterpreterTest, ARunOfSeparatorsInAPatternCountsAsOne) {
+    console().RunCommand("dir C:\\LIBS\\*.QLB >single");
+    const std::string single = readHostFile(root / "single");
+    ASSERT_NE(single.find(LineA), std::string::npos);
+    for (const Text& pattern : {Text("C:\\LIBS\\\\*.QLB"), Text("\\\\LIBS//*.QLB"), Text("LIBS\\/\\*.QLB")}) {
+        console().RunCommand("dir " + pattern + " >run");
+        EXPECT_EQ(readHostFile(root / "run"), single) << pattern;
+    }
+    console().RunCommand("dir C:\\LIBS\\\\ >run");
+    EXPECT_NE(readHostFile(root / "run").find(LineA + "\r\n" + LineB + "\r\nOLD "), std::string::npos);
+    // Where nothing is there, the directory searched is still named once.
+    console().RunCommand("dir \\\\NOPE\\\\*.QLB >run");
+    EXPECT_NE(readHostFile(root / "run").find(" Directory of  C:\\NOPE\r\n"), std::string::npos);
+
+    console().RunCommand("erase C:\\LIBS\\\\A.QLB");
+    console().RunCommand("del libs//b.qlb");
+    EXPECT_EQ(screenRow(1), "");
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/a.qlb"));
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/B.QLB"));
+}
+
 TEST_F(CommandInterpreterTest, DirToThePrinterAndToNul) {
     console().RunCommand("dir libs\\a.qlb >prn");
     console().CloseAllFiles();
