@@ -119,10 +119,11 @@ class TooSmall(unittest.TestCase):
             self.assertNotIn("Ctrl+C", term.screen())
 
 
-def run_on_a_terminal(argv, env):
+def run_on_a_terminal(argv, env, cwd):
     """Everything a program writes to its own terminal, and its exit status."""
     pid, master = pty.fork()
     if pid == 0:
+        os.chdir(cwd)
         os.execve(argv[0], argv, env)
     written = b""
     while True:
@@ -141,7 +142,8 @@ def run_on_a_terminal(argv, env):
 class TerminalTypes(unittest.TestCase):
     def test_a_terminal_that_cannot_move_its_cursor_is_refused_in_one_sentence(self):
         env = dict(os.environ, TERM="dumb")
-        written, status = run_on_a_terminal([TARSEN], env)
+        with DemoDirectory() as demo:
+            written, status = run_on_a_terminal([TARSEN], env, demo.path)
         self.assertEqual(status, 2)
         self.assertNotIn(b"\x1b", written)
         lines = written.decode().splitlines()
