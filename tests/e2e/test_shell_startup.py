@@ -5,19 +5,15 @@ retried after each key; then the title screens, the main screen with its
 clock, and the help."""
 
 import datetime
-import fcntl
 import os
 import re
-import select
-import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from demostage import DemoDirectory  # noqa: E402
-from tmuxdriver import Terminal, program  # noqa: E402
+from tmuxdriver import Terminal, program, run_on_a_terminal  # noqa: E402
 
 FAILURES = []
 
@@ -28,45 +24,13 @@ def check(condition, what, screen=""):
         print("FAILED:", what, "\n" + screen)
 
 
-def run_with_its_own_terminal(cwd, seconds=5):
-    """The program with a terminal of its own as its controlling terminal and
-    standard input and output, standard error apart: its exit status (None
-    when it was still running and was ended), its standard error, and every
-    byte it wrote to the terminal."""
-    master, slave = os.openpty()
-
-    def take_the_terminal():
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-    child = subprocess.Popen([program("tarsen")], cwd=cwd, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
-                             start_new_session=True, preexec_fn=take_the_terminal)
-    os.close(slave)
-    status = None
-    try:
-        status = child.wait(timeout=seconds)
-    except subprocess.TimeoutExpired:
-        child.kill()
-        child.wait()
-    written = b""
-    while select.select([master], [], [], 0.2)[0]:
-        try:
-            data = os.read(master, 4096)
-        except OSError:
-            break
-        if not data:
-            break
-        written += data
-    os.close(master)
-    return status, child.stderr.read().decode(), written
-
-
 def a_directory_holding_none_of_its_files_is_refused_before_the_terminal_is_touched():
     with tempfile.TemporaryDirectory(prefix="tarsen-empty-") as empty:
         for name in ("README", "LIB.QLB", ".TARSEN.DEF", "cs.ovl.bak"):  # none of them is one of its files
             with open(os.path.join(empty, name), "wb") as f:
                 f.write(b"x")
         os.mkdir(os.path.join(empty, "main.ovl.d"))
-        status, error, written = run_with_its_own_terminal(empty)
+        status, error, written = run_on_a_terminal([program("tarsen")], empty)
         check(status == 2, f"exit status 2, not {status}")
         check(error == f'tarsen: {os.path.realpath(empty)} holds no TARSEN.DEF or screen images; '
                        'run "tarsen init" there first, or start tarsen in a directory made by it\n',
@@ -77,7 +41,7 @@ def a_directory_holding_none_of_its_files_is_refused_before_the_terminal_is_touc
         with tempfile.TemporaryDirectory(prefix="tarsen-one-") as one:
             with open(os.path.join(one, name), "wb") as f:
                 f.write(b"")
-            status, error, written = run_with_its_own_terminal(one, seconds=1)
+            status, error, written = run_on_a_terminal([program("tarsen")], one, seconds=1)
             check(status is None and error == "", f"with {name} only: still running, nothing on standard error "
                                                   f"({status}, {error!r})")
             check(b"File Not Found" in written or b"Input Past End" in written,
