@@ -14,18 +14,12 @@
 namespace tarsen::fixtures {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;  // the sanitizer's own memory would be what is measured
-#else
-constexpr bool Sanitized = false;
-#endif
-
 constexpr int Entries = 10'000'000;
 // What the JSON form may hold beyond the text form's peak.
 constexpr long AllowanceKiB = 4 * 1024;
 
 TEST(LargeListing, JsonHoldsNoMoreMemoryThanText) {
-    if (Sanitized) GTEST_SKIP() << "peak memory means nothing under the sanitizers";
+    if (UnderAddressSanitizer) GTEST_SKIP() << "peak memory means nothing under the sanitizers";
     const dos::test_support::TemporaryDirectory directory;
     writeFile(directory / "HUGE.QLB", stressLibrary(Entries));
     RunSetting discarded;

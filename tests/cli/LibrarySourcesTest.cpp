@@ -44,14 +44,8 @@ TEST(StandardInput, IsReadWholeUpTo64MiB) {
     EXPECT_EQ(past.err, "tarsen: -: larger than 64 MiB, not read\ntarsen: /dev/null: not a valid Quick Library\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;  // the address sanitizer reserves terabytes: no limit on memory can hold
-#else
-constexpr bool Sanitized = false;
-#endif
-
 TEST(StandardInput, MemoryRunningOutIsAMessageNotAnAbort) {
-    if (Sanitized) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    if (UnderAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     const dos::test_support::TemporaryDirectory directory;
     RunSetting setting;
     setting.input = workedOfSize(60 * MiB);

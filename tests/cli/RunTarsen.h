@@ -22,6 +22,14 @@ extern char** environ;
 
 namespace tarsen::fixtures {
 
+// Whether the program is built with the address sanitizer, whose own
+// reservations no limit on memory holds and whose own memory a peak measures.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UnderAddressSanitizer = true;
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+
 // How the program is run, besides its arguments.
 struct RunSetting {
     std::optional<std::string> input;  // written to a pipe on its standard input; else /dev/null
