@@ -12,7 +12,7 @@ WERROR ?= OFF
 test: WERROR := ON
 
 DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-                   tmux clang libclang-rt-14-dev python3 groff-base dpkg-dev cups printer-driver-cups-pdf poppler-utils
+                   tmux clang libclang-rt-14-dev python3 groff-base dpkg-dev jq cups printer-driver-cups-pdf poppler-utils
 
 .PHONY: run test build configure deps demo fuzz fuzz-long bench clean install uninstall deb pictures
 

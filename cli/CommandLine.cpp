@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +29,7 @@ int usageMistake(std::FILE* err, std::string_view what) {
     return ExitTrouble;
 }
 
-}  // namespace
-
-int runCommandLine(int argc, const char* const* argv, std::string_view version) {
+int runCommand(int argc, const char* const* argv, std::string_view version) {
     std::FILE* const out = stdout;
     std::FILE* const err = stderr;
     const std::string first = argc > 1 ? argv[1] : "";
@@ -97,6 +96,18 @@ int runCommandLine(int argc, const char* const* argv, std::string_view version) 
         return ExitTrouble;
     }
     return status;
+}
+
+}  // namespace
+
+int runCommandLine(int argc, const char* const* argv, std::string_view version) {
+    try {
+        return runCommand(argc, argv, version);
+    } catch (const std::bad_alloc&) {
+        // Where no path is to blame: nothing more is allocated to say so.
+        std::fputs("tarsen: out of memory\n", stderr);
+        return ExitTrouble;
+    }
 }
 
 }  // namespace tarsen::cli

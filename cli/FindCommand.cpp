@@ -1,4 +1,6 @@
 // tarsen find [--json] NAME [PATH...]
+#include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -16,7 +18,9 @@ namespace {
 class Search {
 public:
     Search(const FindRequest& request, Output& output)
-        : pattern_(typedName(request.name, output.encoding())), json_(request.json), output_(output) {}
+        : pattern_(typedName(request.name, output.encoding())), output_(output) {
+        if (request.json) json_.emplace(output);
+    }
 
     // A PATH as named: a directory is walked, anything else read as a library.
     void searchPath(const std::string& path) {
@@ -39,12 +43,15 @@ public:
         } catch (const std::system_error& fault) {
             trouble(path, fault.code().message());
             return;
+        } catch (const std::bad_alloc&) {
+            trouble(path, OutOfMemory);
+            return;
         }
         for (const std::string& library : libraries) searchLibrary(library, false);
     }
 
     int finish() {
-        if (json_) writeJson(matches_, output_);
+        if (json_) json_->finish();
         if (troubled_) return ExitTrouble;
         return found_ ? ExitSuccess : ExitNothingFound;
     }
@@ -54,7 +61,7 @@ private:
     // mistake; one met in a walk is only skipped.
     void searchLibrary(const std::string& library, bool named) {
         try {
-            readSymbols(library, [&](const SymbolEntry& entry) {
+            readSymbols(library, named ? LibrarySource::Named : LibrarySource::Found, [&](const SymbolEntry& entry) {
                 if (pattern_.matches(entry.name)) report(library, entry.table, entry.name);
             });
         } catch (const LibraryFailure& fault) {
@@ -68,7 +75,13 @@ private:
     void report(const std::string& library, SymbolTable table, std::string_view name) {
         found_ = true;
         if (json_) {
-            matches_.push_back(Json{{"path", jsonPath(library)}, {"table", tableWord(table)}, {"name", jsonName(name)}});
+            json_->beginObject();
+            json_->path(library);
+            json_->key("table");
+            json_->text(tableWord(table));
+            json_->key("name");
+            json_->name(name);
+            json_->endObject();
             return;
         }
         output_.addPath(library);
@@ -84,9 +97,8 @@ private:
     }
 
     NamePattern pattern_;
-    bool json_;
     Output& output_;
-    Json matches_ = Json::array();
+    std::optional<JsonOutput> json_;
     bool found_ = false;
     bool troubled_ = false;
 };

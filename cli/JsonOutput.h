@@ -1,24 +1,69 @@
 #pragma once
-// The one JSON array a command writes with --json: UTF-8 whatever the
-// locale, names as the screen's glyphs, keys in the order they were added.
+// The one JSON array a command writes with --json, written as its elements
+// come, so that memory stays the same however many there are. UTF-8
+// whatever the locale, names as the screen's glyphs, members in the order
+// written, two blanks of indent a level.
 
-#include <nlohmann/json.hpp>
-
+#include <string>
 #include <string_view>
 
 #include "cli/Output.h"
 
 namespace tarsen::cli {
 
-using Json = nlohmann::ordered_json;
+class JsonOutput {
+public:
+    // Begins the array.
+    explicit JsonOutput(Output& output);
+    // Ends the array and its line.
+    void finish();
 
-// A name or a path as a JSON string.
-Json jsonName(std::string_view name);
-Json jsonPath(std::string_view path);
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // A member's key, plain ASCII letters and underscores; the value written
+    // next is its value.
+    void key(std::string_view key);
 
-// {"path": PATH, "error": SENTENCE}
-Json jsonError(std::string_view path, std::string_view sentence);
+    // Values.
+    void text(std::string_view text);
+    void name(std::string_view name);  // code page 437 bytes, as the screen's glyphs
+    void number(long number);
 
-void writeJson(const Json& array, Output& output);
+    // The member "path": the path exactly when it is UTF-8; else with U+FFFD
+    // for each byte that is not, and beside it "path_bytes", the exact bytes
+    // in base64.
+    void path(std::string_view path);
+    // {"path": PATH, "error": SENTENCE}
+    void error(std::string_view path, std::string_view sentence);
+
+private:
+    // The comma, line and indent before an element or a key.
+    void beforeValue();
+    void newLine();  // and the indent of the depth
+    void addQuoted(std::string_view plain);  // a string that needs no escape
+    void begin(std::string_view bracket);
+    void end(std::string_view bracket);
+
+    Output& output_;
+    int depth_ = 0;
+    bool empty_ = true;  // the innermost array or object holds nothing yet
+    bool afterKey_ = false;
+    // The last path written, kept for the next: find's matches in one library.
+    struct {
+        std::string bytes;
+        std::string quoted;
+        bool utf8 = true;
+    } lastPath_;
+};
+
+// Appends bytes as a JSON string: '"', '\' and control characters (C0, DEL
+// and C1) escaped, U+FFFD for each byte that is not part of well-formed
+// UTF-8. Returns whether every byte was.
+bool appendJsonString(std::string& out, std::string_view bytes);
+
+// The bytes in base64, the standard alphabet with padding.
+std::string base64(std::string_view bytes);
 
 }  // namespace tarsen::cli

@@ -1,4 +1,6 @@
 // tarsen libraries [--all] [--json] [DIRECTORY...]
+#include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -18,7 +20,7 @@ struct Counts {
 
 Counts countSymbols(const std::string& library, bool all) {
     Counts counts;
-    readSymbols(library, [&](const SymbolEntry& entry) {
+    readSymbols(library, LibrarySource::Found, [&](const SymbolEntry& entry) {
         if (entry.listed || all) ++(entry.table == SymbolTable::Code ? counts.code : counts.data);
     });
     return counts;
@@ -31,24 +33,36 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
     const std::vector<std::string> directories =
         request.directories.empty() ? std::vector<std::string>{""} : request.directories;
     int status = ExitSuccess;
-    Json listing = Json::array();
+    std::optional<JsonOutput> json;
+    if (request.json) json.emplace(output);
     for (const std::string& directory : directories) {
+        const std::string named = directory.empty() ? "." : directory;
+        const auto unreadable = [&](std::string_view sentence) {
+            output.error(named, sentence);
+            if (json) json->error(named, sentence);
+            status = ExitTrouble;
+        };
         std::vector<std::string> libraries;
         try {
             libraries = librariesIn(directory);
         } catch (const std::system_error& fault) {
-            const std::string named = directory.empty() ? "." : directory;
-            const std::string sentence = fault.code().message();
-            output.error(named, sentence);
-            if (request.json) listing.push_back(jsonError(named, sentence));
-            status = ExitTrouble;
+            unreadable(fault.code().message());
+            continue;
+        } catch (const std::bad_alloc&) {
+            unreadable(OutOfMemory);
             continue;
         }
         for (const std::string& library : libraries) {
             try {
                 const Counts counts = countSymbols(library, request.all);
-                if (request.json) {
-                    listing.push_back(Json{{"path", jsonPath(library)}, {"code", counts.code}, {"data", counts.data}});
+                if (json) {
+                    json->beginObject();
+                    json->path(library);
+                    json->key("code");
+                    json->number(counts.code);
+                    json->key("data");
+                    json->number(counts.data);
+                    json->endObject();
                 } else {
                     output.addPath(library);
                     output.add(": " + std::to_string(counts.code) + " code, " + std::to_string(counts.data) +
@@ -57,8 +71,8 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
                 }
             } catch (const LibraryFailure& fault) {
                 status = ExitTrouble;
-                if (request.json) {
-                    listing.push_back(jsonError(library, fault.what()));
+                if (json) {
+                    json->error(library, fault.what());
                 } else if (fault.notValid()) {
                     // Part of the listing: the directory holds it.
                     output.addPath(library);
@@ -71,7 +85,7 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
             }
         }
     }
-    if (request.json) writeJson(listing, output);
+    if (json) json->finish();
     return status;
 }
 

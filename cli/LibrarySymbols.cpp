@@ -1,5 +1,7 @@
 #include "cli/LibrarySymbols.h"
 
+#include "qlb/HostFileBytes.h"
+
 namespace tarsen::cli {
 
 LibraryFailure LibraryFailure::ofReader(const dos::DosError& fault) {
@@ -10,8 +12,26 @@ LibraryFailure LibraryFailure::ofReader(const dos::DosError& fault) {
     }
 }
 
-LibraryFile::LibraryFile(const std::string& path) : file_(host_, path), header_(readHeader(bytes_)) {
+LibraryFile::LibraryFile(const std::string& path, LibrarySource source) {
+    if (source == LibrarySource::StandardInput) {
+        dos::HostFile input = dos::HostFile::standardInput(host_);
+        readWhole(input);
+    } else {
+        file_.emplace(host_, path,
+                      source == LibrarySource::Named ? dos::HostFile::Waiting::ForWriter : dos::HostFile::Waiting::Never);
+        if (source == LibrarySource::Named && !file_->seekable())
+            readWhole(*file_);
+        else
+            bytes_ = std::make_unique<HostFileBytes>(*file_);
+    }
+    header_ = readHeader(*bytes_);
     if (!header_.valid()) throw LibraryFailure::notAQuickLibrary();
+}
+
+void LibraryFile::readWhole(dos::HostFile& file) {
+    whole_ = file.readOn(MostReadWhole + 1);
+    if (whole_.size() > MostReadWhole) throw LibraryFailure::unreadable("larger than 64 MiB, not read");
+    bytes_ = std::make_unique<MemoryBytes>(whole_);
 }
 
 }  // namespace tarsen::cli

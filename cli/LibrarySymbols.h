@@ -1,8 +1,11 @@
 #pragma once
-// A Quick Library at a host path, read by the one reader the procedure-name
-// listing uses: the same header check, table walk, 40-byte names and filter.
-// The file is read on demand: its headers, its tables and its names.
+// A Quick Library named by a host path, read by the one reader the
+// procedure-name listing uses: the same header check, table walk and filter,
+// but names read whole. A file is read on demand (its headers, its tables and
+// its names); standard input, a pipe or a terminal is read whole into memory.
 
+#include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,7 +16,6 @@
 #include "console/host/HostCalls.h"
 #include "console/host/HostFile.h"
 #include "console/machine/DosError.h"
-#include "qlb/HostFileBytes.h"
 #include "qlb/QlbReader.h"
 
 namespace tarsen::cli {
@@ -24,6 +26,9 @@ constexpr std::string_view tableWordAndBlank(SymbolTable table) {
     return table == SymbolTable::Code ? "code " : "data ";
 }
 
+// What an allocation that failed is reported as.
+inline constexpr const char* OutOfMemory = "out of memory";
+
 // Why a library could not be listed: the host's sentence for a file that
 // cannot be read, "not a valid Quick Library", or a table that leads off the
 // file.
@@ -31,6 +36,7 @@ class LibraryFailure : public std::runtime_error {
 public:
     static LibraryFailure notAQuickLibrary() { return LibraryFailure("not a valid Quick Library", true); }
     static LibraryFailure unreadable(const std::string& sentence) { return LibraryFailure(sentence, false); }
+    static LibraryFailure outOfMemory() { return unreadable(OutOfMemory); }
     // The reader's own failures, which the listing reports by DOS error number.
     static LibraryFailure ofReader(const dos::DosError& fault);
 
@@ -41,33 +47,49 @@ private:
     bool notValid_;
 };
 
+// Where a library's path came from.
+enum class LibrarySource {
+    StandardInput,  // "-" as a LIBRARY of symbols
+    // Named on the command line: a FIFO is waited for, and a file that cannot
+    // be read at an offset (a pipe, a terminal) is read whole.
+    Named,
+    Found,  // met in a walk of a directory: never waited for
+};
+
+// The most a library read whole may hold: every real one is far smaller.
+inline constexpr std::size_t MostReadWhole = std::size_t{64} << 20;
+
 // A library file open and its header checked.
 class LibraryFile {
 public:
     // Throws std::system_error when the file cannot be opened or read, and
-    // LibraryFailure when it is not a Quick Library.
-    explicit LibraryFile(const std::string& path);
+    // LibraryFailure when it is not a Quick Library or too large to read whole.
+    LibraryFile(const std::string& path, LibrarySource source);
     LibraryFile(const LibraryFile&) = delete;
     LibraryFile& operator=(const LibraryFile&) = delete;
 
-    TableWalk walk(SymbolTable table) { return TableWalk(bytes_, header_, table); }
+    TableWalk walk(SymbolTable table) { return TableWalk(*bytes_, header_, table, NameReach::Whole); }
 
 private:
+    void readWhole(dos::HostFile& file);
+
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
-    dos::HostFile file_;
-    HostFileBytes bytes_{file_};
+    std::optional<dos::HostFile> file_;
+    std::string whole_;  // the library read whole, or nothing
+    std::unique_ptr<LibraryBytes> bytes_;
     LibraryHeader header_;
 };
 
 // Reads the library at path and calls visit(const SymbolEntry&) for every
 // entry of the code table, then of the data table, in table order; a name is
 // valid during its call. Throws LibraryFailure when the library cannot be
-// read, and before any entry when its header check fails.
+// read (or memory runs out, in the reader or in a visit), and before any
+// entry when its header check fails.
 template <class Visit>
-void readSymbols(const std::string& path, Visit&& visit) {
+void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
     try {
-        LibraryFile library(path);
+        LibraryFile library(path, source);
         const auto walkAll = [&](TableWalk& walk) {
             for (;;) {
                 walk.forEachHeld(visit);
@@ -84,6 +106,8 @@ void readSymbols(const std::string& path, Visit&& visit) {
         throw LibraryFailure::unreadable(fault.code().message());
     } catch (const dos::DosError& fault) {
         throw LibraryFailure::ofReader(fault);
+    } catch (const std::bad_alloc&) {
+        throw LibraryFailure::outOfMemory();
     }
 }
 

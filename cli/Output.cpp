@@ -1,5 +1,6 @@
 #include "cli/Output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,8 +23,20 @@ void Output::error(std::string_view path, std::string_view sentence) {
     error(shownPath(path, encoding_) + ": " + std::string(sentence));
 }
 
+void Output::sendLines() {
+    const std::string_view held(buffer_.data(), used_);
+    const std::size_t lines = held.rfind('\n') + 1;  // 0 when there is no line end
+    send(held.substr(0, lines));
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(lines), buffer_.begin() + static_cast<std::ptrdiff_t>(used_),
+              buffer_.begin());
+    used_ -= lines;
+    if (failedErrno_ == 0 && std::fflush(out_) != 0) failedErrno_ = errno;
+}
+
 void Output::error(std::string_view sentence) {
-    flush();  // the lines before it come first, also on a shared terminal
+    // The lines before it come first, also on a shared terminal; a line
+    // begun (JSON's, before its comma) is ended after it.
+    sendLines();
     std::fprintf(err_, "tarsen: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
 }
 

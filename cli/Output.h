@@ -58,6 +58,8 @@ private:
     static constexpr std::size_t BufferSize = 1 << 16;
 
     void send(std::string_view bytes);
+    // Sends the whole lines gathered, and keeps the line begun.
+    void sendLines();
 
     std::FILE* out_;
     std::FILE* err_;

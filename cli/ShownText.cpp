@@ -19,17 +19,23 @@ void appendEscape(std::string& out, unsigned char byte) {
 
 bool printableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
 
-struct Decoded {
-    char32_t character;
-    std::size_t length;
-};
+// The code page 437 code drawn as this character; control codes included,
+// since their glyphs are what a listing shows for them.
+std::optional<std::uint8_t> codeOfGlyph(char32_t character) {
+    for (unsigned code = 1; code <= 0xFF; ++code)
+        if (dos::cp437::toUnicode(static_cast<std::uint8_t>(code)) == character)
+            return static_cast<std::uint8_t>(code);
+    return std::nullopt;
+}
 
-// The UTF-8 character at the start of text, when it is well formed (shortest
-// form, no surrogate, at most U+10FFFF).
-std::optional<Decoded> decodeUtf8(std::string_view text) {
+}  // namespace
+
+bool controlCharacter(char32_t character) { return character < 0x20 || (character >= 0x7F && character < 0xA0); }
+
+std::optional<Utf8Character> decodeUtf8(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
-    if (lead < 0x80) return Decoded{lead, 1};
+    if (lead < 0x80) return Utf8Character{lead, 1};
     std::size_t length = 0;
     char32_t character = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -52,23 +58,8 @@ std::optional<Decoded> decodeUtf8(std::string_view text) {
     const bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
     const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
     if (overlong || surrogate || character > 0x10FFFF) return std::nullopt;
-    return Decoded{character, length};
+    return Utf8Character{character, length};
 }
-
-bool controlCharacter(char32_t character) {
-    return character < 0x20 || (character >= 0x7F && character < 0xA0);
-}
-
-// The code page 437 code drawn as this character; control codes included,
-// since their glyphs are what a listing shows for them.
-std::optional<std::uint8_t> codeOfGlyph(char32_t character) {
-    for (unsigned code = 1; code <= 0xFF; ++code)
-        if (dos::cp437::toUnicode(static_cast<std::uint8_t>(code)) == character)
-            return static_cast<std::uint8_t>(code);
-    return std::nullopt;
-}
-
-}  // namespace
 
 char* writeOtherBytes(std::string_view name, Encoding encoding, char* out) {
     for (const char c : name) {
@@ -95,7 +86,7 @@ std::string shownPath(std::string_view path, Encoding encoding) {
     std::string out;
     while (!path.empty()) {
         const auto byte = static_cast<unsigned char>(path.front());
-        std::optional<Decoded> decoded;
+        std::optional<Utf8Character> decoded;
         if (encoding == Encoding::Utf8) decoded = decodeUtf8(path);
         if (decoded && !controlCharacter(decoded->character)) {
             out.append(path.substr(0, decoded->length));
@@ -115,7 +106,7 @@ std::string typedName(std::string_view typed, Encoding encoding) {
     if (encoding != Encoding::Utf8) return std::string(typed);
     std::string name;
     while (!typed.empty()) {
-        const std::optional<Decoded> decoded = decodeUtf8(typed);
+        const std::optional<Utf8Character> decoded = decodeUtf8(typed);
         const std::size_t length = decoded ? decoded->length : 1;
         const std::optional<std::uint8_t> code =
             decoded && decoded->character >= 0x80 ? codeOfGlyph(decoded->character) : std::nullopt;

@@ -10,7 +10,7 @@ namespace tarsen {
 namespace {
 constexpr std::size_t ExecutableHeaderSize = 24;
 constexpr std::size_t LibraryHeaderSize = 12;
-// A name lies at a 16-bit signed offset from the library header.
+// A name starts at a 16-bit signed offset from the library header.
 constexpr std::int64_t NamesBefore = 32768;
 constexpr std::int64_t NamesAfter = 32767 + NameReadSize;
 // The table is read this many bytes at a time.
@@ -61,9 +61,10 @@ LibraryHeader readHeader(LibraryBytes& library) {
     return header;
 }
 
-TableWalk::TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table)
+TableWalk::TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table, NameReach reach)
     : library_(library),
       table_(table),
+      reach_(reach),
       QHDRPOS_(header.QHDRPOS),
       NEXTSYM_(std::int64_t{table == SymbolTable::Code ? header.QHDR.SYMSTART : header.QHDR.DATSTART} +
                header.QHDRPOS),
@@ -73,12 +74,14 @@ TableWalk::TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolT
 TableWalk::TableWalk(TableWalk&& before, SymbolTable table)
     : library_(before.library_),
       table_(table),
+      reach_(before.reach_),
       QHDRPOS_(before.QHDRPOS_),
       NEXTSYM_(std::int64_t{table == SymbolTable::Code ? before.SYMSTART_ : before.DATSTART_} + before.QHDRPOS_),
       SYMSTART_(before.SYMSTART_),
       DATSTART_(before.DATSTART_),
       entries_(std::move(before.entries_)),
       names_(std::move(before.names_)),
+      namesEndTheLibrary_(before.namesEndTheLibrary_),
       namesBias_(before.namesBias_),
       namesShortcutEnd_(names_.bytes ? before.namesShortcutEnd_ : 0) {}
 
@@ -101,9 +104,7 @@ std::optional<SymbolEntry> TableWalk::nextChecked() {
     }
     const std::int64_t after = checkedPosition(position + SymbolEntrySize);
     const std::int64_t CURRENTSYM = checkedPosition(std::int64_t{signedField16(QLBSYM, 2)} + QHDRPOS_);
-    const std::string_view SNAME = names_.holds(CURRENTSYM, NameReadSize)
-                                       ? nameIn40Bytes(names_.at(CURRENTSYM))
-                                       : nameOutsideNames(CURRENTSYM);
+    const std::string_view SNAME = checkedName(CURRENTSYM);
     // Nothing has moved until here, so that a failed entry is read again whole.
     NEXTSYM_ = after;
     first_ = false;
@@ -123,26 +124,47 @@ const char* TableWalk::readEntries(std::int64_t position) {
     return entries_.bytes.get();
 }
 
-// A name whose 40 bytes are not all held: before the file, before the names
-// are read, or where the library ends.
-std::string_view TableWalk::nameOutsideNames(std::int64_t position) {
-    if (position < 1) throw dos::DosError(dos::ErrorNumber::BadRecordNumber);
-    if (!names_.bytes) {
-        // Every name starts within 32 KB of the header: one read holds them all.
-        const std::int64_t start = std::max<std::int64_t>(1, QHDRPOS_ - NamesBefore);
-        const auto size = static_cast<std::size_t>(QHDRPOS_ + NamesAfter - start);
-        auto bytes = std::make_unique_for_overwrite<char[]>(size + NameReadSize);
-        const std::size_t held = library_.readBytes(start, std::span<char>(bytes.get(), size));
-        // Past the library's end no byte is zero: a name running into it has no closing zero.
-        std::fill_n(bytes.get() + held, NameReadSize, '\xFF');
-        names_ = Piece{std::move(bytes), start, held};
-        namesBias_ = QHDRPOS_ - start;
-        // The names whose 40 bytes are all held, at positions that fit 32 bits.
-        namesShortcutEnd_ = std::min<std::uint64_t>(held >= NameReadSize ? held - NameReadSize + 1 : 0,
-                                                    static_cast<std::uint64_t>(INT32_MAX - start + 1));
+// The name at position, with every check: before the file, before the
+// names are read, where the library ends, longer than 40 bytes.
+std::string_view TableWalk::checkedName(std::int64_t position) {
+    if (!names_.holds(position, NameReadSize)) {
+        if (position < 1) throw dos::DosError(dos::ErrorNumber::BadRecordNumber);
+        if (!names_.bytes) readNames();
+        if (!names_.holds(position, 1)) return {};
     }
-    if (!names_.holds(position, 1)) return {};
-    return nameIn40Bytes(names_.at(position));
+    if (const std::optional<std::string_view> SNAME = nameIn40Bytes(names_.at(position))) return *SNAME;
+    if (reach_ == NameReach::Listing) return {};
+    return wholeName(position);
+}
+
+void TableWalk::readNames() {
+    // Every name starts within 32 KB of the header: one read holds them all.
+    const std::int64_t start = std::max<std::int64_t>(1, QHDRPOS_ - NamesBefore);
+    const auto size = static_cast<std::size_t>(QHDRPOS_ + NamesAfter - start);
+    auto bytes = std::make_unique_for_overwrite<char[]>(size + NameReadSize);
+    const std::size_t held = library_.readBytes(start, std::span<char>(bytes.get(), size));
+    // Past the library's end no byte is zero: a name running into it has no closing zero.
+    std::fill_n(bytes.get() + held, NameReadSize, '\xFF');
+    names_ = Piece{std::move(bytes), start, held};
+    namesEndTheLibrary_ = held < size;
+    namesBias_ = QHDRPOS_ - start;
+    // The names whose 40 bytes are all held, at positions that fit 32 bits.
+    namesShortcutEnd_ = std::min<std::uint64_t>(held >= NameReadSize ? held - NameReadSize + 1 : 0,
+                                                static_cast<std::uint64_t>(INT32_MAX - start + 1));
+}
+
+// A name held from its first byte on, with no zero in its first 40: on to
+// its first zero, among at most WholeNameMost bytes, or to the library's end.
+std::string_view TableWalk::wholeName(std::int64_t position) {
+    const auto heldFrom = static_cast<std::size_t>(names_.start + static_cast<std::int64_t>(names_.held) - position);
+    const std::string_view held(names_.at(position), std::min(WholeNameMost, heldFrom));
+    if (const std::size_t zero = held.find('\0'); zero != std::string_view::npos) return held.substr(0, zero);
+    if (held.size() == WholeNameMost || namesEndTheLibrary_) return held;
+    // One of the last names, running on past the names' read: read alone.
+    if (!longName_) longName_ = std::make_unique_for_overwrite<char[]>(WholeNameMost);
+    const std::string_view read(longName_.get(),
+                                library_.readBytes(position, std::span<char>(longName_.get(), WholeNameMost)));
+    return read.substr(0, read.find('\0'));
 }
 
 }  // namespace tarsen

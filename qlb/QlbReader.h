@@ -88,9 +88,19 @@ struct QBHDR {
 
 inline constexpr std::uint16_t QlbMagic = 0x6C75;
 inline constexpr std::int64_t SymbolEntrySize = 8;  // a QBSYM
-// A name is looked for in this many bytes; one that fills them all has no
-// closing zero and comes out empty.
+// The listing looks for a name in this many bytes; one that fills them all
+// has no closing zero and comes out empty.
 inline constexpr std::size_t NameReadSize = 40;
+// A whole name is read to its closing zero, but no further than this.
+inline constexpr std::size_t WholeNameMost = 4096;
+
+// How far a walk reads a name.
+enum class NameReach {
+    Listing,  // the listing's NameReadSize bytes: a name that fills them comes out empty
+    // To its closing zero, up to WholeNameMost bytes or the library's end; a
+    // name with no zero there is the bytes there are. The commands for scripts'.
+    Whole,
+};
 
 // The little-endian 16-bit field at offset in a record.
 inline std::uint16_t field16(const char* record, std::size_t offset) {
@@ -130,8 +140,8 @@ enum class SymbolTable { Code, Data };
 // One entry of a symbol table as the walk reads it.
 struct SymbolEntry {
     SymbolTable table;
-    // The bytes before the first zero among the 40 read at the entry's name,
-    // empty when none of them is zero (or the library has none there).
+    // The bytes before the first zero at the entry's name, as far as the
+    // walk's NameReach goes.
     std::string_view name;
     bool listed;  // isListedName(name)
 };
@@ -142,25 +152,31 @@ struct SymbolEntry {
 // reads of its source, not several per entry.
 class TableWalk {
 public:
-    TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table);
+    TableWalk(LibraryBytes& library, const LibraryHeader& header, SymbolTable table,
+              NameReach reach = NameReach::Listing);
     // The walk of another table of the same library, taking over what
-    // before has read (the names, the last run of its table), so that a
-    // library's second walk reads again only what the first did not hold.
+    // before has read (the names, the last run of its table) and its reach,
+    // so that a library's second walk reads again only what the first did
+    // not hold.
     TableWalk(TableWalk&& before, SymbolTable table);
 
     // The next entry, or nothing once the table has ended. Inline is the way
     // nearly every entry goes: held by the last read of the table, well
     // before the last position, naming bytes that the names' read holds
-    // whole. The table's end and everything else take every check.
+    // whole, a name that ends within its first 40 bytes (or any, in the
+    // listing's reach). The table's end and everything else take every check.
     [[gnu::always_inline]] std::optional<SymbolEntry> next() {
         if (NEXTSYM_ + SymbolEntrySize <= entriesShortcutEnd_) {
             const char* QLBSYM = entries_.at(NEXTSYM_);
             const auto name = static_cast<std::uint64_t>(std::int64_t{signedField16(QLBSYM, 2)} + namesBias_);
             if ((first_ || field16(QLBSYM, 0) != 0) && name < namesShortcutEnd_) {
-                const std::string_view SNAME = nameIn40Bytes(names_.bytes.get() + name);
-                NEXTSYM_ += SymbolEntrySize;
-                first_ = false;
-                return SymbolEntry{table_, SNAME, isListedName(SNAME)};
+                const std::optional<std::string_view> SNAME = nameIn40Bytes(names_.bytes.get() + name);
+                if (SNAME || reach_ == NameReach::Listing) {
+                    NEXTSYM_ += SymbolEntrySize;
+                    first_ = false;
+                    const std::string_view shown = SNAME ? *SNAME : std::string_view();
+                    return SymbolEntry{table_, shown, isListedName(shown)};
+                }
             }
         }
         return nextChecked();
@@ -182,14 +198,17 @@ public:
         const std::int64_t bias = namesBias_;
         const std::uint64_t namesEnd = namesShortcutEnd_;
         const SymbolTable table = table_;
+        const NameReach reach = reach_;
         for (std::int64_t position = NEXTSYM_; position + SymbolEntrySize <= entriesEnd;) {
             const char* QLBSYM = entries + (position - entriesStart);
             const auto name = static_cast<std::uint64_t>(std::int64_t{signedField16(QLBSYM, 2)} + bias);
             if (field16(QLBSYM, 0) == 0 || name >= namesEnd) return;
-            const std::string_view SNAME = nameIn40Bytes(names + name);
+            const std::optional<std::string_view> SNAME = nameIn40Bytes(names + name);
+            if (!SNAME && reach == NameReach::Whole) return;
+            const std::string_view shown = SNAME ? *SNAME : std::string_view();
             position += SymbolEntrySize;
             NEXTSYM_ = position;
-            visit(SymbolEntry{table, SNAME, isListedName(SNAME)});
+            visit(SymbolEntry{table, shown, isListedName(shown)});
         }
     }
 
@@ -206,9 +225,11 @@ private:
     };
 
     // The bytes before the first zero among the 40 at name, all of which may
-    // be read (those past the library's end are made non-zero). Eight bytes
-    // are tested at once; the lowest byte flagged is always a true zero.
-    [[gnu::always_inline]] static std::string_view nameIn40Bytes(const char* name) {
+    // be read (those past the library's end are made non-zero); nothing when
+    // none is zero, which the listing shows as the empty name and a whole
+    // walk reads on through the checks. Eight bytes are tested at once; the
+    // lowest byte flagged is always a true zero.
+    [[gnu::always_inline]] static std::optional<std::string_view> nameIn40Bytes(const char* name) {
         static_assert(std::endian::native == std::endian::little, "the zero search reads words low byte first");
         static_assert(NameReadSize % 8 == 0);
         constexpr std::uint64_t Ones = 0x0101010101010101;
@@ -220,17 +241,20 @@ private:
             if (const std::uint64_t zeros = (word - Ones) & ~word & Highs)
                 return std::string_view(name, at + static_cast<std::size_t>(std::countr_zero(zeros)) / 8);
         }
-        return {};
+        return std::nullopt;
     }
 
     // Every step with its checks: the first entry, the table's end, a read of
     // the library, a position below 1 or past the last.
     std::optional<SymbolEntry> nextChecked();
     const char* readEntries(std::int64_t position);
-    std::string_view nameOutsideNames(std::int64_t position);
+    std::string_view checkedName(std::int64_t position);
+    void readNames();
+    std::string_view wholeName(std::int64_t position);
 
     LibraryBytes& library_;
     SymbolTable table_;
+    NameReach reach_;
     std::int32_t QHDRPOS_;
     std::int64_t NEXTSYM_;  // position of the entry read next
     std::int16_t SYMSTART_;
@@ -238,7 +262,9 @@ private:
     bool first_ = true;
     bool ended_ = false;
     Piece entries_;  // a run of the table
-    Piece names_;    // every byte a name of this library can start at
+    Piece names_;    // every byte a name of this library can start at, and 40 more
+    bool namesEndTheLibrary_ = false;  // the library ended within names_
+    std::unique_ptr<char[]> longName_;  // the last name read alone
     // What next() may take without a check: entries ending at or before this
     // position, names at these offsets from the name bytes (NAMESTART plus
     // namesBias_ below namesShortcutEnd_).

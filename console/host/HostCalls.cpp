@@ -36,6 +36,14 @@ ssize_t HostCalls::pread(int fd, void* buffer, std::size_t count, off_t offset) 
     return got;
 }
 
+ssize_t HostCalls::read(int fd, void* buffer, std::size_t count) {
+    if (planned(HostOperation::Read) != 0) return -1;
+    ssize_t got;
+    do got = ::read(fd, buffer, count);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 ssize_t HostCalls::preadAll(int fd, void* buffer, std::size_t count, off_t offset) {
     char* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;

@@ -19,6 +19,8 @@ public:
 
     int open(const std::string& path, int flags, mode_t mode = 0666);
     ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
+    // Reads on from where the file stands.
+    ssize_t read(int fd, void* buffer, std::size_t count);
     // Reads until count bytes are read or the file ends; returns how many or -1.
     ssize_t preadAll(int fd, void* buffer, std::size_t count, off_t offset);
     // Writes all of it unless a call fails; returns count or -1.

@@ -1,23 +1,58 @@
 #include "console/host/HostFile.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace dos {
 
-HostFile::HostFile(HostCalls& host, const std::string& path) : host_(host), path_(path) {
-    // No wait for a writer when the path is a FIFO, no terminal taken over by a device.
-    const int fd = host_.open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), path_);
+namespace {
+
+[[noreturn]] void fail(const std::string& path) { throw std::system_error(errno, std::generic_category(), path); }
+
+}  // namespace
+
+HostFile::HostFile(HostCalls& host, const std::string& path, Waiting waiting) : host_(host), path_(path) {
+    // No terminal taken over by a device; no wait for a FIFO's writer unless asked.
+    const int fd = host_.open(path, O_RDONLY | O_NOCTTY | (waiting == Waiting::Never ? O_NONBLOCK : 0));
+    if (fd < 0) fail(path_);
     fd_ = UniqueFd(fd);
+}
+
+HostFile::HostFile(HostCalls& host, UniqueFd fd, std::string path)
+    : host_(host), path_(std::move(path)), fd_(std::move(fd)) {}
+
+HostFile HostFile::standardInput(HostCalls& host) {
+    // A descriptor of its own, so that standard input stays open after it.
+    UniqueFd fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!fd) fail("-");
+    return HostFile(host, std::move(fd), "-");
 }
 
 std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
     const ssize_t got = host_.preadAll(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
-    if (got < 0) throw std::system_error(errno, std::generic_category(), path_);
+    if (got < 0) fail(path_);
     return static_cast<std::size_t>(got);
+}
+
+bool HostFile::seekable() const { return ::lseek(fd_.get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE; }
+
+std::string HostFile::readOn(std::size_t most) {
+    constexpr std::size_t PieceSize = 64 * 1024;
+    std::string bytes;
+    while (bytes.size() < most) {
+        const std::size_t held = bytes.size();
+        bytes.resize(held + std::min(PieceSize, most - held));
+        const ssize_t got = host_.read(fd_.get(), bytes.data() + held, bytes.size() - held);
+        if (got < 0) fail(path_);
+        bytes.resize(held + static_cast<std::size_t>(got));
+        if (got == 0) break;
+    }
+    return bytes;
 }
 
 }  // namespace dos

@@ -1,8 +1,9 @@
 #pragma once
-// A host file open for reading, read at any offset on demand: for the command
-// line, which speaks host paths and reads a library's headers and tables,
-// never a whole file. Failures throw std::system_error with the host's errno
-// and the path, worded for a user of the host.
+// A host file open for reading, for the command line: read at any offset on
+// demand where the file allows it, which a library's headers and tables
+// want; else, a pipe or a terminal, read once from where it stands. Failures
+// throw std::system_error with the host's errno and the path, worded for a
+// user of the host.
 
 #include <cstdint>
 #include <span>
@@ -15,15 +16,29 @@ namespace dos {
 
 class HostFile {
 public:
-    HostFile(HostCalls& host, const std::string& path);
+    // How the open treats a FIFO: one the user named is waited for until a
+    // writer comes, as every reader of a pipe waits; one met in a walk of
+    // a tree never holds the walk up.
+    enum class Waiting { ForWriter, Never };
+
+    HostFile(HostCalls& host, const std::string& path, Waiting waiting = Waiting::Never);
+    // Standard input, its path "-".
+    static HostFile standardInput(HostCalls& host);
 
     // Up to into.size() bytes from the 0-based offset; fewer only where the
     // file ends. Returns how many.
     std::size_t readAt(std::int64_t offset, std::span<char> into);
 
+    // Whether readAt can work: false for a pipe, a socket or a terminal.
+    bool seekable() const;
+    // The bytes from where the file stands to its end, or the first most of them.
+    std::string readOn(std::size_t most);
+
     const std::string& path() const { return path_; }
 
 private:
+    HostFile(HostCalls& host, UniqueFd fd, std::string path);
+
     HostCalls& host_;
     std::string path_;
     UniqueFd fd_;

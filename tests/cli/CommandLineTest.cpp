@@ -33,6 +33,8 @@ TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
                                    "0 leave", "Ctrl+C leaves from anywhere", "TARSEN.DEF", "cs.ovl", "hdr2.ovl",
                                    "main.ovl", "list.ovl", "DEFSET.OVL", "soreg.ovl", "TARSEN_DRIVES",
                                    "TARSEN_PRINTER", "COMSPEC",
+                                   // standard input, whole names, paths that are not UTF-8
+                                   "LIBRARY - is standard input", "read whole, up to 4096 bytes", "path_bytes",
                                    // every exit status
                                    " 0 ", "130", "129", " 2 ", "70", " 1 find found nothing"})
             EXPECT_NE(help.out.find(needed), std::string::npos) << flag << " lacks " << needed;

@@ -28,6 +28,17 @@ const Bytes Filtered = buildQlb(symbols({"__chkstk", "$HEAP", "B$RUN", "b$low", 
                                 symbols({"$DATA", "SCORES"}));
 // ESC, BEL and bytes above 0x7F.
 const Bytes Odd = buildQlb(symbols({"\x1B[31mRED", "BEL\x07"}), symbols({"\x80\x9A\xE1"}));
+// Names of 40 bytes and more; the one of 5,000 has no zero within 4,096.
+const Bytes Name46 = "CorrelationCoefficientOfPearsonBetweenTwoTails";
+const Bytes Name40(40, 'W');
+const Bytes Name4096(4096, 'X');
+const Bytes Long = buildQlb(symbols({Name46, "SHORT", Name4096 + Bytes(904, 'Y')}), symbols({Name40}));
+// The last name's closing zero would be the byte past the end of the file.
+const Bytes CutName = [] {
+    Bytes bytes = buildQlb(symbols({"A"}), symbols({Name46}));
+    bytes.pop_back();
+    return bytes;
+}();
 
 // The fixture tree, made once:
 //   libs/  WORKED.QLB FILTERED.QLB ODD.QLB EMPTY.QLB NOTALIB.QLB lower.qlb
@@ -36,7 +47,10 @@ const Bytes Odd = buildQlb(symbols({"\x1B[31mRED", "BEL\x07"}), symbols({"\x80\x
 //   tree/  B.QLB (filtered) a.qlb (worked) a/b.qlb (drawBox) bad.qlb (not one)
 //          odd.QLB .hidden/X.QLB (DRAWBOX) up -> ../libs (a link to a directory)
 //   empty/
+//   long/  LONG.QLB CUTNAME.QLB
+//   paths/ a<newline>b.qlb, a\x0ab.qlb (a backslash, an x...), c<0xFF>.qlb (all worked)
 //   BEFORE.QLB (a code table that starts before the file)
+//   BROKEN.QLB (a code name before the file, after one that is read)
 class Fixture {
 public:
     Fixture() {
@@ -52,6 +66,14 @@ public:
         QlbOptions beforeTheFile;
         beforeTheFile.symStart = -200;  // the code table would start before position 1
         writeFile(root() / "BEFORE.QLB", buildQlb(symbols({"A"}), symbols({"B"}), beforeTheFile));
+        std::vector<QlbSymbol> broken = symbols({"OK"});
+        broken.push_back(QlbSymbol{"", 1, -65});  // the header is at 65: position 0
+        writeFile(root() / "BROKEN.QLB", buildQlb(broken, symbols({"D"})));
+        fs::create_directories(root() / "long");
+        writeFile(root() / "long" / "LONG.QLB", Long);
+        writeFile(root() / "long" / "CUTNAME.QLB", CutName);
+        fs::create_directories(root() / "paths");
+        for (const char* name : {"a\nb.qlb", "a\\x0ab.qlb", "c\xFF.qlb"}) writeFile(root() / "paths" / name, Worked);
         writeFile(libs / "readme.txt", Worked);
         writeFile(libs / "SUB.QLB" / "DEEP.QLB", buildQlb(symbols({"DEEPSYM"}), symbols({"DEEPDATA"})));
         fs::create_symlink("WORKED.QLB", libs / "LINK.QLB");
@@ -89,6 +111,7 @@ struct Case {
     int status;
     bool json = false;
     std::string directory = "";  // below the fixture's root
+    std::optional<Bytes> input = std::nullopt;  // piped to standard input
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -97,7 +120,9 @@ class Commands : public testing::TestWithParam<Case> {};
 
 TEST_P(Commands, WriteTheirOutputErrorsAndStatus) {
     const Case& c = GetParam();
-    const Finished run = runTarsen(c.args, c.locale, fixture().root() / c.directory);
+    RunSetting setting;
+    setting.input = c.input;
+    const Finished run = runTarsen(c.args, c.locale, fixture().root() / c.directory, setting);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     if (c.json) {
@@ -149,7 +174,31 @@ INSTANTIATE_TEST_SUITE_P(
              R"([{"path": "libs/ODD.QLB", "code": ["←[31mRED", "BEL•"], "data": ["ÇÜß"]}])", "", 0, true},
         Case{"JSON of the filtered library", {"symbols", "--json", "libs/FILTERED.QLB"}, Plain,
              R"([{"path": "libs/FILTERED.QLB", "code": ["_", "B", "", "Keep"], "data": ["SCORES"]}])", "", 0,
-             true}));
+             true},
+        Case{"names of 40 bytes and more whole, up to 4,096 bytes", {"symbols", "long/LONG.QLB"}, Plain,
+             "code " + Name46 + "\ncode SHORT\ncode " + Name4096 + "\ndata " + Name40 + "\n", "", 0},
+        Case{"a name cut by the end of the file is the bytes there are", {"symbols", "long/CUTNAME.QLB"}, Plain,
+             "code A\ndata " + Name46 + "\n", "", 0},
+        Case{"JSON of names of 40 bytes and more", {"symbols", "--json", "long/LONG.QLB"}, Utf8,
+             R"([{"path": "long/LONG.QLB", "code": [")" + Name46 + R"(", "SHORT", ")" + Name4096 +
+                 R"("], "data": [")" + Name40 + R"("]}])",
+             "", 0, true},
+        Case{"JSON of a library that fails after a name: the names read, then the error",
+             {"symbols", "--json", "BROKEN.QLB", "libs/WORKED.QLB"}, Plain,
+             R"([{"path": "BROKEN.QLB", "code": ["OK"], "data": [],
+                  "error": "a table or a name lies before the start of the file"},
+                 {"path": "libs/WORKED.QLB", "code": ["DRAWBOX", "ReadKeys"], "data": ["SCORES"]}])",
+             "tarsen: BROKEN.QLB: a table or a name lies before the start of the file\n", 2, true},
+        Case{"a library from standard input, shown as -", {"symbols", "-", "libs/ODD.QLB"}, Plain,
+             "-: code DRAWBOX\n-: code ReadKeys\n-: data SCORES\n"
+             "libs/ODD.QLB: code \\x1b[31mRED\nlibs/ODD.QLB: code BEL\\x07\nlibs/ODD.QLB: data \\x80\\x9a\\xe1\n",
+             "", 0, false, "", Worked},
+        Case{"/dev/stdin when it is a pipe", {"symbols", "/dev/stdin"}, Plain,
+             "code DRAWBOX\ncode ReadKeys\ndata SCORES\n", "", 0, false, "", Worked},
+        Case{"JSON of standard input", {"symbols", "--json", "-"}, Utf8,
+             R"([{"path": "-", "code": ["DRAWBOX", "ReadKeys"], "data": ["SCORES"]}])", "", 0, true, "", Worked},
+        Case{"an empty standard input is not a library", {"symbols", "-"}, Plain, "",
+             "tarsen: -: not a valid Quick Library\n", 2, false, "", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, Commands,
@@ -190,7 +239,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"path": "tree/a.qlb", "code": 2, "data": 1},
                  {"path": "tree/bad.qlb", "error": "not a valid Quick Library"},
                  {"path": "tree/odd.QLB", "code": 2, "data": 1}])",
-             "tarsen: nowhere: No such file or directory\n", 2, true}));
+             "tarsen: nowhere: No such file or directory\n", 2, true},
+        // `printf 'paths/c\xff.qlb' | base64` gives the path_bytes.
+        Case{"JSON paths exact: a newline is not the four characters \\x0a, bytes not UTF-8 beside",
+             {"libraries", "--json", "paths"}, Plain,
+             R"([{"path": "paths/a\nb.qlb", "code": 2, "data": 1},
+                 {"path": "paths/a\\x0ab.qlb", "code": 2, "data": 1},
+                 {"path": "paths/c\ufffd.qlb", "path_bytes": "cGF0aHMvY/8ucWxi", "code": 2, "data": 1}])",
+             "", 0, true},
+        Case{"text paths keep their escapes", {"libraries", "paths"}, Utf8,
+             "paths/a\\x0ab.qlb: 2 code, 1 data\npaths/a\\x0ab.qlb: 2 code, 1 data\npaths/c\\xff.qlb: 2 code, 1 data\n",
+             "", 0}));
 
 INSTANTIATE_TEST_SUITE_P(
     Find, Commands,
@@ -221,7 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"path": "tree/a/b.qlb", "table": "code", "name": "drawBox"}])",
              "tarsen: tree/bad.qlb: not a valid Quick Library\n", 0, true},
         Case{"JSON of nothing found", {"find", "--json", "NOSUCH", "libs/WORKED.QLB"}, Utf8, "[]", "", 1,
-             true}));
+             true},
+        Case{"whole names are matched", {"find", "*twotails", "long"}, Plain,
+             "long/CUTNAME.QLB: data " + Name46 + "\nlong/LONG.QLB: code " + Name46 + "\n", "", 0},
+        Case{"a name of 40 bytes", {"find", "w*", "long/LONG.QLB"}, Plain, "long/LONG.QLB: data " + Name40 + "\n", "",
+             0},
+        Case{"a name without a zero within 4,096 bytes is those bytes", {"find", "*Y*", "long/LONG.QLB"}, Plain, "",
+             "", 1},
+        Case{"JSON paths exact", {"find", "--json", "drawbox", "paths/a\nb.qlb"}, Plain,
+             R"([{"path": "paths/a\nb.qlb", "table": "code", "name": "DRAWBOX"}])", "", 0, true}));
 
 // Far more lines than one write carries: none lost or doubled where the
 // output is sent on.

@@ -1,12 +1,17 @@
 #pragma once
-// Runs the tarsen program itself, as a script would: arguments, a locale and
-// a working directory in; exit status, standard output and standard error out.
+// Runs the tarsen program itself, as a script would: arguments, a locale, a
+// working directory and standard input in; exit status, standard output,
+// standard error and the largest memory it held out.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,16 +22,32 @@ extern char** environ;
 
 namespace tarsen::fixtures {
 
+// Whether the program is built with the address sanitizer, whose own
+// reservations no limit on memory holds and whose own memory a peak measures.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UnderAddressSanitizer = true;
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+
+// How the program is run, besides its arguments.
+struct RunSetting {
+    std::optional<std::string> input;  // written to a pipe on its standard input; else /dev/null
+    bool discardOutput = false;        // standard output to /dev/null, for a listing too large to keep
+    std::optional<rlim_t> addressSpace;  // a limit on its memory, in bytes
+};
+
 struct Finished {
     int status = -1;  // the exit status; -1 when it did not exit
     std::string out;
     std::string err;
+    long peakKiB = 0;  // its largest resident memory
 };
 
 inline Finished runTarsen(const std::vector<std::string>& args, const std::string& locale,
-                          const std::filesystem::path& directory) {
+                          const std::filesystem::path& directory, const RunSetting& setting = {}) {
     dos::test_support::TemporaryDirectory captured;
-    const std::string outFile = captured / "out", errFile = captured / "err";
+    const std::string outFile = setting.discardOutput ? "/dev/null" : captured / "out", errFile = captured / "err";
 
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) {
@@ -40,26 +61,48 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (setting.input && ::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = setting.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(125);
+        if (setting.addressSpace) {
+            const rlimit limit{*setting.addressSpace, *setting.addressSpace};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+        }
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        ::alarm(120);  // a program that hangs ends, and fails its test
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(126);
     }
+    if (setting.input) {
+        ::close(pipeEnds[0]);
+        // What the program does not read is left: a write to a pipe nobody reads fails.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::string_view left = *setting.input;
+        while (!left.empty()) {
+            const ssize_t wrote = ::write(pipeEnds[1], left.data(), left.size());
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) break;
+            left.remove_prefix(static_cast<std::size_t>(wrote));
+        }
+        ::close(pipeEnds[1]);
+    }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0) {
     }
     Finished finished;
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    finished.out = dos::test_support::readHostFile(outFile);
+    if (!setting.discardOutput) finished.out = dos::test_support::readHostFile(outFile);
     finished.err = dos::test_support::readHostFile(errFile);
+    finished.peakKiB = usage.ru_maxrss;
     return finished;
 }
 

@@ -1,6 +1,7 @@
-// Any bytes given to the reader as a Quick Library are checked and walked
-// without a crash, a hang or a read out of bounds; every entry is one the
-// bytes allow, and each walk ends within what the library's size allows.
+// Any bytes given to the reader as a Quick Library are checked and walked,
+// with names in the listing's reach and whole, without a crash, a hang or a
+// read out of bounds; every entry is one the bytes allow, and each walk ends
+// within what the library's size allows.
 // The reader gets the bytes straight from memory: no console, no file.
 #include <cstdint>
 #include <cstdlib>
@@ -39,24 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!header.valid()) return 0;
     // The magic word is bytes of the file; the rest of the header may lie past its end.
     check(header.QHDRPOS >= 1 && static_cast<std::size_t>(header.QHDRPOS) + 7 <= size);
-    for (const tarsen::SymbolTable table : {tarsen::SymbolTable::Code, tarsen::SymbolTable::Data}) {
-        tarsen::TableWalk walk(library, header, table);
-        // A table lists at most one entry per 8 bytes the file holds, plus its
-        // first entry and the one cut by the end.
-        std::size_t entries = 0;
-        try {
-            while (const std::optional<tarsen::SymbolEntry> entry = walk.next()) {
-                check(++entries <= size / 8 + 2);
-                check(entry->table == table);
-                check(entry->name.size() <= 39);
-                check(entry->name.find('\0') == std::string_view::npos);
-                check(entry->listed == tarsen::isListedName(entry->name));
-                // The name is bytes of the library.
-                check(entry->name.empty() || bytes.find(entry->name) != std::string::npos);
+    for (const tarsen::NameReach reach : {tarsen::NameReach::Listing, tarsen::NameReach::Whole}) {
+        for (const tarsen::SymbolTable table : {tarsen::SymbolTable::Code, tarsen::SymbolTable::Data}) {
+            tarsen::TableWalk walk(library, header, table, reach);
+            // A table lists at most one entry per 8 bytes the file holds, plus its
+            // first entry and the one cut by the end.
+            std::size_t entries = 0;
+            try {
+                while (const std::optional<tarsen::SymbolEntry> entry = walk.next()) {
+                    check(++entries <= size / 8 + 2);
+                    check(entry->table == table);
+                    check(entry->name.size() <= (reach == tarsen::NameReach::Whole ? tarsen::WholeNameMost : 39));
+                    check(entry->name.find('\0') == std::string_view::npos);
+                    check(entry->listed == tarsen::isListedName(entry->name));
+                    // The name is bytes of the library.
+                    check(entry->name.empty() || bytes.find(entry->name) != std::string::npos);
+                }
+            } catch (const dos::DosError& error) {
+                // A position before the file; no library reaches 2 GB.
+                check(error.errorNumber() == dos::ErrorNumber::BadRecordNumber);
             }
-        } catch (const dos::DosError& error) {
-            // A position before the file; no library reaches 2 GB.
-            check(error.errorNumber() == dos::ErrorNumber::BadRecordNumber);
         }
     }
     return 0;

@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& out, const Listed& entry) {
 
 // Every entry of both tables; a failed step is performed again, as the
 // listing's error handler does, and counted.
-std::vector<Listed> walkBoth(LibraryBytes& library, int* failures = nullptr) {
+std::vector<Listed> walkBoth(LibraryBytes& library, int* failures = nullptr, NameReach reach = NameReach::Listing) {
     auto retried = [&](auto step) {
         for (;;) {
             try {
@@ -47,7 +47,7 @@ std::vector<Listed> walkBoth(LibraryBytes& library, int* failures = nullptr) {
     const LibraryHeader header = retried([&] { return readHeader(library); });
     std::vector<Listed> entries;
     for (const SymbolTable table : {SymbolTable::Code, SymbolTable::Data}) {
-        TableWalk walk(library, header, table);
+        TableWalk walk(library, header, table, reach);
         while (const std::optional<SymbolEntry> entry = retried([&] { return walk.next(); }))
             entries.push_back(Listed{entry->table, Bytes(entry->name), entry->listed});
     }
@@ -191,7 +191,7 @@ private:
 
 // Both tables the way a long listing walks them: the held entries in one
 // loop, the rest through next(), the data walk taking over the code walk's reads.
-std::vector<Listed> walkHeldAndTakenOver(LibraryBytes& library) {
+std::vector<Listed> walkHeldAndTakenOver(LibraryBytes& library, NameReach reach = NameReach::Listing) {
     const LibraryHeader header = readHeader(library);
     std::vector<Listed> entries;
     const auto take = [&](const SymbolEntry& entry) {
@@ -205,11 +205,81 @@ std::vector<Listed> walkHeldAndTakenOver(LibraryBytes& library) {
             take(*entry);
         }
     };
-    TableWalk code(library, header, SymbolTable::Code);
+    TableWalk code(library, header, SymbolTable::Code, reach);
     walkAll(code);
     TableWalk data(std::move(code), SymbolTable::Data);
     walkAll(data);
     return entries;
+}
+
+TEST(ReaderOverBytes, AWholeWalkReadsANameToItsZeroUpTo4096BytesOrTheEnd) {
+    // Each length on both sides of the listing's 40 bytes and of the 4,096.
+    std::vector<Bytes> names;
+    for (const std::size_t length : {39, 40, 41, 46, 4095, 4096, 4097, 5000})
+        names.push_back(Bytes(length - 1, 'N') + static_cast<char>('a' + names.size()));
+    const auto shownWhole = [](const Bytes& name) { return name.substr(0, WholeNameMost); };
+    const auto shownInTheListing = [](const Bytes& name) { return name.size() < NameReadSize ? name : ""; };
+    // Where the names come last, the last is cut by the end of the file.
+    const Bytes lastName(60, 'L');
+    const Bytes cutName = Bytes(3000, 'D') + "__";
+    for (const NamePlace place : {NamePlace::AfterTables, NamePlace::BeforeHeader}) {
+        SCOPED_TRACE(place == NamePlace::AfterTables ? "names after the tables" : "names before the header");
+        QlbOptions options;
+        options.entrySegment = 1'600;  // 25 KB before the header, for the names
+        options.names = place;
+        std::vector<Bytes> code = names, data = {"SCORES", lastName};
+        if (place == NamePlace::AfterTables) data.back() = cutName;
+        Bytes bytes = buildQlb(symbols(code), symbols(data), options);
+        if (place == NamePlace::AfterTables) {
+            bytes.resize(bytes.size() - 3);  // the zero and "__"
+            data.back() = Bytes(3000, 'D');
+        }
+        std::vector<Listed> whole, listing;
+        for (const Bytes& name : code) {
+            whole.push_back({SymbolTable::Code, shownWhole(name), true});
+            listing.push_back({SymbolTable::Code, shownInTheListing(name), true});
+        }
+        for (const Bytes& name : data) {
+            whole.push_back({SymbolTable::Data, shownWhole(name), true});
+            listing.push_back({SymbolTable::Data, shownInTheListing(name), true});
+        }
+        MemoryBytes library(bytes), again(bytes), inTheListing(bytes);
+        EXPECT_EQ(walkBoth(library, nullptr, NameReach::Whole), whole);
+        EXPECT_EQ(walkHeldAndTakenOver(again, NameReach::Whole), whole);
+        EXPECT_EQ(walkBoth(inTheListing), listing);
+    }
+}
+
+TEST(ReaderOverBytes, AWholeNameRunningPastTheNamesReadIsReadOnAndFailsAsAnyRead) {
+    // A code table of 32 KB puts the names after it, where a name may start
+    // nearly as far from the header as any: the long one runs on well past
+    // the bytes that one read of the names takes. Its data name is a code
+    // name's, stored before it.
+    std::vector<Bytes> code(4'000, "S");
+    const Bytes longName = Bytes(3'000, 'L') + "END";
+    code.push_back(longName);
+    QlbOptions options;
+    options.shareNames = true;
+    const Bytes bytes = buildQlb(symbols(code), symbols({"S"}), options);
+    std::vector<Listed> expected;
+    for (const Bytes& name : code) expected.push_back({SymbolTable::Code, name, true});
+    expected.push_back({SymbolTable::Data, "S", true});
+    MemoryBytes library(bytes), again(bytes);
+    EXPECT_EQ(walkBoth(library, nullptr, NameReach::Whole), expected);
+    EXPECT_EQ(walkHeldAndTakenOver(again, NameReach::Whole), expected);
+    // That name takes a read of its own, which fails and is performed again
+    // as any read does, nothing lost.
+    FlakyBytes clean(bytes, 0), inTheListing(bytes, 0);
+    walkBoth(clean, nullptr, NameReach::Whole);
+    walkBoth(inTheListing);
+    EXPECT_EQ(clean.reads, inTheListing.reads + 1);
+    for (int failing = 1; failing <= clean.reads; ++failing) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        FlakyBytes flaky(bytes, failing);
+        int failures = 0;
+        EXPECT_EQ(walkBoth(flaky, &failures, NameReach::Whole), expected);
+        EXPECT_EQ(failures, 1);
+    }
 }
 
 TEST(ReaderOverBytes, HeldEntriesAndATakenOverWalkGiveTheSameEntriesFromFewerBytes) {
