@@ -71,8 +71,8 @@ const std::string_view FullHelp =
     "               is not a Quick Library); 130 after Ctrl+C; 129 when the\n"
     "               terminal goes away; 2 no terminal, TARSEN_DRIVES holds no\n"
     "               drive with the current directory, or the current directory\n"
-    "               holds none of TARSEN.DEF and the screen images; 70 an\n"
-    "               internal error\n"
+    "               cannot be read or holds none of TARSEN.DEF and the screen\n"
+    "               images; 70 an internal error\n"
     "  commands     0 done; 1 find found nothing; 2 something named could not be\n"
     "               read, was not a valid Quick Library or could not be made, or\n"
     "               the command line was wrong\n";

@@ -46,25 +46,12 @@ void LIST_DISK_FILE(Program& program) {
     writeHeading([&](const dos::Text& text, dos::Ending ending) { writeToFile(program, text, ending); }, OneBlank,
                  LOCATE_PATH);
 
-    const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
-    {
-        // Held from the directory command to the deletion of its file.
-        dos::ScratchFileLock temporaryFile;
-        try {
-            const ErrorHandler::LocalCatch JUMPFILES2(program.errors);
-            program.step([&] { temporaryFile = console.LockScratchFile(TemporaryFile); });
-            program.step([&] { console.RunCommand(directoryCommand(DIRECTORY)); });
-            copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
-                writeToFile(program, QLB_NAME, dos::Ending::Newline);
-            });
-            deleteTemporaryFile(program);
-        } catch (const dos::DosError&) {
-            // JUMPFILES2: the report goes to the screen, not into the file.
-            console.PrintText("", dos::Ending::Newline);
-            console.PrintText(NoFilesFound, dos::Ending::Newline);
-            deleteTemporaryFile(program);
-        }
-    }
+    // JUMPFILES2: a failure is reported on the screen, not in the file.
+    copyDirectoryNames(
+        program, searchPattern(LOCATE_PATH),
+        {.take = [&](const dos::Text& QLB_NAME) { writeToFile(program, QLB_NAME, dos::Ending::Newline); },
+         .report = [&](const dos::Text& text, dos::Ending ending) { console.PrintText(text, ending); },
+         .removeTemporaryFile = [&] { deleteTemporaryFile(program); }});
 
     closingPrompt(program);  // LOOPMEAGAIN2: the user reads the screen first
     endListing(program);

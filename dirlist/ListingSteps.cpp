@@ -72,4 +72,20 @@ void copyNameColumn(Program& program, const std::function<void(const dos::Text&)
     }
 }
 
+void copyDirectoryNames(Program& program, const dos::Text& DIRECTORY, const NameColumnCopy& copy) {
+    dos::Console& console = program.dos;
+    dos::ScratchFileLock temporaryFile;  // held from the directory command to the removal of its file
+    try {
+        const ErrorHandler::LocalCatch jumpOnFailure(program.errors);
+        program.step([&] { temporaryFile = console.LockScratchFile(TemporaryFile); });
+        program.step([&] { console.RunCommand(directoryCommand(DIRECTORY)); });
+        copyNameColumn(program, copy.take);
+        copy.removeTemporaryFile();
+    } catch (const dos::DosError&) {
+        copy.report("", dos::Ending::Newline);
+        copy.report(NoFilesFound, dos::Ending::Newline);
+        copy.removeTemporaryFile();
+    }
+}
+
 }  // namespace tarsen::dirlist

@@ -1,7 +1,7 @@
 #pragma once
 // Steps that the three listings share: their colours, the directory they list,
 // the closing prompt, and the directory command whose name column the disk-file
-// and printer listings copy.
+// and printer listings copy, with all that goes around it.
 
 #include <functional>
 #include <string>
@@ -46,5 +46,19 @@ dos::Text directoryCommand(const dos::Text& DIRECTORY);
 // until the end of the file or a line that begins with a blank (dos::dir, the
 // layout the interpreter's DIR writes). Every read is a step.
 void copyNameColumn(Program& program, const std::function<void(const dos::Text&)>& take);
+
+// Where the disk-file and printer listings differ around the name column.
+struct NameColumnCopy {
+    std::function<void(const dos::Text&)> take;                // each name, as copyNameColumn hands it
+    std::function<void(const dos::Text&, dos::Ending)> report;  // where "No .QLB files Found" goes
+    std::function<void()> removeTemporaryFile;                  // the listing's own way to remove "temp.$$$"
+};
+
+// JUMPFILES2, JUMPFILESPRINTER: under a local catch, locks the scratch file,
+// runs the directory command for DIRECTORY and hands its name column to take;
+// the lock is held until the temporary file is removed. The first failure on
+// the way ends the names: an empty line and "No .QLB files Found" go to
+// report. The temporary file is removed either way.
+void copyDirectoryNames(Program& program, const dos::Text& DIRECTORY, const NameColumnCopy& copy);
 
 }  // namespace tarsen::dirlist

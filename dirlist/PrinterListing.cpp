@@ -30,28 +30,17 @@ void LIST_PRINTER(Program& program) {
     // printed line.
     writeHeading([&](const dos::Text& text, dos::Ending ending) { print(program, text, ending); }, "", LOCATE_PATH);
 
-    const dos::Text DIRECTORY = searchPattern(LOCATE_PATH);
-    {
-        // Held from the directory command to the erasure of its file.
-        dos::ScratchFileLock temporaryFile;
-        try {
-            const ErrorHandler::LocalCatch JUMPFILESPRINTER(program.errors);
-            program.step([&] { temporaryFile = console.LockScratchFile(TemporaryFile); });
-            program.step([&] { console.RunCommand(directoryCommand(DIRECTORY)); });
-            // Names in 14-column zones; the last row is left open, and the next
-            // printed listing completes it.
-            copyNameColumn(program, [&](const dos::Text& QLB_NAME) {
-                print(program, "", dos::Ending::NextZone);
-                print(program, QLB_NAME, dos::Ending::None);
-            });
-            eraseTemporaryFile(program);
-        } catch (const dos::DosError&) {
-            // JUMPFILESPRINTER: ends a row of names already begun, then reports.
-            print(program, "", dos::Ending::Newline);
-            print(program, NoFilesFound, dos::Ending::Newline);
-            eraseTemporaryFile(program);
-        }
-    }
+    // Names in 14-column zones; the last row is left open, and the next printed
+    // listing completes it. JUMPFILESPRINTER: a failure ends a row of names
+    // already begun, then is reported on the printer.
+    copyDirectoryNames(program, searchPattern(LOCATE_PATH),
+                       {.take =
+                            [&](const dos::Text& QLB_NAME) {
+                                print(program, "", dos::Ending::NextZone);
+                                print(program, QLB_NAME, dos::Ending::None);
+                            },
+                        .report = [&](const dos::Text& text, dos::Ending ending) { print(program, text, ending); },
+                        .removeTemporaryFile = [&] { eraseTemporaryFile(program); }});
 
     closingPrompt(program);  // LOOPMEAGAINPRINTER2: the user reads the screen first
     endListing(program);

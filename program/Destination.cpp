@@ -1,5 +1,6 @@
 #include "program/Destination.h"
 
+#include "program/MenuKey.h"
 #include "program/TextRules.h"
 
 namespace tarsen {
@@ -22,11 +23,7 @@ std::optional<Destination> destinationMenu(Program& program, DestinationMenuCopy
         console.PrintText(console.CurrentDate(), dos::Ending::Newline);
     }
     for (;;) {
-        console.Locate(2, 6);
-        console.PrintText(console.CurrentTime(), dos::Ending::Newline);
-        program.OPTION = console.PollKey();
-        if (program.OPTION.empty()) continue;
-        const dos::Key key = capitals(program.OPTION);
+        const dos::Key key = capitals(menuKey(program));
         if (copy.capitalsInOPTION) program.OPTION = key;
         if (key == "R") return std::nullopt;
         if (key == "S") return Destination::Screen;

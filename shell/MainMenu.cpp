@@ -2,6 +2,7 @@
 
 #include "dirlist/DirectoryListing.h"
 #include "help/Help.h"
+#include "program/MenuKey.h"
 #include "program/TextRules.h"
 #include "qlb/ProcedureNames.h"
 #include "shell/DefaultsForm.h"
@@ -35,14 +36,8 @@ Command commandFor(const dos::Key& OPTION) {
 }  // namespace
 
 void MAINLOOP(Program& program) {
-    dos::Console& console = program.dos;
-    for (;;) {
-        console.Locate(2, 6);
-        console.PrintText(console.CurrentTime(), dos::Ending::Newline);
-        program.OPTION = console.PollKey();
-        if (program.OPTION.empty()) continue;
-        if (const Command command = commandFor(program.OPTION)) return command(program);
-    }
+    for (;;)
+        if (const Command command = commandFor(menuKey(program))) return command(program);
 }
 
 }  // namespace tarsen

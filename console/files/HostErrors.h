@@ -13,12 +13,11 @@ enum class HostActivity {
     Spawn,    // starting a program
 };
 
-// The DOS error number for a host errno: for a disk, ENOENT FileNotFound
-// (PathNotFound when missingIsDirectory, a directory on the way), ENOTDIR
-// PathNotFound, EACCES/EISDIR/EPERM PathFileAccessError, EROFS/ETXTBSY/EBUSY
-// AccessDenied, EMFILE/ENFILE TooManyFiles, ENOSPC/EDQUOT/EFBIG DiskFull,
-// ENAMETOOLONG BadFileName, ENOMEDIUM DiskNotReady, EMEDIUMTYPE DiskMediaError,
-// ENOMEM OutOfMemory, any other DeviceIoError.
+// The DOS error number for a host errno, from the activity's table in
+// HostErrors.cpp. For a disk, ENOENT is FileNotFound, or PathNotFound when
+// missingIsDirectory (a directory on the way is missing). An errno that a
+// table does not name is DeviceIoError for a disk or the printer, and
+// IllegalFunctionCall (it cannot be started) for a program start.
 ErrorNumber dosErrorNumber(int errnoValue, HostActivity activity = HostActivity::Disk,
                            bool missingIsDirectory = false);
 

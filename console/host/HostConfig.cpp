@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace dos {
@@ -14,10 +16,13 @@ std::optional<std::string> variable(const char* name) {
     return std::string(value);
 }
 
+// Only a buffer too small for the path (ERANGE) is worth another try; a
+// directory that is gone or cannot be read leaves no current drive to start on.
 std::string hostCurrentDirectory() {
     std::vector<char> buffer(4096);
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (buffer.size() > (1u << 20)) return "/";
+        if (errno != ERANGE)
+            throw ConfigurationError(std::string("the current directory cannot be read: ") + std::strerror(errno));
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();

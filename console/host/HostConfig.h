@@ -9,8 +9,9 @@
 namespace dos {
 
 // The configuration or the place the program starts in cannot serve (a
-// TARSEN_DRIVES that maps no usable drive, a current directory holding none of
-// the program's files): the program must not start. The message says why.
+// TARSEN_DRIVES that maps no usable drive, a current directory that cannot be
+// read or holds none of the program's files): the program must not start. The
+// message says why.
 class ConfigurationError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -24,6 +25,7 @@ struct HostConfig {
     std::optional<std::string> shell;    // SHELL
     std::string searchPath;              // PATH, where `lp` is looked for
 
+    // Throws ConfigurationError when the current directory cannot be read.
     static HostConfig fromEnvironment();
 };
 

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 
-#include "console/terminal/TerminalBackend.h"
-
 namespace dos {
 
 TerminalDevice::TerminalDevice(const std::string& path) {

@@ -1,7 +1,9 @@
 #pragma once
-// Turns the screen into the bytes a terminal needs to show it. Pure: it keeps
-// what it last sent and, on each call, returns only what changed since, for
-// one write, and a frame in which no cell changed costs no look at the cells.
+// Turns the screen into the bytes a terminal needs to show it. It writes
+// nothing itself: it keeps what it last sent and, on each call, returns only
+// what changed since, for one write, and a frame in which no cell changed costs
+// no look at the cells. Its one call outside this program is terminfo's tiparm
+// (through withParameters), which puts the rows into the scroll-region string.
 // The 80x25 screen stands at the terminal's top left; a larger terminal shows
 // the rest in the border colour, a smaller one a notice that says how to go on.
 

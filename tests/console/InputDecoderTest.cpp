@@ -72,6 +72,12 @@ const std::vector<Case> Sequences = {
     {"xterm Shift+Tab", "\x1b[Z", {ext(15)}},
     {"VTE Shift+F2", "\x1b[1;2Q", {ext(85)}},
     {"old xterm Shift+F1", "\x1bO2P", {ext(84)}},
+    // Meta (modifier bit 8, parameters 9 to 16) counts as Alt, alone or with it.
+    {"xterm Meta+F1", "\x1b[1;9P", {ext(104)}},
+    {"xterm Meta+F10", "\x1b[21;9~", {ext(113)}},
+    {"xterm Meta+Alt+F1", "\x1b[1;11P", {ext(104)}},
+    {"xterm Meta+Up has no DOS code, as Alt+Up", "\x1b[1;9A", {}},
+    {"xterm Meta+Ctrl+F1 has no DOS code, as Ctrl+Alt+F1", "\x1b[1;13P", {}},
     // rxvt.
     {"rxvt Home", "\x1b[7~", {ext(71)}},
     {"rxvt End", "\x1b[8~", {ext(79)}},

@@ -1,8 +1,8 @@
 """Start-up in a real terminal: a directory holding none of the program's
-files refused before the terminal is touched; the defaults file and the
-start-up images missing or short are reported below the command line and
-retried after each key; then the title screens, the main screen with its
-clock, and the help."""
+files, and one that is gone, refused before the terminal is touched; the
+defaults file and the start-up images missing or short are reported below the
+command line and retried after each key; then the title screens, the main
+screen with its clock, and the help."""
 
 import datetime
 import os
@@ -46,6 +46,19 @@ def a_directory_holding_none_of_its_files_is_refused_before_the_terminal_is_touc
                                                   f"({status}, {error!r})")
             check(b"File Not Found" in written or b"Input Past End" in written,
                   f"with {name} only: the missing file reported on the screen", repr(written[-300:]))
+
+
+def a_current_directory_that_is_gone_is_refused_before_the_terminal_is_touched():
+    with tempfile.TemporaryDirectory(prefix="tarsen-gone-") as parent:
+        gone = os.path.join(parent, "gone")
+        os.mkdir(gone)
+        # The shell starts in it, removes it, then becomes the program.
+        status, error, written = run_on_a_terminal(["sh", "-c", 'rmdir "$PWD" && exec "$0"', program("tarsen")],
+                                                   gone)
+        check(status == 2, f"exit status 2, not {status}")
+        check(error == "tarsen: the current directory cannot be read: No such file or directory\n",
+              f"one sentence on standard error: {error!r}")
+        check(written == b"", f"nothing written to the terminal: {written!r}")
 
 
 def missing_defaults_file_is_reported_below_the_command_line():
@@ -149,6 +162,7 @@ def main_screen_clock_help_and_sign_off():
 
 def main():
     for case in (a_directory_holding_none_of_its_files_is_refused_before_the_terminal_is_touched,
+                 a_current_directory_that_is_gone_is_refused_before_the_terminal_is_touched,
                  missing_defaults_file_is_reported_below_the_command_line,
                  short_defaults_file_fails_its_fourth_read,
                  missing_main_image_is_retried,
