@@ -6,7 +6,9 @@
 // SIGWINCH is noted; SIGXFSZ is ignored, so a file that grows past the size
 // limit fails its write like a full disk. While another program has the
 // terminal (the drop to the shell), the guard knows it, and a signal that ends
-// this program ends that program first.
+// this program ends that program first, then every other child at once. Lines
+// kept for the end are written to standard error after the terminal is handed
+// back, at a sudden end too.
 // Everything the handlers do is async-signal-safe. One guard at a time.
 
 #include <termios.h>
@@ -45,6 +47,12 @@ public:
     // gets SIGHUP, then SIGKILL, and the terminal is restored after it.
     // Throws std::system_error when it cannot start.
     ChildProcess startOnTerminal(const std::string& path, const std::vector<std::string>& arguments);
+
+    // Lines to write to standard error at the end of the program. A few KiB
+    // are kept; what does not fit is left out, and the end says so.
+    void keepForEnd(std::string_view lines);
+    // Writes the lines kept so far, once: the end of the program has come.
+    void tellKept();
 
     // True once after the terminal changed size.
     bool takeResized();
