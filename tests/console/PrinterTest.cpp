@@ -50,6 +50,13 @@ struct LayoutCase {
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
+// A case's words as the name of its test.
+std::string testNameOf(const char* what) {
+    std::string name;
+    for (const char c : std::string(what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
 class PrinterLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PrinterLayout, PrintsTheseBytes) {
@@ -118,12 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    repeat(' ', 14) + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
                        "\r\n" + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
                        "  " + Names12 + "\r\n" + Names12}),
-    [](const testing::TestParamInfo<LayoutCase>& layout) {
-        std::string name;
-        for (const char c : std::string(layout.param.what))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<LayoutCase>& layout) { return testNameOf(layout.param.what); });
 
 TEST(Printer, ColumnCarriesOverAcrossJobsAndAppendsToTheFile) {
     TemporaryDirectory directory;
@@ -375,11 +377,18 @@ TEST(Printer, TheBreakKeyWorksWhileThePrinterAcceptsNothingAndItsCloseDoesNotWai
     EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
 }
 
-TEST(Printer, TheBreakKeyEndsTheProgramWhileTheConsoleWaitsForThePrinter) {
-    TemporaryDirectory directory;
-    HostConfig config = printerAt(neverEnding(directory, "cat > /dev/null; exec sleep 100000"));
+// The whole console's, drive C: and the current directory in directory.
+HostConfig consoleWithPrinter(const TemporaryDirectory& directory, const std::string& printer) {
+    HostConfig config = printerAt(printer);
     config.drives = "C=" + directory.path().string();
     config.currentDirectory = directory.path().string();
+    return config;
+}
+
+TEST(Printer, TheBreakKeyEndsTheProgramWhileTheConsoleWaitsForThePrinter) {
+    TemporaryDirectory directory;
+    const HostConfig config =
+        consoleWithPrinter(directory, neverEnding(directory, "cat > /dev/null; exec sleep 100000"));
     MemoryBackend backend;
     backend.pressAfterPolls(BreakKey, 30);
     backend.press(" ");
@@ -454,12 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "head -c 200000 /dev/zero | tr '\\0' w >&2; cat > /dev/null", 300000,
                   Said + repeat('w', 4096) + " [...]\n"},
         WordsCase{"a command that says nothing", "cat > /dev/null", 10, ""}),
-    [](const testing::TestParamInfo<WordsCase>& words) {
-        std::string name;
-        for (const char c : std::string(words.param.what))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<WordsCase>& words) { return testNameOf(words.param.what); });
 
 TEST(Printer, WhatACommandSaysAsTheBreakKeyEndsItIsToldToo) {
     TemporaryDirectory directory;
@@ -529,9 +533,8 @@ TEST(Printer, TheEndOfTheProgramEndsACommandThatNeverEndsWithinAMoment) {
 
 TEST(Printer, TheBreakKeyAfterAJobEndsACommandThatNeverEndsAtOnce) {
     TemporaryDirectory directory;
-    HostConfig config = printerAt(neverEnding(directory, "cat > /dev/null; echo held >&2; exec sleep 100000"));
-    config.drives = "C=" + directory.path().string();
-    config.currentDirectory = directory.path().string();
+    const HostConfig config = consoleWithPrinter(
+        directory, neverEnding(directory, "cat > /dev/null; echo held >&2; exec sleep 100000"));
     MemoryBackend backend;
     backend.press(BreakKey);
     backend.press(" ");
