@@ -66,8 +66,10 @@ const std::string_view FullHelp =
     "Exit status:\n"
     "  full screen  0 every orderly end (key 0, a library not found, a file that\n"
     "               is not a Quick Library); 130 after Ctrl+C; 129 when the\n"
-    "               terminal goes away; 2 no terminal, or TARSEN_DRIVES holds no\n"
-    "               drive with the current directory; 70 an internal error\n"
+    "               terminal goes away; 2 no terminal, TARSEN_DRIVES holds no\n"
+    "               drive with the current directory, or the current directory\n"
+    "               holds none of TARSEN.DEF and the screen images; 70 an\n"
+    "               internal error\n"
     "  commands     0 done; 1 find found nothing; 2 something named could not be\n"
     "               read, was not a valid Quick Library or could not be made, or\n"
     "               the command line was wrong\n";

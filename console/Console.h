@@ -137,4 +137,11 @@ private:
     std::unique_ptr<CommandInterpreter> interpreter_;
 };
 
+// Whether the host's current directory holds an entry that one of the DOS
+// names reaches, matched as the file operations match them (letter case
+// ignored). Asked before any console exists, so that a program may refuse to
+// start without touching the terminal; a directory that cannot be looked into
+// counts as holding them. A drive map that cannot serve: ConfigurationError.
+bool currentDirectoryHoldsAnyOf(const HostConfig& config, std::span<const Text> names);
+
 }  // namespace dos

@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/files/Channels.h"
 #include "console/files/DosFileSystem.h"
+#include "console/host/FaultInjection.h"
 
 namespace dos {
 
@@ -100,6 +101,16 @@ ScratchFileLock Console::LockScratchFile(const Text& name) {
         if (!breaking_ && std::find(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(), BreakKey) !=
                               keys_.end())
             breakProgram();
+    }
+}
+
+bool currentDirectoryHoldsAnyOf(const HostConfig& config, std::span<const Text> names) {
+    FaultPlan faults;
+    DosFileSystem files(config, faults);
+    try {
+        return std::any_of(names.begin(), names.end(), [&](const Text& name) { return files.find(name).has_value(); });
+    } catch (const DosError&) {
+        return true;  // the program starts and reports what it meets
     }
 }
 

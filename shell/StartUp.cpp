@@ -11,6 +11,13 @@ dos::Text startUpImage(const Settings& settings, const dos::Text& imageName) {
     return directory + "\\" + imageName;
 }
 
+void refuseAnUnpreparedDirectory(const dos::HostConfig& config) {
+    if (dos::currentDirectoryHoldsAnyOf(config, StartingFiles)) return;
+    throw dos::ConfigurationError(config.currentDirectory +
+                                  " holds no TARSEN.DEF or screen images; run \"tarsen init\" there first, or "
+                                  "start tarsen in a directory made by it");
+}
+
 void START1(Program& program) { readDefaults(program); }
 
 namespace {

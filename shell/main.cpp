@@ -7,14 +7,17 @@
 #include "cli/CommandLine.h"
 #include "console/Console.h"
 #include "console/terminal/TerminalBackend.h"
+#include "shell/StartUp.h"
 #include "shell/Tarsen.h"
 
 int main(int argc, char** argv) {
     // Any argument is the command line for scripts; none, the full screen.
     if (argc > 1) return tarsen::cli::runCommandLine(argc, argv, TARSEN_VERSION);
     try {
+        const dos::HostConfig config = dos::HostConfig::fromEnvironment();
+        tarsen::refuseAnUnpreparedDirectory(config);
         dos::TerminalBackend backend;
-        dos::Console console(backend, dos::HostConfig::fromEnvironment());
+        dos::Console console(backend, config);
         tarsen::Program program(console);
         return tarsen::run(program);
     } catch (const dos::NoTerminal& fault) {

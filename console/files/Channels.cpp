@@ -253,16 +253,20 @@ private:
         host.fchmod(newFile, original->mode);
     }
 
-    // Truncates the named file and writes it anew: it keeps its owner, mode
-    // and links, though a failure in the middle leaves it short.
+    // Writes the named file anew in place, keeping its owner, mode and links:
+    // the whole new content in one write from its first byte, then the file
+    // cut to that length. Never emptied first, so an end at any moment leaves
+    // the old content, the new, or the new followed by the rest of the old,
+    // whose first lines are the new ones.
     void rewriteInPlace(HostCalls& host) {
         UniqueFd file(host.open(targetPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
         if (!file) throwHostError(errno, HostActivity::Disk, true);
         struct stat status {};
         if (host.fstat(file.get(), status) != 0) throwHostError(errno);
         if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
-        if (host.ftruncate(file.get(), 0) != 0 || host.writeAll(file.get(), pending.data(), pending.size()) < 0 ||
-            host.fsync(file.get()) != 0 || host.close(file.release()) != 0)
+        if (host.writeAll(file.get(), pending.data(), pending.size()) < 0 ||
+            host.ftruncate(file.get(), static_cast<off_t>(pending.size())) != 0 || host.fsync(file.get()) != 0 ||
+            host.close(file.release()) != 0)
             throwHostError(errno);
     }
 };

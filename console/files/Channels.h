@@ -50,7 +50,9 @@ public:
     // writes it into a new file beside the named one and puts that in its
     // place at once and whole (keeping its mode, owner and group where the
     // host allows); where the directory takes no new entry, the close rewrites
-    // the named file in place. The open refuses what Output could not write.
+    // the named file in place, the new content over the old from its first
+    // byte and only then cut to length. The open refuses what Output could
+    // not write.
     // The same file open on another channel, either open for output: FileAlreadyOpen.
     void open(const Text& name, int channel, FileMode mode);
     // Flushes and closes; a channel that is not open: nothing. Commits Replace.

@@ -80,7 +80,6 @@ struct DosFileSystem::ParsedPath {
     char drive = 'C';
     std::vector<Part> directories;  // from the drive's root
     std::optional<Text> name;           // the last part, unless the path names a directory
-    bool emptyPart = false;             // "\\" inside: a directory that cannot exist
 };
 
 namespace {
@@ -206,10 +205,8 @@ DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern
         const bool last = i + 1 == typed.size();
         if (part == "..") {
             if (!parsed.directories.empty()) parsed.directories.pop_back();
-        } else if (part == "." || (part.empty() && last)) {
-            // names the directory reached so far
-        } else if (part.empty()) {
-            parsed.emptyPart = true;
+        } else if (part == "." || part.empty()) {
+            // names the directory reached so far: a run of separators is one
         } else if (last) {
             parsed.name = part;
         } else {
@@ -261,7 +258,6 @@ DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path)
     struct stat status {};
     if (host_.stat(directory.host, status) != 0 || !S_ISDIR(status.st_mode))
         throw DosError(ErrorNumber::DiskNotReady);
-    if (path.emptyPart) throw DosError(ErrorNumber::PathNotFound);
     bool first = true;
     for (const ParsedPath::Part& part : path.directories) {
         const Listing listing = listDirectory(host_, directory.host);

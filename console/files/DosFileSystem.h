@@ -4,8 +4,10 @@
 // Drives map to host directories (TARSEN_DRIVES, "C=/srv/dos/c;D=/media/cdrom";
 // unset: C: is "/"). A DOS path takes "\" or "/", an optional "X:", "." and
 // "..", which never leave the drive's root; it is relative to the drive's
-// current directory unless it starts with a separator. Every part matches the
-// host's entries case-insensitively, by its DOS name or by the host's own name.
+// current directory unless it starts with a separator. A run of separators
+// counts as one, so "C:\LIBS\\*.QLB" names what "C:\LIBS\*.QLB" does. Every
+// part matches the host's entries case-insensitively, by its DOS name or by the
+// host's own name.
 //
 // The DOS view of a directory: an entry whose capitalised name is a valid 8.3
 // name shows under it; any other (long, several dots, blanks, characters DOS

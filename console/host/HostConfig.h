@@ -8,8 +8,9 @@
 
 namespace dos {
 
-// The configuration cannot serve (a TARSEN_DRIVES that maps no usable drive):
-// the program must not start. The message says why.
+// The configuration or the place the program starts in cannot serve (a
+// TARSEN_DRIVES that maps no usable drive, a current directory holding none of
+// the program's files): the program must not start. The message says why.
 class ConfigurationError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

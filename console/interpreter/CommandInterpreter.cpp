@@ -112,11 +112,16 @@ char driveOf(DosFileSystem& files, const Text& path) {
 
 Text searchedDirectory(DosFileSystem& files, const Text& pattern) {
     const char drive = driveOf(files, pattern);
-    Text directory = pattern.substr(namesDrive(pattern) ? 2 : 0);
-    directory.resize(lastPartStart(directory));
-    while (directory.size() > 1 && isSeparator(directory.back())) directory.pop_back();
-    for (char& c : directory)
-        if (c == '/') c = '\\';
+    Text typed = pattern.substr(namesDrive(pattern) ? 2 : 0);
+    typed.resize(lastPartStart(typed));
+    // Backslashes, a run of them as one, none at the end but the root's.
+    Text directory;
+    for (const char c : typed)
+        if (!isSeparator(c))
+            directory += c;
+        else if (directory.empty() || directory.back() != '\\')
+            directory += '\\';
+    if (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
     if (!directory.empty() && directory[0] == '\\')
         return capitals(Text(1, drive) + ":" + directory);
     Text base = files.currentDirectory(drive);
@@ -222,9 +227,11 @@ void listDirectory(DosFileSystem& files, const std::vector<Text>& arguments, Com
                        static_cast<unsigned long>(files.freeBytes(result.drive))));
 }
 
-// ERASE/DEL pattern: deletes the matching files. A whole directory is asked
-// about first, as DOS did.
-void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& out) {
+// ERASE/DEL pattern: deletes the files it matches, and nothing else. A name
+// that reaches a directory (or a link to one) is no file: it is never taken as
+// the files inside, and nothing is asked, so no command can empty a directory
+// that a file's name happens to lead to.
+void erase(DosFileSystem& files, const std::vector<Text>& arguments, CommandOutput& out) {
     if (arguments.empty()) {
         out.line("Required parameter missing");
         return;
@@ -233,22 +240,9 @@ void erase(Console& console, const std::vector<Text>& arguments, CommandOutput& 
         out.line("Too many parameters");
         return;
     }
-    DosFileSystem& files = console.fileSystem();
-    Text pattern = arguments[0];
     try {
-        if (isSeparator(pattern.back()) || pattern.back() == ':') {
-            pattern += "*.*";
-        } else if (!hasWildcards(pattern)) {
-            const std::optional<DirectoryEntry> named = files.find(pattern);
-            if (named && named->directory) pattern += "\\*.*";
-        }
-        const Text lastPart = pattern.substr(lastPartStart(pattern));
-        if (lastPart == "*.*" || lastPart == "????????.???") {
-            const Text answer = console.ReadLine("Are you sure (Y/N)? ", false);
-            if (answer.empty() || std::toupper(static_cast<unsigned char>(answer[0])) != 'Y') return;
-        }
         // As with COMMAND.COM, a file that a channel still holds is deleted too.
-        files.deleteMatching(pattern, [](const FileIdentity&) { return false; });
+        files.deleteMatching(arguments[0], [](const FileIdentity&) { return false; });
     } catch (const DosError& error) {
         switch (error.errorNumber()) {
         case ErrorNumber::FileNotFound:
@@ -336,7 +330,7 @@ void CommandInterpreter::runLine(const Text& commandLine) {
     if (isDir)
         listDirectory(console_.fileSystem(), arguments, out);
     else
-        erase(console_, arguments, out);
+        erase(console_.fileSystem(), arguments, out);
     out.finish();
 }
 

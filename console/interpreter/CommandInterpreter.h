@@ -3,7 +3,9 @@
 // runs interactively on the terminal until they leave it. Any other command
 // line is served in-process by our own small DOS interpreter, which knows DIR
 // and ERASE/DEL with DOS patterns and the redirections ">" and ">>"; no text
-// of a command line ever reaches a host shell.
+// of a command line ever reaches a host shell. ERASE deletes only the files
+// its pattern matches: a name that leads to a directory deletes nothing, and
+// it never asks.
 
 #include <string>
 

@@ -108,26 +108,51 @@ long millisecondsSince(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
-// True once the child has ended (and is reaped), false when it still runs
-// after the wait.
-bool childEndsWithin(pid_t child, long milliseconds) {
+// The group that has the terminal's foreground while the child has the
+// terminal, when it is not the child's own: a job the child's shell started in
+// a group of its own. None (-1) when this program did not give the terminal
+// away, so a group that is not of ours is never signalled.
+pid_t foregroundJob(pid_t child) {
+    if (!state.gaveForeground) return -1;
+    const pid_t group = ::tcgetpgrp(state.fd);
+    return group > 0 && group != child && group != ::getpgrp() ? group : -1;
+}
+
+// The group gets the signal; a stopped one is continued, so that it can act
+// on it.
+void signalGroup(pid_t group, int signal) {
+    ::kill(-group, signal);
+    if (signal != SIGKILL) ::kill(-group, SIGCONT);
+}
+
+// True once the child has ended (and is reaped) and the job's group holds no
+// process, false when either is still there after the wait. Notes each end
+// as it comes: childEnded, and job -1.
+bool bothEndWithin(pid_t child, bool& childEnded, pid_t& job, long milliseconds) {
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
-        const pid_t reaped = ::waitpid(child, nullptr, WNOHANG);
-        if (reaped == child || (reaped < 0 && errno != EINTR)) return true;
+        if (!childEnded) {
+            const pid_t reaped = ::waitpid(child, nullptr, WNOHANG);
+            childEnded = reaped == child || (reaped < 0 && errno != EINTR);
+        }
+        if (job > 0 && ::kill(-job, 0) < 0 && errno == ESRCH) job = -1;
+        if (childEnded && job < 0) return true;
         if (millisecondsSince(start) >= milliseconds) return false;
         const timespec slice{0, 10 * 1000 * 1000};
         ::nanosleep(&slice, nullptr);
     }
 }
 
-// The child that has the terminal goes before this program does. Its group
-// gets the signal (a shell's foreground command with it); a stopped one is
-// continued, so that it can act on it.
+// The child that has the terminal goes before this program does, and so does
+// the job that has the terminal's foreground. The child's group gets the
+// signal (a shell's foreground command with it, when the shell gave it no
+// group of its own); each step waits a moment for both to end.
 void endChild(int signal) {
     const pid_t child = static_cast<pid_t>(state.child);
     state.child = 0;
+    pid_t job = foregroundJob(child);
+    bool childEnded = false;
     const int first = signal == SIGTERM || signal == SIGHUP ? signal : SIGHUP;
     int steps[3];
     int count = 0;
@@ -135,9 +160,9 @@ void endChild(int signal) {
     if (first != SIGHUP) steps[count++] = SIGHUP;
     steps[count++] = SIGKILL;
     for (int i = 0; i < count; ++i) {
-        ::kill(-child, steps[i]);
-        if (steps[i] != SIGKILL) ::kill(-child, SIGCONT);
-        if (childEndsWithin(child, ChildEndWaitMilliseconds)) return;
+        if (!childEnded) signalGroup(child, steps[i]);
+        if (job > 0) signalGroup(job, steps[i]);
+        if (bothEndWithin(child, childEnded, job, ChildEndWaitMilliseconds)) return;
     }
 }
 

@@ -5,10 +5,11 @@
 // signal's. SIGTSTP does the same and takes the terminal again on SIGCONT;
 // SIGWINCH is noted; SIGXFSZ is ignored, so a file that grows past the size
 // limit fails its write like a full disk. While another program has the
-// terminal (the drop to the shell), the guard knows it, and a signal that ends
-// this program ends that program first, then every other child at once. Lines
-// kept for the end are written to standard error after the terminal is handed
-// back, at a sudden end too.
+// terminal (the drop to the shell), the guard knows it: SIGINT and SIGQUIT are
+// left to that program, as system(3) does, and a signal that ends this program
+// ends that program first, with the job it gave the terminal to, then every
+// other child at once. Lines kept for the end are written to standard error
+// after the terminal is handed back, at a sudden end too.
 // Everything the handlers do is async-signal-safe. One guard at a time.
 
 #include <termios.h>
@@ -43,8 +44,10 @@ public:
     // input, output and error, its process group in the terminal's foreground
     // when this program holds that. A signal that ends this program passes to
     // it first (SIGTERM and SIGHUP as they are, any other as the SIGHUP of a
-    // terminal that goes away); a child that has not ended after a short wait
-    // gets SIGHUP, then SIGKILL, and the terminal is restored after it.
+    // terminal that goes away), and to the job that then has the terminal's
+    // foreground in a group of its own (a shell's command); what has not ended
+    // after a short wait gets SIGHUP, then SIGKILL, and the terminal is
+    // restored after it.
     // Throws std::system_error when it cannot start.
     ChildProcess startOnTerminal(const std::string& path, const std::vector<std::string>& arguments);
 

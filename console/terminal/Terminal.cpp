@@ -57,11 +57,23 @@ TerminalDevice::Wait TerminalDevice::waitForInput(std::chrono::milliseconds time
     const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
     if (ready < 0) return errno == EINTR ? Wait::Interrupted : Wait::Timeout;
     if (ready == 0) return Wait::Timeout;
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL) && !(p.revents & POLLIN)) return Wait::HungUp;
+    // A terminal that went away reports input too (its reads give end-of-file).
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return Wait::HungUp;
     return Wait::Input;
 }
 
 std::optional<std::string> TerminalDevice::readAvailable() {
+    // In raw mode a read gives nothing both when no byte waits and at
+    // end-of-file; asking first tells the two apart.
+    switch (waitForInput(std::chrono::milliseconds{0})) {
+    case Wait::HungUp:
+        return std::nullopt;
+    case Wait::Timeout:
+    case Wait::Interrupted:
+        return std::string{};
+    case Wait::Input:
+        break;
+    }
     std::string bytes;
     char buffer[512];
     for (;;) {
@@ -71,7 +83,8 @@ std::optional<std::string> TerminalDevice::readAvailable() {
             if (static_cast<std::size_t>(got) < sizeof buffer) return bytes;
             continue;
         }
-        if (got == 0) return bytes;
+        // Input was there, yet the first read found none: end-of-file.
+        if (got == 0) return bytes.empty() ? std::nullopt : std::optional<std::string>(bytes);
         if (errno == EINTR) continue;
         if (errno == EAGAIN) return bytes;
         return std::nullopt;

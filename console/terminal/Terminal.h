@@ -43,10 +43,12 @@ public:
     // False when the terminal is gone.
     bool write(std::string_view bytes);
 
-    // Interrupted: a signal came before input or the time-out.
+    // Interrupted: a signal came before input or the time-out. HungUp: the
+    // terminal is gone (POLLHUP or POLLERR), whether or not SIGHUP came.
     enum class Wait { Input, Timeout, Interrupted, HungUp };
     Wait waitForInput(std::chrono::milliseconds timeout);
-    // What has arrived, without waiting; none when the terminal is gone.
+    // What has arrived, without waiting; none when the terminal is gone
+    // (hung up, end-of-file, a failed read).
     std::optional<std::string> readAvailable();
 
     TerminalSize size() const;

@@ -459,6 +459,38 @@ TEST(Channels, WhereTheDirectoryRefusesANewEntryReplaceRewritesTheFileInPlace) {
     EXPECT_EQ(c.read("FRESH.DEF"), "new\r\n");
 }
 
+TEST(Channels, AnInPlaceRewriteWritesOverTheOldContentAndOnlyThenCutsIt) {
+    // Whatever step fails (as a kill there would end it), the file holds the
+    // old content, or the new one followed by what is left of the old.
+    const std::string before = "the old first line, longer than the new\r\nold second\r\n";
+    const std::string after = "new\r\n";
+    struct Case {
+        HostOperation failing;
+        int errnoValue;
+        int number;
+        std::string left;
+    };
+    const Case cases[] = {
+        {HostOperation::Write, ENOSPC, 61, before},
+        {HostOperation::Truncate, EIO, 57, after + before.substr(after.size())},
+        {HostOperation::Sync, EIO, 57, after},
+    };
+    for (const Case& test : cases) {
+        DriveFixture c;
+        c.write("TARSEN.DEF", before);
+        c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+        c.console->WriteFileText(1, "new", Ending::Newline);
+        c.faults().failOn(HostOperation::Open, 1, EACCES);  // no new entry beside it
+        c.faults().failOn(test.failing, 1, test.errnoValue);
+        EXPECT_EQ(errorOf([&] { c.console->CloseFile(1); }), test.number) << test.left;
+        EXPECT_EQ(c.read("TARSEN.DEF"), test.left);
+        c.faults().failOn(HostOperation::Open, 1, EACCES);
+        c.console->CloseFile(1);
+        EXPECT_EQ(c.read("TARSEN.DEF"), after) << test.left;
+        EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"}) << test.left;
+    }
+}
+
 TEST(Channels, InADirectoryOfMode555ReplaceStillSavesAWritableFile) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the save as another user";
     const uid_t nobody = 65534;

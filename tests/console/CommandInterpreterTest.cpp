@@ -158,6 +158,27 @@ TEST_F(CommandInterpreterTest, DirThatFindsNothingGivesTheHeaderAndTheTrailerAlo
     }
 }
 
+TEST_F(CommandInterpreterTest, ARunOfSeparatorsInAPatternCountsAsOne) {
+    console().RunCommand("dir C:\\LIBS\\*.QLB >single");
+    const std::string single = readHostFile(root / "single");
+    ASSERT_NE(single.find(LineA), std::string::npos);
+    for (const Text& pattern : {Text("C:\\LIBS\\\\*.QLB"), Text("\\\\LIBS//*.QLB"), Text("LIBS\\/\\*.QLB")}) {
+        console().RunCommand("dir " + pattern + " >run");
+        EXPECT_EQ(readHostFile(root / "run"), single) << pattern;
+    }
+    console().RunCommand("dir C:\\LIBS\\\\ >run");
+    EXPECT_NE(readHostFile(root / "run").find(LineA + "\r\n" + LineB + "\r\nOLD "), std::string::npos);
+    // Where nothing is there, the directory searched is still named once.
+    console().RunCommand("dir \\\\NOPE\\\\*.QLB >run");
+    EXPECT_NE(readHostFile(root / "run").find(" Directory of  C:\\NOPE\r\n"), std::string::npos);
+
+    console().RunCommand("erase C:\\LIBS\\\\A.QLB");
+    console().RunCommand("del libs//b.qlb");
+    EXPECT_EQ(screenRow(1), "");
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/a.qlb"));
+    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/B.QLB"));
+}
+
 TEST_F(CommandInterpreterTest, DirToThePrinterAndToNul) {
     console().RunCommand("dir libs\\a.qlb >prn");
     console().CloseAllFiles();
@@ -184,16 +205,37 @@ TEST_F(CommandInterpreterTest, EraseRemovesTheFileEvenWhileAChannelHoldsIt) {
     EXPECT_TRUE(std::filesystem::exists(root / "LIBS/README"));
 }
 
-TEST_F(CommandInterpreterTest, EraseOfAWholeDirectoryAsksFirst) {
-    backend.type("n\r");
+TEST_F(CommandInterpreterTest, EraseNeverTakesADirectoryForItsFilesNorAsks) {
+    // A scratch file's name that leads to a directory, as a link or as one.
+    std::filesystem::create_directory(root / "elsewhere");
+    writeHostFile(root / "elsewhere/ONE.TXT", "1");
+    writeHostFile(root / "elsewhere/TWO.TXT", "2");
+    std::filesystem::create_directory_symlink(root / "elsewhere", root / "temp.$$$");
+    std::filesystem::create_directory(root / "scratch.$$$");
+    writeHostFile(root / "scratch.$$$/THREE.TXT", "3");
+    // Were anything asked, the answer would be yes.
+    const std::vector<Text> commands = {"erase temp.$$$", "ERASE TEMP.$$$", "del temp.$$$\\",  "erase scratch.$$$",
+                                        "erase libs",     "erase libs\\",  "erase c:",         "del C:\\"};
+    int row = 1;
+    for (const Text& command : commands) {
+        backend.type("Y\r");
+        console().RunCommand(command);
+        EXPECT_EQ(screenRow(row), "File not found") << command;
+        ++row;
+    }
+    EXPECT_EQ(console().screen().row(), row);
+    for (const char* kept : {"elsewhere/ONE.TXT", "elsewhere/TWO.TXT", "scratch.$$$/THREE.TXT", "LIBS/a.qlb",
+                             "LIBS/B.QLB", "LIBS/README"})
+        EXPECT_TRUE(std::filesystem::exists(root / kept)) << kept;
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "temp.$$$"));
+
+    // Every file of a directory, by a pattern: asked about no more than one.
     console().RunCommand("erase libs\\*.*");
-    EXPECT_EQ(screenRow(1), "Are you sure (Y/N)? n");
-    EXPECT_TRUE(std::filesystem::exists(root / "LIBS/README"));
-    backend.type("Y\r");
-    console().RunCommand("erase libs");
-    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/README"));
-    EXPECT_FALSE(std::filesystem::exists(root / "LIBS/a.qlb"));
+    EXPECT_EQ(screenRow(row), "");
+    for (const char* gone : {"LIBS/a.qlb", "LIBS/B.QLB", "LIBS/README"})
+        EXPECT_FALSE(std::filesystem::exists(root / gone)) << gone;
     EXPECT_TRUE(std::filesystem::is_directory(root / "LIBS/OLD"));
+    EXPECT_TRUE(std::filesystem::exists(root / "LIBS/.hidden.qlb"));
 }
 
 TEST_F(CommandInterpreterTest, MessagesGoToTheScreenAtTheCursor) {

@@ -98,7 +98,7 @@ TEST(DosFileSystem, ListingFailuresComeBeforeOrAfterTheFirstLine) {
         {"C:\\LI*\\*.QLB", 64, ""},
         {"C:\\LIBS:\\*.QLB", 64, ""},
         {"C:\\NOWHERE\\*.QLB", 53, "C:\\"},
-        {"C:\\LIBS\\\\*.QLB", 53, "C:\\"},
+        {"C:\\NOWHERE\\\\*.QLB", 53, "C:\\"},
         {"*.XYZ", 53, "C:\\"},
     };
     for (const Case& test : cases) {
@@ -241,6 +241,63 @@ TEST(DosFileSystem, PathsResolveWithEitherSeparatorDotsAndTheCurrentDirectory) {
         c.console->CloseFile(1);
     }
     EXPECT_EQ(c.console->fileSystem().currentDirectory('c'), "C:\\WORK\\DEEP");
+}
+
+TEST(DosFileSystem, ARunOfSeparatorsCountsAsOne) {
+    DriveFixture c("WORK");
+    std::filesystem::create_directory(c.host("LIBS"));
+    c.write("LIBS/a.qlb", "a");
+    c.write("LIBS/B.QLB", "b");
+    DosFileSystem& files = c.console->fileSystem();
+    const SearchResult single = files.search("C:\\LIBS\\*.QLB");
+    ASSERT_EQ(single.entries.size(), 2u);
+    // A directory typed with a separator at its end, and one added after it.
+    const char* const runs[] = {"C:\\LIBS\\\\*.QLB", "C:\\LIBS\\/*.QLB",     "C://LIBS//*.QLB",
+                                "\\\\LIBS\\*.QLB",     "C:\\\\LIBS\\\\\\*.QLB", "..\\\\LIBS\\\\*.QLB",
+                                "..//LIBS\\*.QLB"};
+    for (const char* pattern : runs) {
+        const SearchResult found = files.search(pattern);
+        EXPECT_EQ(found.directory, "C:\\LIBS") << pattern;
+        ASSERT_EQ(found.entries.size(), 2u) << pattern;
+        EXPECT_EQ(found.entries[0].hostPath, single.entries[0].hostPath) << pattern;
+        EXPECT_EQ(found.entries[1].hostPath, single.entries[1].hostPath) << pattern;
+        EXPECT_EQ(c.console->FirstMatchingFile(pattern), "A.QLB") << pattern;
+    }
+    // The file listing of key 2 shows the typed directory's libraries.
+    c.console->ListMatchingFiles("C:\\LIBS\\\\*.QLB");
+    EXPECT_EQ(trimmedRow(c.console->screen(), 1), "C:\\WORK");
+    EXPECT_EQ(rowText(c.console->screen(), 2).substr(0, 36), cell("A", "QLB") + cell("B", "QLB"));
+    // Existence, opening and deletion name the same file.
+    ASSERT_TRUE(files.find("C:\\LIBS\\\\A.QLB"));
+    EXPECT_EQ(files.find("C:\\LIBS\\\\A.QLB")->hostPath, single.entries[0].hostPath);
+    EXPECT_EQ(files.existingFile("\\LIBS//b.qlb").hostPath, single.entries[1].hostPath);
+    EXPECT_EQ(files.find("C:\\LIBS\\\\")->hostPath, c.host("LIBS"));
+    c.console->OpenFile("C:\\LIBS\\\\B.QLB", 1, FileMode::Input);
+    EXPECT_EQ(c.console->ReadFileLine(1), "b");
+    c.console->CloseFile(1);
+    c.console->OpenFile("C:\\LIBS\\\\NEW.LST", 1, FileMode::Output);
+    c.console->CloseFile(1);
+    EXPECT_TRUE(c.exists("LIBS/NEW.LST"));
+    c.console->DeleteFile("C:\\LIBS\\\\NEW.LST");
+    EXPECT_FALSE(c.exists("LIBS/NEW.LST"));
+}
+
+TEST(DosFileSystem, ADriveMappedToADirectoryWithASeparatorAtItsEndWorks) {
+    TemporaryDirectory root;
+    std::filesystem::create_directories(root.path() / "WORK");
+    std::filesystem::create_directories(root.path() / "LIBS");
+    test_support::writeHostFile(root / "LIBS/A.QLB", "a");
+    FaultPlan faults;
+    for (const std::string end : {"/", "//"}) {
+        HostConfig config;
+        config.drives = "C=" + root.path().string() + end + ";D=" + (root / "LIBS") + end;
+        config.currentDirectory = root / "WORK/";
+        DosFileSystem files(config, faults);
+        EXPECT_EQ(files.currentDirectory('C'), "C:\\WORK") << end;
+        EXPECT_EQ(files.search("C:\\LIBS\\*.QLB").entries.size(), 1u) << end;
+        EXPECT_EQ(files.existingFile("D:\\A.QLB").hostPath, root / "LIBS/A.QLB") << end;
+        EXPECT_EQ(files.existingFile("D:\\\\A.QLB").hostPath, root / "LIBS/A.QLB") << end;
+    }
 }
 
 TEST(DosFileSystem, DeviceNamesInAnyCaseWithExtensionOrDirectory) {

@@ -38,10 +38,8 @@ public:
         reader_ = std::thread([this] { serve(); });
     }
     ~PseudoTerminal() {
-        stop_ = true;
-        reader_.join();
+        hangUp();
         ::close(slave_);
-        ::close(master_);
     }
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -67,6 +65,16 @@ public:
     // The foreground process group.
     pid_t foreground() const { return ::tcgetpgrp(master_); }
     void type(std::string_view bytes) { ::write(master_, bytes.data(), bytes.size()); }
+    // The other side goes away, as a terminal window closed: the master is
+    // closed, and the terminal hangs up (no SIGHUP: it is no one's
+    // controlling terminal).
+    void hangUp() {
+        if (master_ < 0) return;
+        stop_ = true;
+        reader_.join();
+        ::close(master_);
+        master_ = -1;
+    }
     std::string written() {
         std::lock_guard lock(mutex_);
         return written_;

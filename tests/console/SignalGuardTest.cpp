@@ -187,6 +187,20 @@ struct EndDuringDrop {
     std::string shellSaw;   // what its traps wrote
 };
 
+// The program, leading a session with the pseudo-terminal as its terminal,
+// drops to the shell; its wait status.
+int dropInASessionOfItsOwn(PseudoTerminal& pty, const HostConfig& config) {
+    return runForked(
+        [&] {
+            prepareChild();
+            TerminalBackend backend(pty.path());
+            Console console(backend, config);
+            console.RunCommand("");
+            return 0;
+        },
+        pty.path());
+}
+
 class SignalDuringDrop : public testing::TestWithParam<EndDuringDrop> {};
 
 TEST_P(SignalDuringDrop, EndsTheShellFirstThenRestoresTheTerminal) {
@@ -210,15 +224,7 @@ TEST_P(SignalDuringDrop, EndsTheShellFirstThenRestoresTheTerminal) {
                                             "'\nkill -" + signalName(GetParam().signal) +
                                             " $PPID\nwhile :; do sleep 0.05; done");
     const auto start = std::chrono::steady_clock::now();
-    const int status = runForked(
-        [&] {
-            prepareChild();
-            TerminalBackend backend(pty.path());
-            Console console(backend, config);
-            console.RunCommand("");
-            return 0;
-        },
-        pty.path());
+    const int status = dropInASessionOfItsOwn(pty, config);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), GetParam().signal);
@@ -331,6 +337,39 @@ TEST_P(PrinterAtASignal, EndsTheCommandHoldingAJobAndTellsWhatItSaid) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, PrinterAtASignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGUSR1),
                          [](const testing::TestParamInfo<int>& test) { return signalName(test.param); });
+
+TEST(SignalGuard, AJobTheShellGaveTheTerminalToEndsWithTheShell) {
+    // A shell with job control gives its command a process group of its own
+    // and the terminal's foreground; a signal that ends the program reaches it
+    // there, and a job deaf to it is killed.
+    for (const std::string jobTraps : {"", "trap '' TERM HUP; "}) {
+        PseudoTerminal pty;
+        TemporaryDirectory root;
+        HostConfig config = driveAt(root);
+        config.comspec = root / "shell";
+        const std::string jobPid = root / "job";
+        const std::string jobStat = root / "jobstat";
+        writeScript(config.comspec.value(),
+                    "trap '' TERM\n"  // as an interactive shell does
+                    "set -m\n"
+                    "TARSEN=$PPID sh -c \"" + jobTraps + "echo \\$\\$ > '" + jobPid + "'; "
+                    "cut -d' ' -f5,8 /proc/\\$\\$/stat > '" + jobStat + "'; "
+                    "kill -TERM \\$TARSEN; exec sleep 100000\"");
+        const auto start = std::chrono::steady_clock::now();
+        const int status = dropInASessionOfItsOwn(pty, config);
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(WIFSIGNALED(status)) << jobTraps << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM) << jobTraps;
+        const pid_t job = pidIn(jobPid);
+        ASSERT_GT(job, 0) << jobTraps;
+        // Its own group, holding the terminal's foreground.
+        EXPECT_EQ(readHostFile(jobStat), std::to_string(job) + " " + std::to_string(job) + "\n") << jobTraps;
+        EXPECT_FALSE(processRunning(job)) << jobTraps << "left running";
+        EXPECT_TRUE(pty.modesAsBefore()) << jobTraps;
+        EXPECT_LT(took, std::chrono::seconds{4}) << jobTraps;
+        if (processRunning(job)) ::kill(job, SIGKILL);
+    }
+}
 
 }  // namespace
 }  // namespace dos

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "console/machine/DosError.h"
 #include "console/machine/Keys.h"
 #include "console/terminal/Terminfo.h"
 #include "tests/console/PseudoTerminal.h"
@@ -207,6 +208,39 @@ TEST(TerminalBackend, ALongWaitEndsAsSoonAsAKeyOrASignalComes) {
               }),
               1s);
     EXPECT_TRUE(keys.empty());
+}
+
+TEST(TerminalBackend, ATerminalThatWentAwayEndsEveryWaitForKeysAsAHangUp) {
+    // Its reads give end-of-file and its poll says POLLHUP; no SIGHUP comes.
+    struct Case {
+        const char* when;
+        std::chrono::milliseconds maxWait;
+        std::chrono::milliseconds closedAfter;  // into the wait; negative: before it
+    };
+    for (const Case& c : {Case{"a poll that returns at once", 0ms, -1ms}, Case{"before a long wait", 5s, -1ms},
+                          Case{"during a long wait", 5s, 100ms}}) {
+        XtermPseudoTerminal pty("\x1b[1;1R");
+        TerminalBackend backend(pty.path());
+        if (c.closedAfter < 0ms) pty.hangUp();
+        std::thread closing([&] {
+            if (c.closedAfter < 0ms) return;
+            std::this_thread::sleep_for(c.closedAfter);
+            pty.hangUp();
+        });
+        std::deque<Key> keys;
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<int> status;
+        try {
+            backend.readKeys(keys, c.maxWait);
+        } catch (const ProgramEnd& end) {
+            status = end.status();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        closing.join();
+        EXPECT_EQ(status, 128 + SIGHUP) << c.when;
+        EXPECT_LT(took, c.closedAfter + 500ms) << c.when;
+        EXPECT_TRUE(keys.empty()) << c.when;
+    }
 }
 
 TEST(TerminalBackend, ATerminalThatCannotMoveItsCursorIsRefusedBeforeAByteIsWritten) {

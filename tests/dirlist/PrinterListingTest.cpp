@@ -20,6 +20,25 @@ protected:
         return "\r\n\r\n" + FileHeading + directory + "\r\n" + RuleLine + "\r\n\r\n";
     }
     static std::string name(char letter) { return std::string(1, letter) + "        QLB"; }
+
+    // "temp.$$$" in the current directory leads to a directory holding two
+    // files, through a link to it or as that directory itself.
+    void listBesideAScratchDirectory(bool link) {
+        const std::filesystem::path directory = root_ / (link ? "ELSEWHERE" : "WORK/temp.$$$");
+        std::filesystem::create_directory(directory);
+        writeHostFile(directory / "ONE.TXT", "1");
+        writeHostFile(directory / "TWO.TXT", "2");
+        if (link) std::filesystem::create_directory_symlink(directory, root_ / "WORK/temp.$$$");
+        // Were anything asked, the answer would be yes.
+        backend_.type("C:\\LIBS\rY\rx");
+        DISPLAY_QLB_FILES(program());
+        EXPECT_EQ(readHostFile(directory / "ONE.TXT"), "1");
+        EXPECT_EQ(readHostFile(directory / "TWO.TXT"), "2");
+        EXPECT_EQ(printed(), heading("C:\\LIBS") + "\r\nNo .QLB files Found\r\n");
+        // What the interpreter says of the erase, then the closing prompt.
+        EXPECT_EQ(row(4), padded("File not found"));
+        EXPECT_EQ(row(6), padded(ClosingPrompt));
+    }
 };
 
 TEST_F(PrinterListing, PrintsTheNamesInZonesAndLeavesTheLastRowOpen) {
@@ -118,6 +137,10 @@ TEST_F(PrinterListing, AScratchFileThatIsALinkIsNeverWrittenThrough) {
     EXPECT_EQ(row(5), padded(ClosingPrompt));
     EXPECT_FALSE(std::filesystem::is_symlink(root_ / "WORK/temp.$$$"));
 }
+
+TEST_F(PrinterListing, AScratchFileNameThatIsALinkToADirectoryNeverEmptiesIt) { listBesideAScratchDirectory(true); }
+
+TEST_F(PrinterListing, AScratchFileNameThatIsADirectoryNeverEmptiesIt) { listBesideAScratchDirectory(false); }
 
 }  // namespace
 }  // namespace tarsen

@@ -74,13 +74,24 @@ TEST_F(ScreenListing, ReportsAnUnusablePathOnlyAsNoLibraries) {
         int reportRow;  // 6 when the current-directory line was written first
     };
     const std::vector<Case> cases = {
-        {"C:\\MISSING", 7}, {"C:\\LI+BS", 6}, {"C:\\LIBS;C:\\WORK", 6}, {"C:\\LIBS\\", 0}};
+        {"C:\\MISSING", 7}, {"C:\\LI+BS", 6}, {"C:\\LIBS;C:\\WORK", 6}, {"C:\\MISSING\\", 7}};
     for (const Case& c : cases) {
         listTyping(c.directory);
-        const int report = c.reportRow != 0 ? c.reportRow : row(6) == padded("") ? 7 : 6;
-        EXPECT_EQ(row(report), padded("No .QLB files Found")) << c.directory;
-        EXPECT_EQ(row(report + 2), padded(ClosingPrompt)) << c.directory;
+        EXPECT_EQ(row(c.reportRow), padded("No .QLB files Found")) << c.directory;
+        EXPECT_EQ(row(c.reportRow + 2), padded(ClosingPrompt)) << c.directory;
     }
+}
+
+TEST_F(ScreenListing, ADirectoryTypedWithASeparatorAtItsEndListsItsLibraries) {
+    // The heading keeps what was typed; "\*.QLB" follows it all the same.
+    for (const std::string directory : {"C:\\LIBS\\", "C:/LIBS/", "\\LIBS\\\\", "..\\LIBS\\"}) {
+        listTyping(directory);
+        expectRows(3, {heading(directory), RuleLine, "C:\\WORK", cells({"A", "B"}), freeSpaceLine(), "",
+                       ClosingPrompt});
+    }
+    addLibrary("../ROOT.QLB");
+    listTyping("C:\\");
+    expectRows(3, {heading("C:\\"), RuleLine, "C:\\WORK", cells({"ROOT"})});
 }
 
 TEST_F(ScreenListing, EndsTheLastFullRowOfCellsWithAnEmptyRow) {

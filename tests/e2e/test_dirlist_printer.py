@@ -71,6 +71,22 @@ class PrinterListing(unittest.TestCase):
         self.assertEqual(sign_off(self.term), 0)
         self.assertNotIn(b"A        QLB", self.drive.printed())
 
+    def test_a_scratch_file_name_that_is_a_link_to_a_directory_never_empties_it(self):
+        elsewhere = os.path.join(self.drive.root, "ELSEWHERE")
+        os.mkdir(elsewhere)
+        for name in ("ONE.TXT", "TWO.TXT", "THREE.TXT"):
+            with open(os.path.join(elsewhere, name), "wb") as f:
+                f.write(b"keep")
+        os.symlink(elsewhere, os.path.join(self.drive.work, "temp.$$$"))
+        self.start()
+        rows = self.list_typing("C:\\LIBS")
+        # The erase's own words, then the closing prompt: nothing is asked.
+        self.assertEqual(rows[3:6], [pad("File not found"), pad(""), pad(CLOSING_PROMPT)])
+        self.assertEqual(sign_off(self.term), 0)
+        self.assertEqual(sorted(os.listdir(elsewhere)), ["ONE.TXT", "THREE.TXT", "TWO.TXT"])
+        self.assertTrue(os.path.islink(os.path.join(self.drive.work, "temp.$$$")))
+        self.assertEqual(self.drive.printed(), heading("C:\\LIBS") + b"\r\nNo .QLB files Found\r\n")
+
 
 if __name__ == "__main__":
     unittest.main()

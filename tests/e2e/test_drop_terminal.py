@@ -90,6 +90,24 @@ class DropTerminal(unittest.TestCase):
     def test_sighup_ends_the_shell_too_and_restores_the_terminal(self):
         self.ends_during_the_drop(signal.SIGHUP, 128 + signal.SIGHUP)
 
+    def test_a_command_the_shell_runs_in_a_group_of_its_own_ends_too(self):
+        for sent in (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1):
+            with self.subTest(signal=sent.name):
+                term = self.start(f"{program('tarsen')}; echo status=$?")
+                shell, tarsen = self.drop(term)
+                os.remove(self.pids)
+                term.send_line("sleep 100000")
+                children = f"/proc/{shell}/task/{shell}/children"
+                term.wait_until(lambda: open(children).read().split(), what="the shell's command started")
+                command = int(open(children).read().split()[0])
+                self.addCleanup(lambda pid=command: running(pid) and os.kill(pid, signal.SIGKILL))
+                # dash gives its command a group of its own, and the terminal with it.
+                self.assertEqual(stat_fields(command), (command, command))
+                os.kill(tarsen, sent)
+                term.wait_for(f"status={128 + sent}", timeout=5)
+                self.assertFalse(running(command), "the shell's command left running")
+                self.assertFalse(running(shell))
+                term.__exit__()
 
 if __name__ == "__main__":
     unittest.main()

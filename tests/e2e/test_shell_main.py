@@ -22,8 +22,9 @@ def main():
     unknown = run(["GRAPHICS.QLB"])
     assert unknown.returncode == 2 and "tarsen --help" in unknown.stderr, unknown
 
-    # No controlling terminal at all.
-    alone = run([], stdin=subprocess.DEVNULL, start_new_session=True)
+    # No controlling terminal at all, in a directory it could start in.
+    with DemoDirectory() as demo:
+        alone = run([], stdin=subprocess.DEVNULL, start_new_session=True, cwd=demo.path)
     assert alone.returncode == 2, alone
     assert alone.stderr.startswith("tarsen: ") and "terminal" in alone.stderr, alone.stderr
 

@@ -1,16 +1,19 @@
-"""Start-up in a real terminal: the defaults file and the start-up images
-missing or short are reported below the command line and retried after each
-key; then the title screens, the main screen with its clock, and the help."""
+"""Start-up in a real terminal: a directory holding none of the program's
+files refused before the terminal is touched; the defaults file and the
+start-up images missing or short are reported below the command line and
+retried after each key; then the title screens, the main screen with its
+clock, and the help."""
 
 import datetime
 import os
 import re
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from demostage import DemoDirectory  # noqa: E402
-from tmuxdriver import Terminal, program  # noqa: E402
+from tmuxdriver import Terminal, program, run_on_a_terminal  # noqa: E402
 
 FAILURES = []
 
@@ -19,6 +22,30 @@ def check(condition, what, screen=""):
     if not condition:
         FAILURES.append(what)
         print("FAILED:", what, "\n" + screen)
+
+
+def a_directory_holding_none_of_its_files_is_refused_before_the_terminal_is_touched():
+    with tempfile.TemporaryDirectory(prefix="tarsen-empty-") as empty:
+        for name in ("README", "LIB.QLB", ".TARSEN.DEF", "cs.ovl.bak"):  # none of them is one of its files
+            with open(os.path.join(empty, name), "wb") as f:
+                f.write(b"x")
+        os.mkdir(os.path.join(empty, "main.ovl.d"))
+        status, error, written = run_on_a_terminal([program("tarsen")], empty)
+        check(status == 2, f"exit status 2, not {status}")
+        check(error == f'tarsen: {os.path.realpath(empty)} holds no TARSEN.DEF or screen images; '
+                       'run "tarsen init" there first, or start tarsen in a directory made by it\n',
+              f"one sentence on standard error: {error!r}")
+        check(written == b"", f"nothing written to the terminal: {written!r}")
+    # Any one of them there, in any letter case: the program starts as it did.
+    for name in ("tarsen.def", "CS.OVL", "Soreg.Ovl"):
+        with tempfile.TemporaryDirectory(prefix="tarsen-one-") as one:
+            with open(os.path.join(one, name), "wb") as f:
+                f.write(b"")
+            status, error, written = run_on_a_terminal([program("tarsen")], one, seconds=1)
+            check(status is None and error == "", f"with {name} only: still running, nothing on standard error "
+                                                  f"({status}, {error!r})")
+            check(b"File Not Found" in written or b"Input Past End" in written,
+                  f"with {name} only: the missing file reported on the screen", repr(written[-300:]))
 
 
 def missing_defaults_file_is_reported_below_the_command_line():
@@ -121,7 +148,8 @@ def main_screen_clock_help_and_sign_off():
 
 
 def main():
-    for case in (missing_defaults_file_is_reported_below_the_command_line,
+    for case in (a_directory_holding_none_of_its_files_is_refused_before_the_terminal_is_touched,
+                 missing_defaults_file_is_reported_below_the_command_line,
                  short_defaults_file_fails_its_fourth_read,
                  missing_main_image_is_retried,
                  main_screen_clock_help_and_sign_off):

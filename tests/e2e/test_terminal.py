@@ -4,7 +4,6 @@ move their cursor or show colours, and an empty library name."""
 
 import contextlib
 import os
-import pty
 import re
 import signal
 import sys
@@ -13,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from demostage import DemoDirectory  # noqa: E402
-from tmuxdriver import Terminal, program  # noqa: E402
+from tmuxdriver import Terminal, program, run_on_a_terminal  # noqa: E402
 
 TARSEN = program("tarsen")
 # Typed into a shell, which shows the exit status after it.
@@ -119,32 +118,14 @@ class TooSmall(unittest.TestCase):
             self.assertNotIn("Ctrl+C", term.screen())
 
 
-def run_on_a_terminal(argv, env):
-    """Everything a program writes to its own terminal, and its exit status."""
-    pid, master = pty.fork()
-    if pid == 0:
-        os.execve(argv[0], argv, env)
-    written = b""
-    while True:
-        try:
-            data = os.read(master, 4096)
-        except OSError:
-            break
-        if not data:
-            break
-        written += data
-    os.close(master)
-    _, status = os.waitpid(pid, 0)
-    return written, os.waitstatus_to_exitcode(status)
-
-
 class TerminalTypes(unittest.TestCase):
     def test_a_terminal_that_cannot_move_its_cursor_is_refused_in_one_sentence(self):
         env = dict(os.environ, TERM="dumb")
-        written, status = run_on_a_terminal([TARSEN], env)
+        with DemoDirectory() as demo:
+            status, error, written = run_on_a_terminal([TARSEN], demo.path, env)
         self.assertEqual(status, 2)
-        self.assertNotIn(b"\x1b", written)
-        lines = written.decode().splitlines()
+        self.assertEqual(written, b"")  # not a byte reaches the terminal
+        lines = error.splitlines()
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith("tarsen: ") and "cursor" in lines[0], lines)
 

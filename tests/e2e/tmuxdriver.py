@@ -7,13 +7,19 @@ that server is ever killed. Use as a context manager:
         term.wait_for("Main Menu")
         term.send("3")
         print(term.screen())
+
+For every byte a program writes to its terminal, run_on_a_terminal gives it
+a pseudo-terminal of its own instead.
 """
 
+import fcntl
 import os
+import select
 import shutil
 import signal
 import subprocess
 import tempfile
+import termios
 import time
 
 BUILD_DIR = os.environ.get("TARSEN_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
@@ -40,6 +46,38 @@ def complete_line_in(path):
             return f.read().endswith("\n")
     except FileNotFoundError:
         return False
+
+
+def run_on_a_terminal(argv, cwd, env=None, seconds=5):
+    """argv with a pseudo-terminal of its own as its controlling terminal and
+    standard input and output, standard error apart: its exit status (None
+    when it still ran after seconds and was ended), its standard error, and
+    every byte it wrote to the terminal."""
+    master, slave = os.openpty()
+
+    def take_the_terminal():
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    child = subprocess.Popen(argv, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                             start_new_session=True, preexec_fn=take_the_terminal)
+    os.close(slave)
+    status = None
+    try:
+        status = child.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        child.wait()
+    written = b""
+    while select.select([master], [], [], 0.2)[0]:
+        try:
+            data = os.read(master, 4096)
+        except OSError:
+            break
+        if not data:
+            break
+        written += data
+    os.close(master)
+    return status, child.stderr.read().decode(), written
 
 
 class Terminal:

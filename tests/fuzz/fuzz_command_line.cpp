@@ -1,9 +1,9 @@
 // Any command line for the command interpreter: DIR and ERASE with patterns
-// and the redirections ">" and ">>" never crash, never hang on a pipe, and
-// never write through a link or into a file with other names. Every input
-// meets the same drive: a scratch directory made afresh, holding libraries, a
-// link to a file outside the drive, a pipe, two names of one file and a
-// subdirectory.
+// and the redirections ">" and ">>" never crash, never hang on a pipe, never
+// wait for a key, and never write through a link or into a file with other
+// names. Every input meets the same drive: a scratch directory made afresh,
+// holding libraries, a link to a file outside the drive, a pipe, two names of
+// one file and a subdirectory.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -48,7 +48,7 @@ dos::Text commandFrom(const std::uint8_t* data, std::size_t size) {
 struct Setup {
     dos::test_support::TemporaryDirectory scratch;
     fs::path drive = scratch.path() / "drive";
-    ScriptedBackend backend;  // the answer to "Are you sure"
+    ScriptedBackend backend;  // no keys: a command that waits for one ends the run
     std::unique_ptr<dos::Console> console;
 
     Setup() {
@@ -102,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An empty command is the drop to the user's shell, not the interpreter.
     if (command.empty()) return 0;
     setup.restoreDrive();
-    setup.backend.keys = {"y", "\r"};
     dos::Console& console = *setup.console;
     console.ClearScreen();
     try {
         console.RunCommand(command);
     } catch (const dos::DosError&) {
     } catch (const ScriptedBackend::OutOfKeys&) {
+        std::abort();
     }
     if (dos::test_support::readHostFile(setup.scratch / "precious") != "precious") std::abort();
     if (fs::exists(setup.drive / "HARD1") && fs::exists(setup.drive / "HARD2") &&

@@ -104,6 +104,26 @@ TEST(ProcedureNames, FormsTheFullLibraryName) {
     }
 }
 
+TEST(ProcedureNames, ADirectoryTypedWithASeparatorAtItsEndListsItsLibrary) {
+    struct Case {
+        const char* typedPath;
+        const char* folder;  // where the library is, below drive C:'s root
+    };
+    for (const Case& c : {Case{"c:\\qb\\", "qb/"}, Case{"C:/qb/", "qb/"}, Case{"c:\\qb\\\\", "qb/"},
+                          Case{"c:\\", ""}, Case{"\\", ""}}) {
+        SCOPED_TRACE(c.typedPath);
+        ListingHarness harness;
+        std::filesystem::create_directory(harness.directory() / "qb");
+        harness.put(std::string(c.folder) + "MYLIB.QLB", SampleLibrary);
+        harness.keys().type("D");
+        harness.keys().type(std::string(c.typedPath) + "\rmylib\rout.lst\r");
+        EXPECT_EQ(harness.run(), std::nullopt);
+        EXPECT_EQ(harness.row(1), std::string("Enter Path to Quick Library: ") + c.typedPath);
+        EXPECT_EQ(harness.row(4), "");
+        EXPECT_EQ(harness.read("OUT.LST"), SampleListing);
+    }
+}
+
 TEST(ProcedureNames, AnEmptyLibraryNameIsABadFileNameReportedAndTriedAgain) {
     ListingHarness harness;
     harness.settings().DEFOUT_DEVICE = "3";

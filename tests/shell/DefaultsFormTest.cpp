@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "console/host/FaultInjection.h"
+#include "shell/StartUp.h"
 #include "shell/Tarsen.h"
 #include "tests/shell/ShellHarness.h"
 
@@ -127,6 +128,37 @@ TEST(DefaultsForm, AFullDiskWhenSavingIsReportedAndTheRetriedSaveIsWhole) {
     EXPECT_EQ(h.row(16).substr(0, 23), "Press ENTER to continue");
     EXPECT_EQ(h.readFile("TARSEN.DEF"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
     EXPECT_EQ(h.entries().size(), 7u);
+}
+
+TEST(DefaultsForm, AnInPlaceSaveCutShortLeavesAFileThatStartsWithTheNewSettings) {
+    // The directory takes no new entry beside TARSEN.DEF, and the save ends
+    // after its write and before its cut, as a kill there would end it.
+    ShellHarness h;
+    h.writeFile("TARSEN.DEF", OldDefaults);
+    h.backend.type("a\rb\rc\rd\re\r");
+    std::string left;
+    h.backend.afterKey = [&](int key) {
+        if (key == 10) {
+            h.console.faults().failOn(dos::HostOperation::Open, 1, EACCES);
+            h.console.faults().failOn(dos::HostOperation::Truncate, 1, EIO);
+        }
+        if (key == 11) left = h.readFile("TARSEN.DEF");
+    };
+    h.backend.type("k");
+    SET_GLOBAL_OPTIONS(h.program);
+    EXPECT_EQ(h.row(15).substr(43, 22), "e(57) Device I/O Error");
+    const std::string saved = "a\r\nb\r\nc\r\nd\r\ne\r\n";
+    EXPECT_EQ(left, saved + OldDefaults.substr(saved.size()));
+    EXPECT_EQ(h.readFile("TARSEN.DEF"), saved);  // the retried save is whole
+
+    ShellHarness next;
+    next.writeFile("TARSEN.DEF", left);
+    START1(next.program);
+    const Settings& read = next.program.settings;
+    EXPECT_EQ((std::vector<std::string>{read.DEFPATH_QLB, read.DEFOUT_DEVICE, read.DEFOUT_FILE_NAME,
+                                        read.LINEPRNT_NUM, read.OVL_PATH}),
+              (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(next.row(1), std::string(80, ' '));  // nothing reported
 }
 
 }  // namespace
