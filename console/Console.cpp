@@ -37,7 +37,9 @@ Console::Console(Backend& backend, const HostConfig& config)
       config_(config),
       faults_(std::make_unique<FaultPlan>()),
       fileSystem_(std::make_unique<DosFileSystem>(config_, *faults_)),
-      printer_(std::make_unique<Printer>(config_, *faults_, [this] { listenWhileWaiting(); })),
+      printer_(std::make_unique<Printer>(
+          config_, *faults_, [this] { listenWhileWaiting(); },
+          [this](std::string_view lines) { backend_.tellAtEnd(lines); })),
       channels_(std::make_unique<Channels>(*fileSystem_, *printer_, *this)),
       interpreter_(std::make_unique<CommandInterpreter>(*this)) {
     if (const std::optional<ScreenPosition> start = backend_.startPosition())
@@ -178,6 +180,8 @@ void Console::breakProgram() {
     // While the terminal shows its notice instead of the screen no one can
     // read this: the break key that asked to leave ends the program at once.
     if (backend_.screenVisible()) nextKey();
+    // The break means leave now: the printer's job waits for nobody.
+    printer_->leave();
     try {
         CloseAllFiles();
     } catch (const DosError&) {

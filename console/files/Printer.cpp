@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,6 +27,11 @@ namespace {
 constexpr std::chrono::milliseconds PrinterTimeout{10000};
 // Every wait for the printer looks at the keyboard this often.
 constexpr std::chrono::milliseconds WaitSlice{10};
+// When the program goes, a command that takes its bytes gets this long to
+// finish with the job it was handed (lp to spool it).
+constexpr std::chrono::milliseconds LeavingGrace{500};
+// What a run of a command writes to its standard error is kept up to this much.
+constexpr std::size_t KeptWords = 4096;
 
 const Text LineEnd = "\r\n";
 
@@ -41,6 +48,39 @@ std::string toUtf8(const Text& bytes) {
             out += cp437::utf8Glyph(c);
     }
     return out;
+}
+
+// Text a command wrote, for the user's terminal: control characters as \xHH,
+// so that none of it can act on the terminal.
+std::string shown(std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : text) {
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// Each line that holds more than blanks, as `tarsen: the printer command
+// "NAME" said: LINE`; a text cut short ends in " [...]".
+std::string linesSaying(const std::string& command, std::string_view text, bool cut) {
+    const std::string lead = "tarsen: the printer command \"" + shown(command) + "\" said: ";
+    std::string lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        lines += lead + shown(line) + (cut && text.empty() ? " [...]" : "") + "\n";
+    }
+    return lines;
 }
 
 std::vector<std::string> wordsOf(const std::string& text) {
@@ -89,18 +129,32 @@ private:
 };
 }  // namespace
 
-Printer::Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting)
-    : config_(config),
+Printer::Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting,
+                 TellAtEnd tellAtEnd)
+    : searchPath_(config.searchPath),
       faults_(faults),
       whileWaiting_(std::move(whileWaiting)),
+      tellAtEnd_(std::move(tellAtEnd)),
       destination_(chooseDestination(config)) {}
 
-Printer::~Printer() {
+Printer::~Printer() { leave(); }
+
+Printer::Run::Run(Printer& owner, ChildProcess started, OutputCapture errors)
+    : printer(&owner), process(std::move(started)), said(std::move(errors)) {}
+
+Printer::Run::Run(Run&& other) noexcept
+    : printer(std::exchange(other.printer, nullptr)),
+      process(std::move(other.process)),
+      said(std::move(other.said)) {}
+
+Printer::Run::~Run() {
+    if (!printer) return;
+    process.end();
+    said.collect();
     try {
-        // The keyboard may be gone by now.
-        finishJob(false);
-    } catch (const DosError&) {
-        // The program is going; nobody is left to tell.
+        printer->tellWords(said);
+    } catch (const std::bad_alloc&) {
+        // Then the words are lost; the printer goes on.
     }
 }
 
@@ -164,7 +218,7 @@ void Printer::open() {
     }
     if (destination_.command.empty()) throw DosError(ErrorNumber::DeviceTimeout);
     const std::optional<std::string> program =
-        findHostProgram(destination_.command.front(), config_.searchPath);
+        findHostProgram(destination_.command.front(), searchPath_);
     if (!program) throw DosError(ErrorNumber::DeviceTimeout);
     if (const int injected = faults_.check(HostOperation::Spawn)) fail(injected);
 
@@ -174,9 +228,15 @@ void Printer::open() {
     UniqueFd writeEnd(ends[1]);
     fcntl(writeEnd.get(), F_SETFL, fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
     try {
-        // The command's own chatter ("request id is ...") must not land on the screen.
-        command_.emplace(*program, destination_.command,
-                         ChildProcess::Options{.standardInput = readEnd.get(), .silenceOutput = true});
+        // The command's own chatter ("request id is ...") must not land on
+        // the screen, nor its complaints: those are told at the end.
+        OutputCapture said(KeptWords);
+        ChildProcess process(*program, destination_.command,
+                             ChildProcess::Options{.standardInput = readEnd.get(),
+                                                   .silenceOutput = true,
+                                                   .standardError = said.writeEnd()});
+        said.closeWriteEnd();
+        command_.emplace(*this, std::move(process), std::move(said));
     } catch (const std::system_error&) {
         throw DosError(ErrorNumber::DeviceTimeout);
     }
@@ -222,6 +282,8 @@ void Printer::awaitRoom() {
         const int ready = ::poll(&waiting, 1, static_cast<int>(WaitSlice.count()));
         if (ready > 0) return;
         if (ready < 0 && errno != EINTR) fail(errno);
+        // A command that fills its standard error stops reading.
+        if (command_) command_->said.collect();
         if (whileWaiting_) whileWaiting_();
         if (std::chrono::steady_clock::now() >= deadline) fail(ETIMEDOUT);
     }
@@ -240,33 +302,22 @@ void Printer::abandonStream() {
     command_.reset();
 }
 
-void Printer::endJob() { finishJob(true); }
-
-void Printer::finishJob(bool listening) {
-    // A job that an earlier run of the command refused goes whole to a new
-    // run; the break key's close of all files gives it up.
-    if (!stream_ && !untakenJob_.empty()) {
-        if (!listening) {
-            untakenJob_.clear();
-            return;
-        }
-        open();
-    }
+void Printer::endJob() {
+    // A job that an earlier run of the command refused goes whole to a new run.
+    if (!stream_ && !untakenJob_.empty()) open();
     // The job is taken off the printer first: a break while it is waited for
     // finds no job left, and the command is ended as the wait unwinds.
     std::string job = std::exchange(untakenJob_, {});
     UniqueFd stream = std::move(stream_);
-    std::optional<ChildProcess> command = std::exchange(command_, std::nullopt);
+    std::optional<Run> run = std::exchange(command_, std::nullopt);
     const int closeError = stream.close();
-    if (command) {
+    if (run) {
         // A command that has not taken what it was given cannot finish the
-        // job: it is not waited for. A command ended by us may have printed
-        // part of the job, so the job is not sent again.
-        if (awaitingRoom_) {
-            command->end();
-            throw DosError(ErrorNumber::DeviceTimeout);
-        }
-        const std::optional<int> status = awaitEnd(*command, listening);
+        // job: it is not waited for, and is ended as the run goes. A command
+        // ended by us may have printed part of the job, so the job is not
+        // sent again.
+        if (awaitingRoom_) throw DosError(ErrorNumber::DeviceTimeout);
+        const std::optional<int> status = awaitEnd(*run, PrinterTimeout, true);
         if (!status) throw DosError(ErrorNumber::DeviceTimeout);
         if (!exitedSuccessfully(*status)) {
             // The command refused the job: the retry hands it to a new run.
@@ -277,17 +328,34 @@ void Printer::finishJob(bool listening) {
     if (closeError != 0) throw DosError(ErrorNumber::DeviceIoError);
 }
 
-std::optional<int> Printer::awaitEnd(ChildProcess& command, bool listening) {
-    const auto deadline = std::chrono::steady_clock::now() + PrinterTimeout;
+void Printer::leave() {
+    untakenJob_.clear();
+    UniqueFd stream = std::move(stream_);
+    std::optional<Run> run = std::exchange(command_, std::nullopt);
+    stream.close();
+    // One that accepts nothing cannot finish: it is ended at once, as the run goes.
+    if (run && !awaitingRoom_) awaitEnd(*run, LeavingGrace, false);
+}
+
+std::optional<int> Printer::awaitEnd(Run& run, std::chrono::milliseconds within, bool listening) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
     for (;;) {
-        if (const std::optional<int> status = command.tryWait()) return status;
+        run.said.collect();
+        if (const std::optional<int> status = run.process.tryWait()) return status;
         if (std::chrono::steady_clock::now() >= deadline) {
-            command.end();
+            run.process.end();
             return std::nullopt;
         }
         std::this_thread::sleep_for(WaitSlice);
         if (listening && whileWaiting_) whileWaiting_();
     }
+}
+
+void Printer::tellWords(const OutputCapture& said) {
+    if (!tellAtEnd_) return;
+    std::string lines = linesSaying(destination_.command.front(), said.text(), said.cut());
+    if (lines.empty() || !told_.insert(lines).second) return;
+    tellAtEnd_(lines);
 }
 
 }  // namespace dos

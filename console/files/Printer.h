@@ -5,17 +5,22 @@
 // started without a shell, its words split at blanks). Unset, it is a pipe to
 // `lp` when that is on the PATH, with the CP437 bytes turned into UTF-8 for
 // CUPS's text filter; otherwise there is no printer and printing fails with
-// DeviceTimeout.
+// DeviceTimeout. What a command writes to its standard error never reaches
+// the screen: it is told at the end of the program, once per distinct text.
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
 #include "console/host/HostConfig.h"
 #include "console/host/HostProcess.h"
+#include "console/host/OutputCapture.h"
 #include "console/host/UniqueFd.h"
 #include "console/machine/Text.h"
 
@@ -28,9 +33,16 @@ public:
     // keyboard is read there, so that the break key works during every wait.
     // It may throw to end the wait.
     using WhileWaiting = std::function<void()>;
+    // Takes lines for the user to read when the program has ended: what a
+    // command wrote to its standard error, each line of it as
+    // `tarsen: the printer command "lp" said: ...`.
+    using TellAtEnd = std::function<void(std::string_view lines)>;
 
-    // Without whileWaiting (the printer on its own) nothing is read meanwhile.
-    Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting = {});
+    // Without whileWaiting (the printer on its own) nothing is read meanwhile;
+    // without tellAtEnd what a command says is dropped.
+    Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting = {},
+            TellAtEnd tellAtEnd = {});
+    // As leave does.
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -49,6 +61,13 @@ public:
     // endJob (or the next print) hands all of it to a new run of the command.
     void endJob();
 
+    // The program is going (the break key, or any other end): the job ends
+    // now. The stream is closed; a command that still takes bytes gets a
+    // moment to finish with what it was given and is then ended, one that
+    // accepts nothing is ended at once; a job a command refused is given up.
+    // The column carries over.
+    void leave();
+
     // Characters already on the current printer line.
     int column() const { return column_; }
 
@@ -60,30 +79,46 @@ private:
     };
     static Destination chooseDestination(const HostConfig& config);
 
+    // One run of the command and what it writes to its standard error. However
+    // the run goes, it is ended (at once, if it still runs) when it goes, and
+    // what it said is told.
+    struct Run {
+        Run(Printer& owner, ChildProcess started, OutputCapture errors);
+        ~Run();
+        Run(Run&& other) noexcept;
+        Run& operator=(Run&&) = delete;
+        Printer* printer;  // none once moved from
+        ChildProcess process;
+        OutputCapture said;
+    };
+
     void open();
     void write(const Text& bytes);
     void send(const std::string& data);
     // Until the stream takes bytes again; DeviceTimeout after the time-out.
     void awaitRoom();
-    // The command's wait status; none when it did not end within the
-    // time-out and was ended. Without listening, nothing is read meanwhile.
-    std::optional<int> awaitEnd(ChildProcess& command, bool listening);
-    void finishJob(bool listening);
+    // The command's wait status; none when it did not end within the time
+    // given and was ended. Without listening, nothing is read meanwhile.
+    std::optional<int> awaitEnd(Run& run, std::chrono::milliseconds within, bool listening);
+    // Once per distinct text, for the end of the program.
+    void tellWords(const OutputCapture& said);
     [[noreturn]] void fail(int errnoValue);
-    // Gives up the stream, and ends its command, without a word: after a fault
-    // the next print starts afresh.
+    // Gives up the stream and ends its command: after a fault the next print
+    // starts afresh.
     void abandonStream();
 
-    const HostConfig& config_;
+    std::string searchPath_;  // where the command is looked for at each start
     FaultPlan& faults_;
     HostCalls host_{faults_};  // a device or file opens through it
     WhileWaiting whileWaiting_;
+    TellAtEnd tellAtEnd_;
+    std::set<std::string> told_;  // what the command's runs have said so far
     Destination destination_;
     int column_ = 0;
     UniqueFd stream_;
-    std::optional<ChildProcess> command_;
+    std::optional<Run> command_;
     // A write waits for the stream to take bytes (the job may be ended from
-    // within that wait, by the break key's close of all files).
+    // within that wait, by the break key).
     bool awaitingRoom_ = false;
     // What the current job has given a command so far, until a run of the
     // command has taken it all (ended with status 0).

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +17,28 @@ extern char** environ;
 namespace dos {
 
 namespace {
+// The children not reaped yet, where a signal handler finds them: it can reach
+// nothing but static storage. A free slot holds 0. This program has at most
+// two children at a time (the drop's shell and a printer command).
+constexpr std::size_t ChildSlots = 8;
+volatile std::sig_atomic_t unreapedChildren[ChildSlots]{};
+
+void remember(pid_t pid) {
+    for (volatile std::sig_atomic_t& slot : unreapedChildren) {
+        if (slot == 0) {
+            slot = pid;
+            return;
+        }
+    }
+}
+
+// Once reaped. A handler that runs before this signals a number no other
+// process has yet: the host does not give a number out again at once.
+void forget(pid_t pid) {
+    for (volatile std::sig_atomic_t& slot : unreapedChildren)
+        if (slot == pid) slot = 0;
+}
+
 bool isExecutableFile(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
@@ -80,19 +103,26 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     } else {
         if (options.standardInput >= 0)
             posix_spawn_file_actions_adddup2(&setup.actions, options.standardInput, STDIN_FILENO);
-        if (options.silenceOutput) {
+        if (options.silenceOutput)
             posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
-        }
+        if (options.standardError >= 0)
+            posix_spawn_file_actions_adddup2(&setup.actions, options.standardError, STDERR_FILENO);
     }
 
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    // No signal may end this program between the start and the record.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
     pid_t pid = -1;
     const int error = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes,
                                   argv.data(), environ);
+    if (error == 0) remember(pid);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (error != 0) throw std::system_error(error, std::generic_category(), path);
     pid_ = pid;
 }
@@ -115,7 +145,7 @@ int ChildProcess::wait() {
         if (!WIFSTOPPED(status)) break;
         kill(-pid_, SIGCONT);
     }
-    pid_ = -1;
+    forget(std::exchange(pid_, -1));
     return status;
 }
 
@@ -128,7 +158,7 @@ std::optional<int> ChildProcess::tryWait() {
     } while (reaped < 0 && errno == EINTR);
     if (reaped == 0) return std::nullopt;
     if (reaped < 0) status = 0;
-    pid_ = -1;
+    forget(std::exchange(pid_, -1));
     return status;
 }
 
@@ -138,7 +168,16 @@ void ChildProcess::end() {
     kill(pid_, SIGKILL);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
-    pid_ = -1;
+    forget(std::exchange(pid_, -1));
+}
+
+void endChildrenAtOnce() {
+    for (const volatile std::sig_atomic_t& slot : unreapedChildren) {
+        const pid_t child = slot;
+        if (child <= 0) continue;
+        kill(-child, SIGKILL);
+        kill(child, SIGKILL);
+    }
 }
 
 bool exitedSuccessfully(int waitStatus) {

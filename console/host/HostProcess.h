@@ -1,6 +1,7 @@
 #pragma once
 // Host programs: finding one on the search path, starting it without any
-// shell in between, waiting for it and ending it.
+// shell in between, waiting for it and ending it, and ending every child at
+// once when the program ends by a signal.
 
 #include <sys/types.h>
 
@@ -18,12 +19,13 @@ std::optional<std::string> findHostProgram(const std::string& name, const std::s
 // A started child process. It leads a process group of its own, so that
 // ending it ends whatever it started in its group too. A child still running
 // when the object goes is ended and reaped: none is ever left behind or a
-// zombie.
+// zombie. Until it is reaped, endChildrenAtOnce knows it.
 class ChildProcess {
 public:
     struct Options {
         int standardInput = -1;      // a descriptor for the child's fd 0; -1 inherits ours
-        bool silenceOutput = false;  // fd 1 and 2 to /dev/null instead of ours
+        bool silenceOutput = false;  // fd 1 to /dev/null instead of ours
+        int standardError = -1;      // a descriptor for fd 2; -1 inherits ours
         int terminal = -1;           // a terminal for fd 0, 1 and 2, overriding the two above
         bool takeForeground = false; // the child's group becomes the terminal's foreground
     };
@@ -54,6 +56,10 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// For a signal handler at a sudden end of the program: SIGKILL to the group
+// of every child not reaped yet. Async-signal-safe; it reaps nothing.
+void endChildrenAtOnce();
 
 // True for a wait status of a normal exit with status 0.
 bool exitedSuccessfully(int waitStatus);

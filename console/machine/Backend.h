@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/host/HostProcess.h"
@@ -45,6 +46,12 @@ public:
                                          const std::vector<std::string>& arguments) {
         return ChildProcess(path, arguments, ChildProcess::Options{});
     }
+
+    // Lines for the user to read once the screen is gone (what a printer
+    // command said): the terminal back-end writes them to standard error after
+    // it has handed the terminal back, on every way out, an end by a signal
+    // too. A back-end with nobody to tell drops them.
+    virtual void tellAtEnd(std::string_view /*lines*/) {}
 
     virtual Clock::time_point now() = 0;
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -29,6 +30,8 @@ constexpr int EndingSignals[] = {
 };
 constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ};
 constexpr std::size_t LeaveCapacity = 256;
+constexpr std::size_t EndLinesCapacity = 16384;
+constexpr std::string_view EndLinesCut = "tarsen: further messages were left out\n";
 // How long a child that has the terminal gets to end after each signal.
 constexpr long ChildEndWaitMilliseconds = 500;
 
@@ -56,6 +59,12 @@ struct GuardState {
     // given the terminal's foreground.
     volatile std::sig_atomic_t child = 0;
     volatile std::sig_atomic_t gaveForeground = 0;
+    // The lines for standard error at the end: bytes are added only past
+    // endLinesLength, which moves on after them, so a handler never sees half
+    // a line.
+    char endLines[EndLinesCapacity]{};
+    volatile std::sig_atomic_t endLinesLength = 0;
+    volatile std::sig_atomic_t endLinesCut = 0;
     struct sigaction previous[NSIG]{};
 };
 GuardState state;
@@ -157,23 +166,41 @@ void endChild(int signal) {
     }
 }
 
+void writeAll(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR) continue;
+            return;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
 void handBack() {
     const int slot = state.leaveSlot;
-    if (!state.suspended) {
-        const char* bytes = state.leave[slot];
-        std::size_t left = state.leaveLength[slot];
-        while (left > 0) {
-            const ssize_t written = ::write(state.fd, bytes, left);
-            if (written <= 0) {
-                if (written < 0 && errno == EINTR) continue;
-                break;
-            }
-            bytes += written;
-            left -= static_cast<std::size_t>(written);
-        }
-    }
+    if (!state.suspended) writeAll(state.fd, state.leave[slot], state.leaveLength[slot]);
     takeForegroundBack();
     ::tcsetattr(state.fd, TCSANOW, &state.normal);
+}
+
+// The lines kept so far, taken so that no second end writes them again.
+struct EndLines {
+    std::size_t length = 0;
+    bool cut = false;
+};
+
+EndLines takeEndLines() {
+    const EndLines taken{static_cast<std::size_t>(state.endLinesLength), state.endLinesCut != 0};
+    state.endLinesLength = 0;
+    state.endLinesCut = 0;
+    return taken;
+}
+
+void tell(const EndLines& lines) {
+    writeAll(STDERR_FILENO, state.endLines, lines.length);
+    if (lines.cut) writeAll(STDERR_FILENO, EndLinesCut.data(), EndLinesCut.size());
 }
 
 void setDefault(int signal) {
@@ -187,7 +214,9 @@ extern "C" void onEndingSignal(int signal) {
     if (state.suspended && (signal == SIGINT || signal == SIGQUIT)) return;  // the other program's
     const int savedErrno = errno;
     if (state.child > 0) endChild(signal);
+    endChildrenAtOnce();
     handBack();
+    tell(takeEndLines());
     setDefault(signal);
     // Blocked while this handler runs: it takes its normal course on return
     // (a fault re-executed does the same).
@@ -255,6 +284,8 @@ SignalGuard::SignalGuard(int fd, const termios& normal, const termios& raw) {
     state.continued = 0;
     state.child = 0;
     state.gaveForeground = 0;
+    state.endLinesLength = 0;
+    state.endLinesCut = 0;
     // An ending handler runs to its end: a second signal cannot cut the
     // hand-back short.
     sigset_t all;
@@ -280,6 +311,28 @@ void SignalGuard::setLeaveSequence(std::string_view bytes) {
     std::memcpy(state.leave[slot], bytes.data(), length);
     state.leaveLength[slot] = length;
     state.leaveSlot = slot;
+}
+
+void SignalGuard::keepForEnd(std::string_view lines) {
+    const std::size_t length = static_cast<std::size_t>(state.endLinesLength);
+    if (lines.size() > EndLinesCapacity - length) {
+        state.endLinesCut = 1;
+        return;
+    }
+    std::memcpy(state.endLines + length, lines.data(), lines.size());
+    std::atomic_signal_fence(std::memory_order_release);
+    state.endLinesLength = static_cast<std::sig_atomic_t>(length + lines.size());
+}
+
+void SignalGuard::tellKept() {
+    EndLines lines;
+    {
+        // Taken whole before a handler could take them too; written with
+        // every signal free to end the program.
+        const SignalsBlocked held(endingSignalSet());
+        lines = takeEndLines();
+    }
+    tell(lines);
 }
 
 void SignalGuard::setSuspended(bool suspended) {

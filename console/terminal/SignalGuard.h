@@ -7,7 +7,9 @@
 // limit fails its write like a full disk. While another program has the
 // terminal (the drop to the shell), the guard knows it: SIGINT and SIGQUIT are
 // left to that program, as system(3) does, and a signal that ends this program
-// ends that program first, with the job it gave the terminal to.
+// ends that program first, with the job it gave the terminal to, then every
+// other child at once. Lines kept for the end are written to standard error
+// after the terminal is handed back, at a sudden end too.
 // Everything the handlers do is async-signal-safe. One guard at a time.
 
 #include <termios.h>
@@ -48,6 +50,12 @@ public:
     // restored after it.
     // Throws std::system_error when it cannot start.
     ChildProcess startOnTerminal(const std::string& path, const std::vector<std::string>& arguments);
+
+    // Lines to write to standard error at the end of the program. A few KiB
+    // are kept; what does not fit is left out, and the end says so.
+    void keepForEnd(std::string_view lines);
+    // Writes the lines kept so far, once: the end of the program has come.
+    void tellKept();
 
     // True once after the terminal changed size.
     bool takeResized();

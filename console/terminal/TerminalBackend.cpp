@@ -60,6 +60,7 @@ TerminalBackend::~TerminalBackend() {
         if (!handBack_.empty()) tty_.write(handBack_);
         tty_.restoreModes();
     }
+    guard_->tellKept();
     guard_.reset();
 }
 

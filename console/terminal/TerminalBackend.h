@@ -5,7 +5,7 @@
 // program's first output appears at the terminal's cursor, and when it ends
 // its last screen stays down to the cursor, the rows below cleared for the
 // shell. While the terminal is too small for the screen, keys are dropped,
-// all but the break key.
+// all but the break key. The lines told for the end follow on standard error.
 
 #include <chrono>
 #include <memory>
@@ -39,6 +39,7 @@ public:
                                  const std::vector<std::string>& arguments) override {
         return guard_->startOnTerminal(path, arguments);
     }
+    void tellAtEnd(std::string_view lines) override { guard_->keepForEnd(lines); }
     Clock::time_point now() override { return Clock::now(); }
     std::optional<ScreenPosition> startPosition() const override { return start_; }
     bool screenVisible() const override { return renderer_.screenFits(); }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/Console.h"
@@ -48,6 +49,13 @@ struct LayoutCase {
 };
 
 std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+// A case's words as the name of its test.
+std::string testNameOf(const char* what) {
+    std::string name;
+    for (const char c : std::string(what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
 
 class PrinterLayout : public testing::TestWithParam<LayoutCase> {};
 
@@ -117,12 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    repeat(' ', 14) + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
                        "\r\n" + Names12 + "  " + Names12 + "  " + Names12 + "  " + Names12 +
                        "  " + Names12 + "\r\n" + Names12}),
-    [](const testing::TestParamInfo<LayoutCase>& layout) {
-        std::string name;
-        for (const char c : std::string(layout.param.what))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<LayoutCase>& layout) { return testNameOf(layout.param.what); });
 
 TEST(Printer, ColumnCarriesOverAcrossJobsAndAppendsToTheFile) {
     TemporaryDirectory directory;
@@ -374,11 +377,18 @@ TEST(Printer, TheBreakKeyWorksWhileThePrinterAcceptsNothingAndItsCloseDoesNotWai
     EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
 }
 
-TEST(Printer, TheBreakKeyEndsTheProgramWhileTheConsoleWaitsForThePrinter) {
-    TemporaryDirectory directory;
-    HostConfig config = printerAt(neverEnding(directory, "cat > /dev/null; exec sleep 100000"));
+// The whole console's, drive C: and the current directory in directory.
+HostConfig consoleWithPrinter(const TemporaryDirectory& directory, const std::string& printer) {
+    HostConfig config = printerAt(printer);
     config.drives = "C=" + directory.path().string();
     config.currentDirectory = directory.path().string();
+    return config;
+}
+
+TEST(Printer, TheBreakKeyEndsTheProgramWhileTheConsoleWaitsForThePrinter) {
+    TemporaryDirectory directory;
+    const HostConfig config =
+        consoleWithPrinter(directory, neverEnding(directory, "cat > /dev/null; exec sleep 100000"));
     MemoryBackend backend;
     backend.pressAfterPolls(BreakKey, 30);
     backend.press(" ");
@@ -398,6 +408,154 @@ TEST(Printer, TheBreakKeyEndsTheProgramWhileTheConsoleWaitsForThePrinter) {
     EXPECT_TRUE(broke);
     ASSERT_GT(pidIn(directory / "pid"), 0);
     EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
+}
+
+// What a printer command writes to its standard error, told for the end of
+// the program. Each case: a job of jobBytes bytes, ended, and ended again (a
+// retry of a refused job); then the printer goes.
+struct WordsCase {
+    const char* what;
+    std::string script;  // the command "spool"; count holds how often it ran
+    int jobBytes;
+    std::string told;
+};
+
+const std::string Said = "tarsen: the printer command \"spool\" said: ";
+
+class PrinterWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(PrinterWords, AreToldForTheEndOncePerDistinctText) {
+    TemporaryDirectory directory;
+    writeScript(directory / "spool", "cd '" + directory.path().string() +
+                                         "'; n=$(cat count 2>/dev/null || echo 0); echo $((n + 1)) > count\n" +
+                                         GetParam().script);
+    FaultPlan faults;
+    std::string told;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Printer printer(printerAt("|spool", directory.path().string() + ":/usr/bin:/bin"), faults, {},
+                        [&](std::string_view lines) { told += lines; });
+        errorOf([&] { printer.print(repeat('j', GetParam().jobBytes), Ending::None); });
+        errorOf([&] { printer.endJob(); });
+        errorOf([&] { printer.endJob(); });
+    }
+    EXPECT_EQ(told, GetParam().told);
+    // A command that says much is read all along: it never waits for the time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterWords,
+    testing::Values(
+        WordsCase{"a refusal said at every retry is told once",
+                  "cat > /dev/null; echo 'lp: Error - No default destination.' >&2; exit 1", 10,
+                  Said + "lp: Error - No default destination.\n"},
+        WordsCase{"a command that went away at once without reading", "echo 'queue gone' >&2; exit 1",
+                  300000, Said + "queue gone\n"},
+        WordsCase{"a command that took the job and warned", "cat > /dev/null; echo 'slow queue' >&2", 10,
+                  Said + "slow queue\n"},
+        WordsCase{"texts that differ are each told", "cat > /dev/null; echo \"run $n refused\" >&2; exit 1",
+                  10, Said + "run 0 refused\n" + Said + "run 1 refused\n"},
+        WordsCase{"each line is told; blank lines go, control characters are escaped",
+                  "cat > /dev/null; printf 'one\\r\\n\\n  \\nt\\033[2Jwo\\tthree\\n' >&2; exit 1", 10,
+                  Said + "one\n" + Said + "t\\x1b[2Jwo\tthree\n"},
+        WordsCase{"past 4 KiB only the start is kept, and the rest is read all the same",
+                  "head -c 200000 /dev/zero | tr '\\0' w >&2; cat > /dev/null", 300000,
+                  Said + repeat('w', 4096) + " [...]\n"},
+        WordsCase{"a command that says nothing", "cat > /dev/null", 10, ""}),
+    [](const testing::TestParamInfo<WordsCase>& words) { return testNameOf(words.param.what); });
+
+TEST(Printer, WhatACommandSaysAsTheBreakKeyEndsItIsToldToo) {
+    TemporaryDirectory directory;
+    FaultPlan faults;
+    std::string told;
+    int waits = 0;
+    Printer printer(printerAt(neverEnding(directory, "cat > /dev/null; echo stuck >&2; exec sleep 100000")),
+                    faults, [&] {
+                        if (++waits == 50) throw Break{};
+                    },
+                    [&](std::string_view lines) { told += lines; });
+    printer.print("page", Ending::Newline);
+    EXPECT_THROW(printer.endJob(), Break);
+    EXPECT_EQ(told, "tarsen: the printer command \"" + (directory / "hang") + "\" said: stuck\n");
+}
+
+struct LeavingCase {
+    const char* what;
+    std::string script;  // writes its process number into pid first
+    std::string paper;   // what reached the paper file
+};
+
+class PrinterLeaving : public testing::TestWithParam<LeavingCase> {};
+
+// The break key, or any other end of the program, during a job.
+TEST_P(PrinterLeaving, EndsTheJobWithinAMoment) {
+    TemporaryDirectory directory;
+    std::string script = GetParam().script;
+    const std::string placeholder = "@PAPER";
+    if (const std::size_t at = script.find(placeholder); at != std::string::npos)
+        script.replace(at, placeholder.size(), directory / "paper");
+    FaultPlan faults;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Printer printer(printerAt(neverEnding(directory, script)), faults);
+        printer.print("page", Ending::Newline);
+        printer.leave();
+        EXPECT_EQ(printer.column(), 0);
+        EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);  // nothing is left of the job
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    ASSERT_GT(pidIn(directory / "pid"), 0);
+    EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
+    EXPECT_EQ(readHostFile(directory / "paper"), GetParam().paper);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterLeaving,
+    testing::Values(LeavingCase{"ACommandThatTakesTheJobFinishesIt", "sleep 0.1; cat > '@PAPER'; sleep 0.1",
+                                "page\r\n"},
+                    LeavingCase{"ACommandThatNeverEndsIsEnded", "cat > '@PAPER'; exec sleep 100000", "page\r\n"},
+                    LeavingCase{"ACommandThatAcceptsNothingIsEnded", "exec sleep 100000", ""}),
+    [](const testing::TestParamInfo<LeavingCase>& test) { return std::string(test.param.what); });
+
+TEST(Printer, TheEndOfTheProgramEndsACommandThatNeverEndsWithinAMoment) {
+    TemporaryDirectory directory;
+    FaultPlan faults;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Printer printer(printerAt(neverEnding(directory, "cat > /dev/null; exec sleep 100000")), faults);
+        printer.print("page", Ending::Newline);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    ASSERT_GT(pidIn(directory / "pid"), 0);
+    EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
+}
+
+TEST(Printer, TheBreakKeyAfterAJobEndsACommandThatNeverEndsAtOnce) {
+    TemporaryDirectory directory;
+    const HostConfig config = consoleWithPrinter(
+        directory, neverEnding(directory, "cat > /dev/null; echo held >&2; exec sleep 100000"));
+    MemoryBackend backend;
+    backend.press(BreakKey);
+    backend.press(" ");
+    int status = -1;
+    std::chrono::steady_clock::duration leaving{};
+    {
+        Console console(backend, config);
+        console.PrintToPrinter("page", Ending::Newline);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            console.WaitForKey();
+        } catch (const ProgramEnd& end) {
+            status = end.status();
+        }
+        leaving = std::chrono::steady_clock::now() - start;
+    }
+    EXPECT_EQ(status, 130);
+    EXPECT_LT(leaving, 1500ms);
+    ASSERT_GT(pidIn(directory / "pid"), 0);
+    EXPECT_FALSE(processRunning(pidIn(directory / "pid")));
+    EXPECT_EQ(backend.toldAtEnd(), "tarsen: the printer command \"" + (directory / "hang") + "\" said: held\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "console/terminal/TerminalBackend.h"
 #include "tests/console/PseudoTerminal.h"
 #include "tests/support/DriveConfig.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/Processes.h"
 
@@ -28,6 +30,7 @@ namespace dos {
 namespace {
 
 using test_support::PseudoTerminal;
+using test_support::errorOf;
 using test_support::TemporaryDirectory;
 using test_support::pidIn;
 using test_support::processRunning;
@@ -243,6 +246,97 @@ INSTANTIATE_TEST_SUITE_P(
         EndDuringDrop{"OtherSignalsAreTheHupOfATerminalGoing", SIGUSR1, "trap '@HUP' HUP", "HUP\n"},
         EndDuringDrop{"AShellIgnoringBothIsKilled", SIGTERM, "trap '' TERM HUP", ""}),
     [](const testing::TestParamInfo<EndDuringDrop>& test) { return std::string(test.param.what); });
+
+TEST(SignalGuard, LinesKeptForTheEndFollowTheHandBackAndWhatDoesNotFitIsLeftOut) {
+    PseudoTerminal pty;
+    TemporaryDirectory root;
+    const std::string told = root / "told";
+    const int status = runForked([&] {
+        prepareChild();
+        ::dup2(::open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+        TerminalBackend backend(pty.path());
+        for (char c = 'a'; c <= 'z'; ++c) backend.tellAtEnd(std::string(999, c) + "\n");
+        return ::lseek(STDERR_FILENO, 0, SEEK_CUR) == 0 ? 0 : 1;  // nothing before the end
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string kept;
+    for (char c = 'a'; c < 'a' + 16; ++c) kept += std::string(999, c) + "\n";
+    EXPECT_EQ(readHostFile(told), kept + "tarsen: further messages were left out\n");
+}
+
+// A printer command that refuses its first job with a word on its standard
+// error, then holds every job it gets, taking nothing.
+class PrinterAtTheEnd : public testing::Test {
+protected:
+    PrinterAtTheEnd() {
+        config = driveAt(root);
+        writeScript(root / "spool", "cd '" + root.path().string() + "'\n"
+                                    "if [ -e refused ]; then echo $$ > pid; exec sleep 100000; fi\n"
+                                    "touch refused; cat > /dev/null; echo 'lp: Error - No default destination.' >&2; exit 1");
+        config.printer = "|" + (root / "spool");
+    }
+
+    // In a program whose standard error is the terminal as well: a refused
+    // job, then a job the command holds, then end.
+    int runTheProgram(const std::function<void()>& end) {
+        return runForked([&] {
+            prepareChild();
+            ::dup2(::open(pty.path().c_str(), O_WRONLY), STDERR_FILENO);
+            TerminalBackend backend(pty.path());
+            Console console(backend, config);
+            console.PrintText("main menu", Ending::None);
+            console.PrintToPrinter("page", Ending::Newline);
+            if (errorOf([&] { console.CloseAllFiles(); }) != 25) return 1;
+            console.PrintToPrinter("page", Ending::Newline);
+            console.present();
+            for (int i = 0; i < 500 && pidIn(root / "pid") == 0; ++i) ::usleep(10'000);
+            end();
+            return 0;
+        });
+    }
+
+    // Said once, after the terminal was handed back (the cursor shown again).
+    void expectTheWordsOnceAfterTheHandBack() {
+        pty.awaitAllWritten();
+        const std::string written = pty.written();
+        const std::string line = "tarsen: the printer command \"" + (root / "spool") +
+                                 "\" said: lp: Error - No default destination.\r\n";
+        const std::size_t said = written.find(line);
+        ASSERT_NE(said, std::string::npos) << written;
+        EXPECT_EQ(written.find(line, said + 1), std::string::npos) << "said twice";
+        EXPECT_GT(said, written.rfind("\x1b[?25h"));
+        EXPECT_TRUE(pty.modesAsBefore());
+    }
+
+    PseudoTerminal pty;
+    TemporaryDirectory root;
+    HostConfig config;
+};
+
+TEST_F(PrinterAtTheEnd, AnOrderlyEndEndsTheCommandAndTellsWhatItSaid) {
+    const int status = runTheProgram([] {});
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_GT(pidIn(root / "pid"), 0);
+    EXPECT_FALSE(processRunning(pidIn(root / "pid")));
+    expectTheWordsOnceAfterTheHandBack();
+}
+
+class PrinterAtASignal : public PrinterAtTheEnd, public testing::WithParamInterface<int> {};
+
+TEST_P(PrinterAtASignal, EndsTheCommandHoldingAJobAndTellsWhatItSaid) {
+    const int signal = GetParam();
+    const int status = runTheProgram([&] { ::raise(signal); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    ASSERT_GT(pidIn(root / "pid"), 0);
+    EXPECT_TRUE(test_support::endsWithinASecond(pidIn(root / "pid")));
+    expectTheWordsOnceAfterTheHandBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PrinterAtASignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGUSR1),
+                         [](const testing::TestParamInfo<int>& test) { return signalName(test.param); });
 
 TEST(SignalGuard, AJobTheShellGaveTheTerminalToEndsWithTheShell) {
     // A shell with job control gives its command a process group of its own

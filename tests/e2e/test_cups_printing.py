@@ -267,6 +267,11 @@ class CupsPrinting(unittest.TestCase):
         pdfs = self.cups.wait_for_pdfs(pdfs_before + 1)
         self.assertIn(words(FILE_HEADING + "C:\\LIBS"), self.cups.text_of(pdfs[-1]))
         self.assertEqual(sign_off(term, 20), 0)
+        # lp's own words come after the end, once, however often it said them.
+        said = [line for line in term.tmux("capture-pane", "-p", "-J").stdout.splitlines()
+                if line.startswith('tarsen: the printer command "lp" said: ')]
+        self.assertEqual(len(said), 1, said)
+        self.assertIn("not accepting jobs", said[0])
         time.sleep(1)
         self.assertEqual(len(self.cups.pdfs()), pdfs_before + 1)
         self.assertEqual(len(self.cups.jobs("all")), jobs_before + 1)

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/machine/Backend.h"
@@ -36,12 +37,15 @@ public:
     int beeps() const { return beeps_; }
     int presents() const { return presents_; }
     int suspensions() const { return suspensions_; }
+    // Every line told for the end of the program, in order.
+    const std::string& toldAtEnd() const { return toldAtEnd_; }
 
     void present(const Screen& screen) override;
     void readKeys(std::deque<Key>& queue, std::chrono::milliseconds maxWait) override;
     void beep() override { ++beeps_; }
     void suspend() override { ++suspensions_; }
     void resume(const Screen& screen) override { present(screen); }
+    void tellAtEnd(std::string_view lines) override { toldAtEnd_ += lines; }
     Clock::time_point now() override { return now_; }
 
 private:
@@ -57,6 +61,7 @@ private:
     int presents_ = 0;
     int suspensions_ = 0;
     int emptyPolls_ = 0;
+    std::string toldAtEnd_;
 };
 
 }  // namespace dos
