@@ -51,6 +51,20 @@ TEST_F(Directory, VersionNamesTheProgram) {
     EXPECT_EQ(version.err, "");
 }
 
+// Output that cannot be written is said on standard error, status 2, as
+// much for the help and the version as for a command's lines.
+TEST_F(Directory, AFailedWriteIsSaid) {
+    RunSetting full;
+    full.fullOutput = true;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"find", "--help"}, {"--version"}, {"init"}}) {
+        const Finished run = runTarsen(args, "C", directory_.path(), full);
+        const std::string what = testing::PrintToString(args);
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.err, "tarsen: write error: No space left on device\n") << what;
+    }
+}
+
 TEST_F(Directory, MistakesSayWhatWasWrongAndTheShortUsage) {
     struct Mistake {
         std::vector<std::string> args;
