@@ -36,7 +36,10 @@ TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
                                    // standard input, whole names, paths that are not UTF-8
                                    "LIBRARY - is standard input", "read whole, up to 4096 bytes", "path_bytes",
                                    // every exit status
-                                   " 0 ", "130", "129", " 2 ", "70", " 1 find found nothing"})
+                                   " 0 ", "130", "129", " 2 ", "70", " 1 find found nothing",
+                                   "output could not be written",
+                                   // the names left out, the one shown blank
+                                   "\"__\", \"$\", \"B$\" or \"b$\"", "40 bytes or more as a blank line"})
             EXPECT_NE(help.out.find(needed), std::string::npos) << flag << " lacks " << needed;
     }
     const Finished commandHelp = run({"find", "-h"});
