@@ -45,7 +45,7 @@ end
 # The Quick Libraries (.qlb in any letter case) and the directories on the way to one.
 function __tarsen_libraries
     set -l token (commandline -ct)
-    string match -r -i -- '^[^\t]*(\.qlb|/)(\t.*)?$' (complete -C "__fish_command_without_completions $token")
+    string match -r -i -- '^[^\t]*(?:\.qlb|/)(?:\t.*)?$' (complete -C "__fish_command_without_completions $token")
 end
 
 complete -c tarsen -f

@@ -3,7 +3,8 @@ in a terminal, find them where the install put them and complete what a user
 types up to a Tab. The cases come from the program's own usage (tarsen
 --help): every command and long option from its first letters, no option of
 another command, and each operand by its kind, in a directory holding
-libraries, other files and a directory."""
+libraries, other files and a directory, and with nothing typed yet in its
+subdirectory, which holds a directory and another file."""
 
 import os
 import re
@@ -20,11 +21,15 @@ from installtree import BUILD_DIR, stage_install  # noqa: E402
 from tmuxdriver import Terminal  # noqa: E402
 
 PROMPT = "ready>"
-# What the Tab makes of a word at an operand of each kind the usage names.
-LIBRARY = {"li": "lib.QLB ", "Mi": "Mixed.Qlb ", "su": "sub/"}  # a library, or a directory on the way to one
-DIRECTORY = {"su": "sub/"}
-NOTHING = {"li": "li", "su": "su"}
-OPERAND_KINDS = {"LIBRARY": LIBRARY, "PATH": LIBRARY, "DIRECTORY": DIRECTORY, "NAME": NOTHING}
+# What the Tab makes of a word at an operand of each kind the usage names,
+# by the directory the shell is in ("" the fixture's top, or its sub/).
+LIBRARY = {("", "li"): "lib.QLB ", ("", "Mi"): "Mixed.Qlb ", ("", "su"): "sub/",  # or a directory on the way
+           ("sub", ""): "inner/"}
+DIRECTORY = {("", "su"): "sub/", ("sub", ""): "inner/"}
+NAME = {("", "li"): "li", ("", "su"): "su", ("sub", ""): ""}
+# Past the last operand (where zsh offers the options, as it does wherever they alone may come).
+NOTHING = {("", "li"): "li", ("", "su"): "su"}
+OPERAND_KINDS = {"LIBRARY": LIBRARY, "PATH": LIBRARY, "DIRECTORY": DIRECTORY, "NAME": NAME}
 
 
 def usage():
@@ -54,21 +59,21 @@ def prefix(word, among):
 
 
 def cases():
-    """(what is typed, what the line holds after the Tab)."""
+    """(the directory, what is typed, what the line holds after the Tab)."""
     commands, program_options = usage()
     found = []
     for command in commands:
-        found.append((f"tarsen {prefix(command, commands)}", f"tarsen {command} "))
+        found.append(("", f"tarsen {prefix(command, commands)}", f"tarsen {command} "))
     # Long options: a short one is whole as soon as it is typed.
     program_options = [o for o in program_options if o.startswith("--")]
     for option in program_options:
-        found.append((f"tarsen {prefix(option, program_options)}", f"tarsen {option} "))
+        found.append(("", f"tarsen {prefix(option, program_options)}", f"tarsen {option} "))
     every_option = {o for options, _ in commands.values() for o in options} | set(program_options)
     for command, (options, operands) in commands.items():
         own = options + ["--help"]
         for option in sorted(every_option):
             start = prefix(option, sorted(every_option | set(own)))
-            found.append((f"tarsen {command} {start}",
+            found.append(("", f"tarsen {command} {start}",
                           f"tarsen {command} {option} " if option in own else f"tarsen {command} {start}"))
         # Each operand in turn, and one past the last, after the command's options.
         for position in range(len(operands) + 1):
@@ -82,9 +87,9 @@ def cases():
                                          "completes it")
                 completes = OPERAND_KINDS[name]
             before = " ".join(["tarsen", command, *options, *["X"] * position])
-            for typed, result in completes.items():
-                found.append((f"{before} {typed}", f"{before} {result}"))
-    return found
+            for (directory, typed), result in completes.items():
+                found.append((directory, f"{before} {typed}", f"{before} {result}"))
+    return sorted(found, key=lambda case: case[0])
 
 
 class Completion(unittest.TestCase):
@@ -96,8 +101,8 @@ class Completion(unittest.TestCase):
         stage_install("/usr", cls.stage)
         cls.home = os.path.join(cls.scratch, "home")
         cls.here = os.path.join(cls.scratch, "here")
-        os.makedirs(os.path.join(cls.here, "sub"))
-        for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "sub.txt"):
+        os.makedirs(os.path.join(cls.here, "sub", "inner"))
+        for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "sub.txt", "sub/notes.txt"):
             open(os.path.join(cls.here, name), "w").close()
         cls.cases = cases()
 
@@ -116,8 +121,14 @@ class Completion(unittest.TestCase):
         with Terminal(["env", f"XDG_DATA_DIRS={share}:/usr/share", *argv], cwd=self.here, env=env,
                       width=200) as term:
             term.wait_for(PROMPT, timeout=20)
-            for typed, expected in self.cases:
-                with self.subTest(shell=argv[0], typed=typed):
+            here = ""
+            for directory, typed, expected in self.cases:
+                if directory != here:
+                    term.send_line(f"cd {directory}")
+                    term.send("C-l")
+                    term.wait_until(lambda: term.screen().strip() == PROMPT, what="the prompt alone")
+                    here = directory
+                with self.subTest(shell=argv[0], directory=directory, typed=typed):
                     term.send(typed, "Tab", "@@")
                     screen = term.wait_for("@@")
                     line = next(row for row in screen.splitlines() if "@@" in row)
