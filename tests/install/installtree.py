@@ -27,8 +27,8 @@ def stage_install(prefix, destdir):
 
 
 def left_unstripped(binary):
-    """The sections of an ELF file that a stripped install leaves out, as Debian strips: the symbols, the
-    debugging information, the compilers' .comment and .note."""
+    """The sections an ELF file still has that a stripped install, stripping as Debian does, leaves out: the
+    symbols, the debugging information, the compilers' .comment and .note."""
     listing = subprocess.run(["readelf", "-SW", binary], capture_output=True, text=True, check=True).stdout
     names = re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", listing, re.M)
     return [n for n in names if n in (".symtab", ".comment", ".note") or n.startswith(".debug")]

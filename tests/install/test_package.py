@@ -71,8 +71,9 @@ class Package(unittest.TestCase):
         with gzip.open(os.path.join(unpacked, "usr/share/man/man1/tarsen.1.gz"), "rt", encoding="utf-8") as page:
             self.assertEqual(groff_warnings(page.read()), (0, ""))
         # The changelog's latest entry is this version's.
-        latest = subprocess.run(["dpkg-parsechangelog", "-l", os.path.join(unpacked, "usr/share/doc/tarsen/changelog.gz"),
-                                 "-S", "Version"], capture_output=True, text=True, check=True).stdout
+        changelog = os.path.join(unpacked, "usr/share/doc/tarsen/changelog.gz")
+        latest = subprocess.run(["dpkg-parsechangelog", "-l", changelog, "-S", "Version"], capture_output=True,
+                                text=True, check=True).stdout
         self.assertEqual(latest, version() + "\n")
 
     def test_lintian_finds_nothing(self):
