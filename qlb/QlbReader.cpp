@@ -108,7 +108,7 @@ std::optional<SymbolEntry> TableWalk::nextChecked() {
     // Nothing has moved until here, so that a failed entry is read again whole.
     NEXTSYM_ = after;
     first_ = false;
-    return SymbolEntry{table_, SNAME, isListedName(SNAME)};
+    return SymbolEntry{table_, SNAME, isListedName(SNAME), CURRENTSYM};
 }
 
 const char* TableWalk::readEntries(std::int64_t position) {

@@ -144,6 +144,7 @@ struct SymbolEntry {
     // walk's NameReach goes.
     std::string_view name;
     bool listed;  // isListedName(name)
+    std::int64_t CURRENTSYM;  // the position of the name's first byte
 };
 
 // DUMPSYM's reading of one table: the first entry at the table's start
@@ -175,7 +176,7 @@ public:
                     NEXTSYM_ += SymbolEntrySize;
                     first_ = false;
                     const std::string_view shown = SNAME ? *SNAME : std::string_view();
-                    return SymbolEntry{table_, shown, isListedName(shown)};
+                    return SymbolEntry{table_, shown, isListedName(shown), static_cast<std::int64_t>(name) + names_.start};
                 }
             }
         }
@@ -195,6 +196,7 @@ public:
         const std::int64_t entriesStart = entries_.start;
         const std::int64_t entriesEnd = entriesShortcutEnd_;
         const char* const names = names_.bytes.get();
+        const std::int64_t namesStart = names_.start;
         const std::int64_t bias = namesBias_;
         const std::uint64_t namesEnd = namesShortcutEnd_;
         const SymbolTable table = table_;
@@ -208,7 +210,7 @@ public:
             const std::string_view shown = SNAME ? *SNAME : std::string_view();
             position += SymbolEntrySize;
             NEXTSYM_ = position;
-            visit(SymbolEntry{table, shown, isListedName(shown)});
+            visit(SymbolEntry{table, shown, isListedName(shown), static_cast<std::int64_t>(name) + namesStart});
         }
     }
 

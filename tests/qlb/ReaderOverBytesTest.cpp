@@ -317,6 +317,66 @@ TEST(ReaderOverBytes, HeldEntriesAndATakenOverWalkGiveTheSameEntriesFromFewerByt
     }
 }
 
+// Where each entry's name starts, read from the bytes themselves: the
+// NAMESTART of the table's entries in turn, plus the header's position.
+std::vector<std::int64_t> nameStartsIn(const Bytes& bytes, const LibraryHeader& header, SymbolTable table,
+                                       std::size_t entries) {
+    const std::int16_t tableStart = table == SymbolTable::Code ? header.QHDR.SYMSTART : header.QHDR.DATSTART;
+    std::vector<std::int64_t> starts;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const auto entry = static_cast<std::size_t>(header.QHDRPOS - 1 + tableStart) + 8 * i;
+        starts.push_back(header.QHDRPOS + signedField16(bytes.data(), entry + 2));
+    }
+    return starts;
+}
+
+TEST(ReaderOverBytes, EachEntryTellsWhereItsNameStartsHoweverItIsTaken) {
+    // Enough entries for the held ones to go through next()'s and
+    // forEachHeld's shortcuts; a name of 50 bytes takes every check; the
+    // last data name starts past the end of the file.
+    std::vector<Bytes> code;
+    for (int i = 0; i < 500; ++i) code.push_back("P" + std::to_string(i));
+    code.push_back(Bytes(50, 'L'));
+    for (const NamePlace place : {NamePlace::AfterTables, NamePlace::BeforeHeader}) {
+        SCOPED_TRACE(place == NamePlace::AfterTables ? "names after the tables" : "names before the header");
+        QlbOptions options;
+        options.names = place;
+        options.entrySegment = 400;  // room for the names before the header
+        std::vector<QlbSymbol> data = symbols({"SCORES"});
+        data.push_back(QlbSymbol{"", 1, 30'000});
+        const Bytes bytes = buildQlb(symbols(code), data, options);
+        MemoryBytes headerBytes(bytes);
+        const LibraryHeader header = readHeader(headerBytes);
+        std::vector<std::int64_t> expected = nameStartsIn(bytes, header, SymbolTable::Code, code.size());
+        for (const std::int64_t start : nameStartsIn(bytes, header, SymbolTable::Data, data.size()))
+            expected.push_back(start);
+        ASSERT_GT(expected.back(), static_cast<std::int64_t>(bytes.size()));
+        for (const NameReach reach : {NameReach::Listing, NameReach::Whole}) {
+            for (const bool held : {false, true}) {
+                SCOPED_TRACE(std::string(held ? "held and taken over" : "one by one") +
+                             (reach == NameReach::Whole ? ", whole" : ", the listing's reach"));
+                MemoryBytes library(bytes);
+                std::vector<std::int64_t> starts;
+                const auto take = [&](const SymbolEntry& entry) { starts.push_back(entry.CURRENTSYM); };
+                const auto walkAll = [&](TableWalk& walk) {
+                    for (;;) {
+                        if (held) walk.forEachHeld(take);
+                        const std::optional<SymbolEntry> entry = walk.next();
+                        if (!entry) return;
+                        take(*entry);
+                    }
+                };
+                TableWalk codeWalk(library, header, SymbolTable::Code, reach);
+                walkAll(codeWalk);
+                TableWalk dataWalk = held ? TableWalk(std::move(codeWalk), SymbolTable::Data)
+                                          : TableWalk(library, header, SymbolTable::Data, reach);
+                walkAll(dataWalk);
+                EXPECT_EQ(starts, expected);
+            }
+        }
+    }
+}
+
 TEST(ReaderOverBytes, APositionPastTwoGigabytesIsOverflowNeverAWrap) {
     // Entries at INT32_MAX - 30, -22, -14 are listed; the one at -6 would move
     // the walk past the last 32-bit position.
