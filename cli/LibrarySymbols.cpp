@@ -1,8 +1,11 @@
 #include "cli/LibrarySymbols.h"
 
+#include "cli/LibraryCheck.h"
 #include "qlb/HostFileBytes.h"
 
 namespace tarsen::cli {
+
+LibraryFailure LibraryFailure::notAQuickLibrary() { return LibraryFailure(NotAQuickLibrary, true); }
 
 LibraryFailure LibraryFailure::ofReader(const dos::DosError& fault) {
     switch (fault.errorNumber()) {
@@ -25,13 +28,18 @@ LibraryFile::LibraryFile(const std::string& path, LibrarySource source) {
             bytes_ = std::make_unique<HostFileBytes>(*file_);
     }
     header_ = readHeader(*bytes_);
-    if (!header_.valid()) throw LibraryFailure::notAQuickLibrary();
 }
 
 void LibraryFile::readWhole(dos::HostFile& file) {
     whole_ = file.readOn(MostReadWhole + 1);
     if (whole_.size() > MostReadWhole) throw LibraryFailure::unreadable("larger than 64 MiB, not read");
     bytes_ = std::make_unique<MemoryBytes>(whole_);
+    heldWhole_ = true;
+}
+
+std::int64_t LibraryFile::size() const {
+    if (heldWhole_) return static_cast<std::int64_t>(whole_.size());
+    return file_->status().st_size;
 }
 
 }  // namespace tarsen::cli

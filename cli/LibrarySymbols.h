@@ -34,7 +34,7 @@ inline constexpr const char* OutOfMemory = "out of memory";
 // file.
 class LibraryFailure : public std::runtime_error {
 public:
-    static LibraryFailure notAQuickLibrary() { return LibraryFailure("not a valid Quick Library", true); }
+    static LibraryFailure notAQuickLibrary();
     static LibraryFailure unreadable(const std::string& sentence) { return LibraryFailure(sentence, false); }
     static LibraryFailure outOfMemory() { return unreadable(OutOfMemory); }
     // The reader's own failures, which the listing reports by DOS error number.
@@ -59,14 +59,19 @@ enum class LibrarySource {
 // The most a library read whole may hold: every real one is far smaller.
 inline constexpr std::size_t MostReadWhole = std::size_t{64} << 20;
 
-// A library file open and its header checked.
+// A library file open and its header read.
 class LibraryFile {
 public:
     // Throws std::system_error when the file cannot be opened or read, and
-    // LibraryFailure when it is not a Quick Library or too large to read whole.
+    // LibraryFailure when it is too large to read whole.
     LibraryFile(const std::string& path, LibrarySource source);
     LibraryFile(const LibraryFile&) = delete;
     LibraryFile& operator=(const LibraryFile&) = delete;
+
+    const LibraryHeader& header() const { return header_; }
+    LibraryBytes& bytes() { return *bytes_; }
+    // In bytes: as the host has the file now, or as read whole.
+    std::int64_t size() const;
 
     TableWalk walk(SymbolTable table) { return TableWalk(*bytes_, header_, table, NameReach::Whole); }
 
@@ -77,9 +82,27 @@ private:
     dos::HostCalls host_{noFaults_};
     std::optional<dos::HostFile> file_;
     std::string whole_;  // the library read whole, or nothing
+    bool heldWhole_ = false;
     std::unique_ptr<LibraryBytes> bytes_;
     LibraryHeader header_;
 };
+
+// Opens the library at path and returns what use(LibraryFile&) makes of it.
+// Throws LibraryFailure when the library cannot be read, or memory runs
+// out, in the reader or in use.
+template <class Use>
+auto withLibrary(const std::string& path, LibrarySource source, Use&& use) {
+    try {
+        LibraryFile library(path, source);
+        return use(library);
+    } catch (const std::system_error& fault) {
+        throw LibraryFailure::unreadable(fault.code().message());
+    } catch (const dos::DosError& fault) {
+        throw LibraryFailure::ofReader(fault);
+    } catch (const std::bad_alloc&) {
+        throw LibraryFailure::outOfMemory();
+    }
+}
 
 // Reads the library at path and calls visit(const SymbolEntry&) for every
 // entry of the code table, then of the data table, in table order; a name is
@@ -88,8 +111,8 @@ private:
 // entry when its header check fails.
 template <class Visit>
 void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
-    try {
-        LibraryFile library(path, source);
+    withLibrary(path, source, [&](LibraryFile& library) {
+        if (!library.header().valid()) throw LibraryFailure::notAQuickLibrary();
         const auto walkAll = [&](TableWalk& walk) {
             for (;;) {
                 walk.forEachHeld(visit);
@@ -102,13 +125,12 @@ void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
         walkAll(code);
         TableWalk data(std::move(code), SymbolTable::Data);  // the names and the table read so far kept
         walkAll(data);
-    } catch (const std::system_error& fault) {
-        throw LibraryFailure::unreadable(fault.code().message());
-    } catch (const dos::DosError& fault) {
-        throw LibraryFailure::ofReader(fault);
-    } catch (const std::bad_alloc&) {
-        throw LibraryFailure::outOfMemory();
-    }
+    });
+}
+
+// How a LIBRARY operand is read: "-" is standard input.
+inline LibrarySource sourceOfOperand(const std::string& library) {
+    return library == "-" ? LibrarySource::StandardInput : LibrarySource::Named;
 }
 
 }  // namespace tarsen::cli

@@ -10,17 +10,13 @@ namespace tarsen::cli {
 
 namespace {
 
-LibrarySource sourceOf(const std::string& library) {
-    return library == "-" ? LibrarySource::StandardInput : LibrarySource::Named;
-}
-
 // Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
 // Flattened: a line's checks and copies belong in the walk's loop, not
 // behind a call per entry.
 [[gnu::flatten]] void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
     const std::string prefix = prefixed ? shownPath(library, output.encoding()) + ": " : "";
     const std::string codeStart = prefix + "code ", dataStart = prefix + "data ";
-    readSymbols(library, sourceOf(library), [&](const SymbolEntry& entry) {
+    readSymbols(library, sourceOfOperand(library), [&](const SymbolEntry& entry) {
         if (!entry.listed && !all) return;
         const std::string& start = entry.table == SymbolTable::Code ? codeStart : dataStart;
         char* at = output.reserve(start.size() + roomForName(entry.name.size()) + 1);
@@ -81,7 +77,7 @@ private:
 };
 
 void listAsJson(const std::string& library, bool all, JsonListing& listing) {
-    readSymbols(library, sourceOf(library), [&](const SymbolEntry& entry) {
+    readSymbols(library, sourceOfOperand(library), [&](const SymbolEntry& entry) {
         if (entry.listed || all) listing.add(entry);
     });
     listing.finish();

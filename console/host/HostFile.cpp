@@ -41,6 +41,12 @@ std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
 
 bool HostFile::seekable() const { return ::lseek(fd_.get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE; }
 
+struct stat HostFile::status() const {
+    struct stat result {};
+    if (host_.fstat(fd_.get(), result) != 0) fail(path_);
+    return result;
+}
+
 std::string HostFile::readOn(std::size_t most) {
     constexpr std::size_t PieceSize = 64 * 1024;
     std::string bytes;

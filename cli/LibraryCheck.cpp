@@ -1,0 +1,135 @@
+#include "cli/LibraryCheck.h"
+
+#include <algorithm>
+
+#include "console/machine/DosError.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+constexpr std::int64_t PageSize = 512;
+// A name starts at a 16-bit signed offset from the library header.
+constexpr std::int64_t NamesBefore = 32768;
+
+// "1 name runs", "2 names run".
+std::string counted(long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The size the executable header gives, where the signature "MZ" (or "ZM")
+// is there: whole pages, the last one holding its byte count (0: all 512).
+std::optional<std::int64_t> executableSize(LibraryBytes& library) {
+    char start[6];
+    library.readRecord(1, start);
+    if (!((start[0] == 'M' && start[1] == 'Z') || (start[0] == 'Z' && start[1] == 'M'))) return std::nullopt;
+    const std::int64_t lastPageBytes = field16(start, 2), pages = field16(start, 4);
+    if (pages == 0) return 0;
+    return (pages - 1) * PageSize + (lastPageBytes == 0 ? PageSize : lastPageBytes);
+}
+
+// The file offset of the last zero byte from offset from on, or from - 1
+// where there is none: a name starting after it has no closing zero. Read
+// from the end, so a sound library costs one small read.
+std::int64_t lastZeroFrom(LibraryBytes& library, std::int64_t from, std::int64_t size) {
+    constexpr std::int64_t PieceSize = 4096;
+    char piece[PieceSize];
+    for (std::int64_t end = size; end > from;) {
+        const std::int64_t start = std::max(from, end - PieceSize);
+        const std::size_t got = library.readBytes(start + 1, std::span<char>(piece, static_cast<std::size_t>(end - start)));
+        for (std::size_t at = got; at-- > 0;)
+            if (piece[at] == '\0') return start + static_cast<std::int64_t>(at);
+        end = start;
+    }
+    return from - 1;
+}
+
+class Check {
+public:
+    Check(LibraryBytes& library, const LibraryHeader& header, std::int64_t size)
+        : library_(library),
+          header_(header),
+          size_(size),
+          lastZero_(lastZeroFrom(library, std::max<std::int64_t>(0, header.QHDRPOS - 1 - NamesBefore), size)) {}
+
+    void run(LibraryFacts& facts) {
+        TableWalk code(library_, header_, SymbolTable::Code, NameReach::Whole);
+        const bool codeEnded = walk(code, header_.QHDR.SYMSTART, facts.code);
+        TableWalk data(std::move(code), SymbolTable::Data);  // the names read once
+        const bool dataEnded = walk(data, header_.QHDR.DATSTART, facts.data);
+
+        std::vector<std::string>& problems = facts.problems;
+        if (!facts.executableSize) problems.push_back("no executable signature");
+        if (facts.executableSize && size_ < *facts.executableSize)
+            problems.push_back("shorter than its executable header says (" + std::to_string(size_) + " of " +
+                               std::to_string(*facts.executableSize) + " bytes)");
+        if (!codeEnded) problems.push_back("the code table has no end before the end of the file");
+        if (!dataEnded) problems.push_back("the data table has no end before the end of the file");
+        if (pastTheEnd_ > 0)
+            problems.push_back(counted(pastTheEnd_, "name runs past the end of the file",
+                                       "names run past the end of the file"));
+        if (unclosed_ > 0)
+            problems.push_back(counted(unclosed_, "name has no closing zero within 40 bytes",
+                                       "names have no closing zero within 40 bytes"));
+        if (beforeTheStart_) problems.push_back("a table or a name lies before the start of the file");
+        if (pastTheLargest_) problems.push_back("a table runs past the largest position a library has");
+    }
+
+private:
+    // Walks one table into its facts. False when the walk ended at the end
+    // of the file rather than at an entry whose FLAGS are zero; a walk cut
+    // short by a position no library has ends neither way.
+    bool walk(TableWalk& walk, std::int16_t start, TableFacts& facts) {
+        const std::int64_t first = header_.QHDRPOS + start;  // its position
+        facts.offset = first - 1;
+        const auto take = [&](const SymbolEntry& entry) {
+            ++facts.entries;
+            if (entry.listed) ++facts.listed;
+            if (entry.CURRENTSYM - 1 > lastZero_) ++pastTheEnd_;
+            // Whole names: one of 40 bytes or more had 40 there, none zero.
+            if (entry.name.size() >= NameReadSize) ++unclosed_;
+        };
+        try {
+            for (;;) {
+                walk.forEachHeld(take);
+                const std::optional<SymbolEntry> entry = walk.next();
+                if (!entry) break;
+                take(*entry);
+            }
+        } catch (const dos::DosError& fault) {
+            (fault.errorNumber() == dos::ErrorNumber::BadRecordNumber ? beforeTheStart_ : pastTheLargest_) = true;
+            return true;
+        }
+        // The entry that ended the table follows the last one taken; its
+        // FLAGS, its first two bytes, were read as zeros past the file's end.
+        const std::int64_t endEntry = first - 1 + SymbolEntrySize * facts.entries;
+        return endEntry + 2 <= size_;
+    }
+
+    LibraryBytes& library_;
+    const LibraryHeader& header_;
+    std::int64_t size_;
+    std::int64_t lastZero_;  // the file offset of the last zero a name can reach
+    long pastTheEnd_ = 0;
+    long unclosed_ = 0;
+    bool beforeTheStart_ = false;
+    bool pastTheLargest_ = false;
+};
+
+}  // namespace
+
+LibraryFacts checkLibrary(LibraryBytes& library, const LibraryHeader& header, std::int64_t size) {
+    LibraryFacts facts;
+    facts.size = size;
+    facts.executableSize = executableSize(library);
+    facts.EHDR = header.EHDR;
+    facts.headerOffset = header.QHDRPOS - 1;
+    facts.valid = header.valid();
+    if (!facts.valid)
+        facts.problems.push_back(NotAQuickLibrary);
+    else
+        Check(library, header, size).run(facts);
+    return facts;
+}
+
+}  // namespace tarsen::cli
