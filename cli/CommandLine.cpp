@@ -19,7 +19,8 @@ namespace tarsen::cli {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> CommandNames{"symbols", "libraries", "find", "init"};
+constexpr std::array<std::string_view, 8> CommandNames{"symbols", "libraries", "find", "diff",
+                                                       "check",   "info",      "need", "init"};
 
 void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
@@ -76,6 +77,29 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     findCommand->add_option("NAME", find.name)->required();
     findCommand->add_option("PATH", find.paths);
 
+    DiffRequest diff;
+    CLI::App* diffCommand = app.add_subcommand("diff");
+    diffCommand->add_flag("--all", diff.all);
+    diffCommand->add_flag("--json", diff.json);
+    diffCommand->add_option("OLD", diff.oldLibrary)->required();
+    diffCommand->add_option("NEW", diff.newLibrary)->required();
+
+    CheckRequest check;
+    CLI::App* checkCommand = app.add_subcommand("check");
+    checkCommand->add_flag("--json", check.json);
+    checkCommand->add_option("PATH", check.paths)->required();
+
+    InfoRequest info;
+    CLI::App* infoCommand = app.add_subcommand("info");
+    infoCommand->add_flag("--json", info.json);
+    infoCommand->add_option("LIBRARY", info.libraries)->required();
+
+    NeedRequest need;
+    CLI::App* needCommand = app.add_subcommand("need");
+    needCommand->add_flag("--json", need.json);
+    needCommand->add_option("--in", need.in)->allow_extra_args(false);
+    needCommand->add_option("SOURCE", need.sources)->required();
+
     std::optional<std::string> initDirectoryName;
     CLI::App* initCommand = app.add_subcommand("init");
     initCommand->add_option("DIRECTORY", initDirectoryName);
@@ -99,6 +123,14 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
         status = listLibraries(libraries, output);
     else if (*findCommand)
         status = findSymbol(find, output);
+    else if (*diffCommand)
+        status = diffLibraries(diff, output);
+    else if (*checkCommand)
+        status = checkLibraries(check, output);
+    else if (*infoCommand)
+        status = showInfo(info, output);
+    else if (*needCommand)
+        status = findNeeded(need, output);
     else if (*initCommand)
         status = initDirectory(initDirectoryName, output);
     else

@@ -1,0 +1,208 @@
+// tarsen check and tarsen info: what a checking walk finds in a library,
+// each problem worded as scripts match it, and the facts of its headers
+// and tables; the worked example of the format as info shows it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/LibraryCheck.h"
+#include "tests/cli/CommandCase.h"
+#include "tests/qlb/HugeLibrary.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/QlbBuilder.h"
+
+namespace tarsen::fixtures {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Bytes Name46 = "CorrelationCoefficientOfPearsonBetweenTwoTails";
+
+QlbOptions sized(std::size_t executableSize) {
+    QlbOptions options;
+    options.executableSize = executableSize;
+    return options;
+}
+
+// The code table last, its end entry left out, the names before the
+// header: the walk runs to the end of the file.
+QlbOptions endless() {
+    QlbOptions options;
+    options.entrySegment = 8;
+    options.tableOrder = TableOrder::DataFirst;
+    options.names = NamePlace::BeforeHeader;
+    options.codeTableEnd = false;
+    return options;
+}
+
+QlbOptions cut(QlbOptions options, std::size_t size) {
+    options.size = size;
+    return options;
+}
+
+//   LIBS/GRAPHICS.QLB  the worked example (140 bytes)
+//   lib/   SOUND.QLB (its header says 140 bytes)   TRUNCATED.QLB (cut to 130 of them)
+//          PASTEND.QLB (its last name's zero cut)  NOEND.QLB (the code table runs to the end)
+//          NOSIG.QLB (no "MZ")                     NOTALIB.QLB   sub/LONG.QLB (a name of 46 bytes)
+//   sound/ A.QLB B.QLB
+//   MANY.QLB  every problem there can be at once but one
+//   BEFORE.QLB  the code table starts before the file
+class Libraries {
+public:
+    Libraries() {
+        fs::create_directories(root() / "LIBS");
+        fs::create_directories(root() / "lib" / "sub");
+        fs::create_directories(root() / "sound");
+        const auto worked = [](const QlbOptions& options) {
+            return buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), options);
+        };
+        write("LIBS/GRAPHICS.QLB", worked({}));
+        write("lib/SOUND.QLB", worked(sized(140)));
+        write("lib/TRUNCATED.QLB", worked(cut(sized(140), 130)));
+        Bytes pastEnd = worked({});
+        pastEnd.pop_back();
+        write("lib/PASTEND.QLB", pastEnd);
+        write("lib/NOEND.QLB", buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), endless()));
+        QlbOptions unsigned_;
+        unsigned_.signature = false;
+        write("lib/NOSIG.QLB", worked(unsigned_));
+        write("lib/NOTALIB.QLB", "MZ" + Bytes(30, '\0'));
+        write("lib/sub/LONG.QLB", buildQlb(symbols({Name46, "__chkstk"}), symbols({"$DATA"})));
+        write("sound/A.QLB", worked({}));
+        write("sound/B.QLB", worked(sized(512)) + Bytes(372, '\0'));
+
+        std::vector<QlbSymbol> code = symbols({"A", Name46, Name46});
+        code.push_back(QlbSymbol{"", 1, 2'000});  // past the end
+        std::vector<QlbSymbol> data = symbols({"D"});
+        data.push_back(QlbSymbol{"", 1, -200});  // before the start
+        QlbOptions many = endless();
+        many.signature = false;
+        write("MANY.QLB", buildQlb(code, data, many));
+        QlbOptions before;
+        before.symStart = -200;
+        write("BEFORE.QLB", buildQlb(symbols({"A"}), symbols({"B"}), before));
+    }
+    const fs::path& root() const { return directory_.path(); }
+
+private:
+    void write(const std::string& name, const Bytes& bytes) { dos::test_support::writeHostFile(directory_ / name, bytes); }
+    dos::test_support::TemporaryDirectory directory_;
+};
+
+const Libraries& libraries() {
+    static const Libraries theLibraries;
+    return theLibraries;
+}
+
+TEST(Check, SaysOkOrEachProblemInOneLinePerLibrary) {
+    const CommandCase cases[] = {
+        {"a directory: one line each, in the order find walks it",
+         {"check", "lib"},
+         "lib/NOEND.QLB: the code table has no end before the end of the file\n"
+         "lib/NOSIG.QLB: no executable signature\n"
+         "lib/NOTALIB.QLB: not a valid Quick Library\n"
+         "lib/PASTEND.QLB: 1 name runs past the end of the file\n"
+         "lib/SOUND.QLB: ok\n"
+         "lib/TRUNCATED.QLB: shorter than its executable header says (130 of 140 bytes); "
+         "2 names run past the end of the file\n"
+         "lib/sub/LONG.QLB: 1 name has no closing zero within 40 bytes\n",
+         "", 1},
+        {"the problems of one library in their order", {"check", "MANY.QLB"},
+         "MANY.QLB: no executable signature; the code table has no end before the end of the file; "
+         "1 name runs past the end of the file; 2 names have no closing zero within 40 bytes; "
+         "a table or a name lies before the start of the file\n",
+         "", 1},
+        {"a table before the start of the file", {"check", "BEFORE.QLB"},
+         "BEFORE.QLB: a table or a name lies before the start of the file\n", "", 1},
+        {"sound libraries", {"check", "sound", "LIBS/GRAPHICS.QLB"},
+         "sound/A.QLB: ok\nsound/B.QLB: ok\nLIBS/GRAPHICS.QLB: ok\n", "", 0},
+        {"a path that cannot be read: said, the others still checked", {"check", "gone", "sound/A.QLB"},
+         "sound/A.QLB: ok\n", "tarsen: gone: No such file or directory\n", 2},
+        {"JSON", {"check", "--json", "lib/SOUND.QLB", "lib/TRUNCATED.QLB", "gone"},
+         R"json([{"path": "lib/SOUND.QLB", "problems": []},
+             {"path": "lib/TRUNCATED.QLB", "problems": ["shorter than its executable header says (130 of 140 bytes)",
+                                                         "2 names run past the end of the file"]},
+             {"path": "gone", "error": "No such file or directory"}])json",
+         "tarsen: gone: No such file or directory\n", 2, true},
+    };
+    for (const CommandCase& c : cases) expectRun(c, libraries().root());
+}
+
+TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
+    const CommandCase cases[] = {
+        {"the worked example", {"info", "LIBS/GRAPHICS.QLB"},
+         "path: LIBS/GRAPHICS.QLB\n"
+         "size: 140\n"
+         "executable size: 0\n"
+         "entry point: 0001:0010\n"
+         "header offset: 64\n"
+         "code table offset: 76\n"
+         "code entries: 2 (2 listed)\n"
+         "data table offset: 100\n"
+         "data entries: 1 (1 listed)\n"
+         "problems: none\n"
+         "\n",
+         "", 0},
+        {"several, each with its problems; a table before the file at its offset",
+         {"info", "lib/TRUNCATED.QLB", "lib/sub/LONG.QLB", "BEFORE.QLB"},
+         "path: lib/TRUNCATED.QLB\nsize: 130\nexecutable size: 140\nentry point: 0001:0010\nheader offset: 64\n"
+         "code table offset: 76\ncode entries: 2 (2 listed)\ndata table offset: 100\ndata entries: 1 (1 listed)\n"
+         "problems: shorter than its executable header says (130 of 140 bytes); 2 names run past the end of the file\n\n"
+         "path: lib/sub/LONG.QLB\nsize: 178\nexecutable size: 0\nentry point: 0001:0010\nheader offset: 64\n"
+         "code table offset: 76\ncode entries: 2 (1 listed)\ndata table offset: 100\ndata entries: 1 (0 listed)\n"
+         "problems: 1 name has no closing zero within 40 bytes\n\n"
+         "path: BEFORE.QLB\nsize: 112\nexecutable size: 0\nentry point: 0001:0010\nheader offset: 64\n"
+         "code table offset: -136\ncode entries: 0 (0 listed)\ndata table offset: 92\ndata entries: 1 (1 listed)\n"
+         "problems: a table or a name lies before the start of the file\n\n",
+         "", 0},
+        {"what could be read of a file that is not a library, and none where there is no signature",
+         {"info", "lib/NOTALIB.QLB", "lib/NOSIG.QLB", "gone"},
+         "path: lib/NOTALIB.QLB\nsize: 32\nexecutable size: 0\nentry point: 0000:0000\nheader offset: 0\n"
+         "problems: not a valid Quick Library\n\n"
+         "path: lib/NOSIG.QLB\nsize: 140\nexecutable size: none\nentry point: 0001:0010\nheader offset: 64\n"
+         "code table offset: 76\ncode entries: 2 (2 listed)\ndata table offset: 100\ndata entries: 1 (1 listed)\n"
+         "problems: no executable signature\n\n",
+         "tarsen: gone: No such file or directory\n", 2},
+        {"JSON", {"info", "--json", "LIBS/GRAPHICS.QLB", "lib/NOSIG.QLB", "lib/NOTALIB.QLB", "gone"},
+         R"([{"path": "LIBS/GRAPHICS.QLB", "size": 140, "executable_size": 0, "entry_point": {"cs": 1, "ip": 16},
+              "header_offset": 64, "code": {"offset": 76, "entries": 2, "listed": 2},
+              "data": {"offset": 100, "entries": 1, "listed": 1}, "problems": []},
+             {"path": "lib/NOSIG.QLB", "size": 140, "executable_size": null, "entry_point": {"cs": 1, "ip": 16},
+              "header_offset": 64, "code": {"offset": 76, "entries": 2, "listed": 2},
+              "data": {"offset": 100, "entries": 1, "listed": 1}, "problems": ["no executable signature"]},
+             {"path": "lib/NOTALIB.QLB", "size": 32, "executable_size": 0, "entry_point": {"cs": 0, "ip": 0},
+              "header_offset": 0, "code": null, "data": null, "problems": ["not a valid Quick Library"]},
+             {"path": "gone", "error": "No such file or directory"}])",
+         "tarsen: gone: No such file or directory\n", 2, true},
+        {"a directory is not a library", {"info", "lib"}, "", "tarsen: lib: Is a directory\n", 2},
+    };
+    for (const CommandCase& c : cases) expectRun(c, libraries().root());
+}
+
+// The last name, with no zero after it, runs past the end however long it
+// is: the search for the last zero reads back through the file in pieces.
+TEST(LibraryCheck, ANameWithNoZeroAfterItRunsPastTheEndHoweverLong) {
+    for (const std::size_t length : {1, 39, 40, 4'095, 4'096, 4'097, 9'000}) {
+        SCOPED_TRACE(length);
+        Bytes bytes = buildQlb(symbols({"SHORT"}), symbols({"D", Bytes(length, 'T')}));
+        bytes.pop_back();  // its zero
+        MemoryBytes library(bytes);
+        const cli::LibraryFacts facts = cli::checkLibrary(library, readHeader(library), static_cast<std::int64_t>(bytes.size()));
+        std::vector<std::string> expected{"1 name runs past the end of the file"};
+        if (length >= 40) expected.push_back("1 name has no closing zero within 40 bytes");
+        EXPECT_EQ(facts.problems, expected);
+    }
+}
+
+// Only a library past 2 GiB reaches the largest position.
+TEST(LibraryCheck, ATableRunningPastTheLargestPositionIsAProblem) {
+    const std::int32_t QHDRPOS = INT32_MAX - 30;
+    HugeLibrary library(QHDRPOS, QHDRPOS, 0);
+    const cli::LibraryFacts facts = cli::checkLibrary(library, headerAt(QHDRPOS), HugeLibrary::Size);
+    EXPECT_EQ(facts.code.entries, 3);
+    EXPECT_EQ(facts.problems, (std::vector<std::string>{"no executable signature",
+                                                        "a table runs past the largest position a library has"}));
+}
+
+}  // namespace
+}  // namespace tarsen::fixtures
