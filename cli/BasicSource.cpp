@@ -87,7 +87,6 @@ private:
         if (name.empty()) return;
         BasicStatement declared{BasicStatement::Kind::Declared, std::string(name)};
         skipBlanks();
-        const std::size_t beforeWord = at_;
         std::string_view next = word();
         if (is(next, "CDECL")) {
             skipBlanks();
@@ -100,8 +99,6 @@ private:
                 at_ = std::min(line_.find('"', start), line_.size());
                 declared.alias = std::string(line_.substr(start, at_ - start));
             }
-        } else {
-            at_ = beforeWord;  // the parameters, or whatever follows
         }
         found_.push_back(std::move(declared));
     }

@@ -51,8 +51,8 @@ TEST(BasicSource, FindsTheStatementsWhereStatementsBegin) {
          "CLS: CALL One: PRINT \"x\": CALL Two\nstart: CALL Three\n100 CALL Four\n",
          "called One\ncalled Two\ncalled Three\ncalled Four\n"},
         {"after THEN and ELSE of a one-line IF",
-         "IF ready THEN CALL One ELSE CALL Two\nIF a THEN b = 1: CALL Three\n",
-         "called One\ncalled Two\ncalled Three\n"},
+         "IF ready THEN CALL One ELSE CALL Two\nIF a THEN b = 1: CALL Three\nIF b THEN\nELSE CALL Four\nEND IF\n",
+         "called One\ncalled Two\ncalled Three\ncalled Four\n"},
         {"text in strings is not code",
          "PRINT \"CALL Hidden: CALL Also\": CALL Shown\nPRINT \"unclosed: CALL Hidden\n",
          "called Shown\n"},
@@ -66,7 +66,9 @@ TEST(BasicSource, FindsTheStatementsWhereStatementsBegin) {
         {"the metacommand after code, and one only named in a comment",
          "CALL One ' $INCLUDE: 'after.bi'\n' see $INCLUDE: 'not.bi'\n'$INCLUDE 'noColon.bi'\n",
          "called One\nincluded after.bi\n"},
-        {"the last line without its end, CR alone kept off names", "CALL One\r\nCALL Two", "called One\ncalled Two\n"},
+        {"the last line without its end", "CALL One\r\nCALL Two", "called One\ncalled Two\n"},
+        {"a file name to the line's end, without its CR, where the quote is not closed",
+         "'$INCLUDE: 'OPEN.BI\r\nREM $INCLUDE: 'LF.BI  \n", "included OPEN.BI\nincluded LF.BI\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(found(c.text), c.found) << c.what;
 }

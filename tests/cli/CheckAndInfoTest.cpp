@@ -44,7 +44,8 @@ QlbOptions cut(QlbOptions options, std::size_t size) {
 //   lib/   SOUND.QLB (its header says 140 bytes)   TRUNCATED.QLB (cut to 130 of them)
 //          PASTEND.QLB (its last name's zero cut)  NOEND.QLB (the code table runs to the end)
 //          NOSIG.QLB (no "MZ")                     NOTALIB.QLB   sub/LONG.QLB (a name of 46 bytes)
-//   sound/ A.QLB B.QLB
+//   sound/ A.QLB B.QLB C.QLB (its last byte an empty name's zero) D.QLB (the file ends with FLAGS 0)
+//   HALFEND.QLB  the file ends within the code table's end entry's FLAGS
 //   MANY.QLB  every problem there can be at once but one
 //   BEFORE.QLB  the code table starts before the file
 class Libraries {
@@ -70,6 +71,14 @@ public:
         write("lib/sub/LONG.QLB", buildQlb(symbols({Name46, "__chkstk"}), symbols({"$DATA"})));
         write("sound/A.QLB", worked({}));
         write("sound/B.QLB", worked(sized(512)) + Bytes(372, '\0'));
+        // The last name empty: its zero is the file's last byte.
+        write("sound/C.QLB", buildQlb(symbols({"DRAWBOX"}), symbols({"SCORES", ""})));
+        // The code table last: its end entry's FLAGS whole, then but half.
+        QlbOptions last = endless();
+        last.codeTableEnd = true;
+        const Bytes ended = buildQlb(symbols({"DRAWBOX"}), symbols({"SCORES"}), last);
+        write("sound/D.QLB", ended.substr(0, ended.size() - 6));
+        write("HALFEND.QLB", ended.substr(0, ended.size() - 7));
 
         std::vector<QlbSymbol> code = symbols({"A", Name46, Name46});
         code.push_back(QlbSymbol{"", 1, 2'000});  // past the end
@@ -115,7 +124,9 @@ TEST(Check, SaysOkOrEachProblemInOneLinePerLibrary) {
         {"a table before the start of the file", {"check", "BEFORE.QLB"},
          "BEFORE.QLB: a table or a name lies before the start of the file\n", "", 1},
         {"sound libraries", {"check", "sound", "LIBS/GRAPHICS.QLB"},
-         "sound/A.QLB: ok\nsound/B.QLB: ok\nLIBS/GRAPHICS.QLB: ok\n", "", 0},
+         "sound/A.QLB: ok\nsound/B.QLB: ok\nsound/C.QLB: ok\nsound/D.QLB: ok\nLIBS/GRAPHICS.QLB: ok\n", "", 0},
+        {"an end entry cut within its FLAGS", {"check", "HALFEND.QLB"},
+         "HALFEND.QLB: the code table has no end before the end of the file\n", "", 1},
         {"a path that cannot be read: said, the others still checked", {"check", "gone", "sound/A.QLB"},
          "sound/A.QLB: ok\n", "tarsen: gone: No such file or directory\n", 2},
         {"JSON", {"check", "--json", "lib/SOUND.QLB", "lib/TRUNCATED.QLB", "gone"},
