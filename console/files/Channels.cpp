@@ -14,6 +14,7 @@
 #include "console/files/ReplaceFile.h"
 #include "console/host/UniqueFd.h"
 #include "console/machine/DosError.h"
+#include "console/machine/PrintLayout.h"
 
 namespace dos {
 
@@ -290,43 +291,28 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
         break;
     }
     if (!forOutput(open.mode)) throw DosError(ErrorNumber::BadFileMode);
-    const bool limited = open.width != NoWidth;
-    int column = open.column;
-    // A text that does not fit in the rest of the line starts a new one.
-    const bool newLineFirst =
-        limited && column > 0 && static_cast<int>(text.size()) > open.width - column;
-    if (newLineFirst) column = 0;
-    column += static_cast<int>(text.size());
-    bool newLineAfter = false;
-    int blanks = 0;
-    switch (ending) {
-    case Ending::Newline:
-        newLineAfter = true;
-        break;
-    case Ending::NextZone:
-        blanks = ZoneWidth - column % ZoneWidth;
-        if (limited && column + blanks + ZoneWidth > open.width) {
-            newLineAfter = true;
-            blanks = 0;
-        }
-        break;
-    case Ending::None:
-        break;
-    }
+    const PrintLine line{open.width == NoWidth ? PrintLine::NoEnd : open.width, PrintLine::Wrap::Never};
+    struct Counted {
+        std::size_t size = 0;
+        void characters(std::string_view piece) { size += piece.size(); }
+        void newline() { size += 2; }
+        void blanks(int count) { size += static_cast<std::size_t>(count); }
+    } counted;
+    layOut(line, open.column, text, ending, counted);
     // Earlier output goes to the host first, so that a failure there leaves
     // this text unwritten and the retried write puts it down once.
-    const std::size_t size = (newLineFirst ? 2 : 0) + text.size() + (newLineAfter ? 2 : 0) +
-                             static_cast<std::size_t>(blanks);
     // A Replace keeps all of it for the close.
-    if (open.mode != FileMode::Replace && !open.pending.empty() && open.pending.size() + size > WriteBufferSize)
+    if (open.mode != FileMode::Replace && !open.pending.empty() &&
+        open.pending.size() + counted.size > WriteBufferSize)
         open.flush(files_.host());
     // Appended in place: a long listing costs no allocation per line.
-    char* out = open.pending.extend(size);
-    if (newLineFirst) out = put(out, "\r\n");
-    out = put(out, text);
-    if (newLineAfter) out = put(out, "\r\n");
-    std::fill_n(out, blanks, ' ');
-    open.column = newLineAfter ? 0 : column + blanks;
+    struct InPlace {
+        char* out;
+        void characters(std::string_view piece) { out = put(out, piece); }
+        void newline() { out = put(out, "\r\n"); }
+        void blanks(int count) { out = std::fill_n(out, count, ' '); }
+    } inPlace{open.pending.extend(counted.size)};
+    open.column = layOut(line, open.column, text, ending, inPlace);
 }
 
 Channels::LineWriter Channels::lineWriter(int number) {

@@ -17,6 +17,7 @@
 #include "console/files/HostErrors.h"
 #include "console/machine/Cp437.h"
 #include "console/machine/DosError.h"
+#include "console/machine/PrintLayout.h"
 
 namespace dos {
 
@@ -34,6 +35,8 @@ constexpr std::chrono::milliseconds LeavingGrace{500};
 constexpr std::size_t KeptWords = 4096;
 
 const Text LineEnd = "\r\n";
+// A line of 80 characters ends at once.
+constexpr PrintLine Line{ScreenColumns, PrintLine::Wrap::AtOnce};
 
 // For the pipe to CUPS, whose text filter reads UTF-8: the code page's
 // characters 0x80-0xFF as their glyphs. Bytes below 0x80 are ASCII and control
@@ -173,40 +176,15 @@ Printer::Destination Printer::chooseDestination(const HostConfig& config) {
 }
 
 void Printer::print(const Text& text, Ending ending) {
-    Text bytes;
-    int k = column_;
-    if (k != 0 && k + static_cast<int>(text.size()) > ScreenColumns) {
-        bytes += LineEnd;
-        k = 0;
-    }
-    for (char c : text) {
-        bytes += c;
-        if (++k == ScreenColumns) {
-            bytes += LineEnd;
-            k = 0;
-        }
-    }
-    switch (ending) {
-    case Ending::Newline:
-        bytes += LineEnd;
-        k = 0;
-        break;
-    case Ending::None:
-        break;
-    case Ending::NextZone: {
-        const int blanks = blanksToNextZone(k);
-        if (blanks < 0) {
-            bytes += LineEnd;
-            k = 0;
-        } else {
-            bytes.append(static_cast<std::size_t>(blanks), ' ');
-            k += blanks;
-        }
-        break;
-    }
-    }
-    write(bytes);
-    column_ = k;
+    struct OntoPaper {
+        Text bytes;
+        void characters(std::string_view piece) { bytes += piece; }
+        void newline() { bytes += LineEnd; }
+        void blanks(int count) { bytes.append(static_cast<std::size_t>(count), ' '); }
+    } out;
+    const int column = layOut(Line, column_, text, ending, out);
+    write(out.bytes);
+    column_ = column;
 }
 
 void Printer::open() {
