@@ -23,11 +23,11 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/files/DriveMap.h"
 #include "console/files/ScratchFileLock.h"
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
@@ -155,12 +155,10 @@ public:
     // can make it fail.
     HostCalls& host() { return host_; }
 
-    ~DosFileSystem();
     DosFileSystem(const DosFileSystem&) = delete;
     DosFileSystem& operator=(const DosFileSystem&) = delete;
 
 private:
-    struct Drives;
     struct ParsedPath;
     struct Directory {
         std::string host;
@@ -179,7 +177,7 @@ private:
     SearchResult searchParsed(const ParsedPath& path);
 
     HostCalls host_;
-    std::unique_ptr<Drives> drives_;
+    DriveMap drives_;
 };
 
 }  // namespace dos
