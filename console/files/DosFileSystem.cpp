@@ -28,15 +28,6 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 std::string joinHost(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
-
-bool isReadOnly(const struct stat& status) {
-    static const uid_t user = geteuid();  // fixed for the life of the program
-    if (user == 0) return false;
-    if (status.st_uid == user) return (status.st_mode & S_IWUSR) == 0;
-    static const gid_t group = getegid();
-    if (status.st_gid == group) return (status.st_mode & S_IWGRP) == 0;
-    return (status.st_mode & S_IWOTH) == 0;
-}
 }  // namespace
 
 struct DosFileSystem::ParsedPath {
@@ -225,7 +216,6 @@ DirectoryEntry DosFileSystem::entryFor(const std::string& hostDirectory, const T
     }
     entry.directory = S_ISDIR(status.st_mode);
     entry.system = !entry.directory && !S_ISREG(status.st_mode);
-    entry.readOnly = isReadOnly(status);
     entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
     entry.modified = status.st_mtime;
     entry.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
@@ -349,7 +339,9 @@ void DosFileSystem::deleteMatching(const Text& pattern,
     if (found.entries.empty()) throw DosError(ErrorNumber::FileNotFound);
     for (const DirectoryEntry& entry : found.entries) {
         if (isOpen(entry.identity)) throw DosError(ErrorNumber::FileAlreadyOpen);
-        if (entry.readOnly) throw DosError(ErrorNumber::PathFileAccessError);
+        // The host answers for the user's groups and the file's ACLs too.
+        if (host_.access(entry.hostPath, W_OK) != 0 && errno == EACCES)
+            throw DosError(ErrorNumber::PathFileAccessError);
     }
     for (const DirectoryEntry& entry : found.entries)
         if (host_.unlink(entry.hostPath) != 0 && errno != ENOENT) throwHostError(errno);

@@ -57,7 +57,6 @@ struct DirectoryEntry {
     bool directory = false;
     bool hidden = false;    // host name starts with "."
     bool system = false;    // neither a regular file nor a directory
-    bool readOnly = false;  // the user may not write it
     std::uint64_t size = 0;
     std::time_t modified = 0;  // last modification, seconds since the epoch
     FileIdentity identity;
@@ -138,8 +137,9 @@ public:
     // Deletes every visible file (not directory) the pattern matches. None:
     // FileNotFound (also for a directory that does not exist, or a pattern that names
     // only a directory); any match that isOpen
-    // holds: FileAlreadyOpen, before anything is deleted; one that may not be
-    // deleted: PathFileAccessError.
+    // holds: FileAlreadyOpen, and any that the user may not write (as the
+    // host answers it, for the user's groups and the file's ACLs too):
+    // PathFileAccessError, both before anything is deleted.
     void deleteMatching(const Text& pattern,
                         const std::function<bool(const FileIdentity&)>& isOpen);
 
