@@ -46,15 +46,15 @@ int layOut(const PrintLine& line, int column, std::string_view text, Ending endi
         out.characters(text);
         column += static_cast<int>(text.size());
     }
-    while (line.wrap != PrintLine::Wrap::Never && !text.empty()) {
+    for (std::size_t done = 0; line.wrap != PrintLine::Wrap::Never && done < text.size();) {
         if (column == line.width) {
             out.newline();
             column = 0;
         }
-        const std::string_view piece = text.substr(0, static_cast<std::size_t>(line.width - column));
+        const std::string_view piece = text.substr(done, static_cast<std::size_t>(line.width - column));
         out.characters(piece);
         column += static_cast<int>(piece.size());
-        text.remove_prefix(piece.size());
+        done += piece.size();
         if (line.wrap == PrintLine::Wrap::AtOnce && column == line.width) {
             out.newline();
             column = 0;
