@@ -34,6 +34,7 @@ public:
     // A key waiting, or none; only a pass of a poll loop that changed nothing
     // on the screen waits here, for the next thing to show.
     Key pollKey();
+    // Waits for a key (WaitForKey).
     Key nextKey();
     Text readLine(const Text& prompt, bool stay);
     Text readItem(const Text& prompt);
