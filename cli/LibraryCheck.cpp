@@ -29,8 +29,7 @@ std::optional<std::int64_t> executableSize(LibraryBytes& library) {
 }
 
 // The file offset of the last zero byte from offset from on, or from - 1
-// where there is none: a name starting after it has no closing zero. Read
-// from the end, so a sound library costs one small read.
+// where there is none: a name starting after it has no closing zero.
 std::int64_t lastZeroFrom(LibraryBytes& library, std::int64_t from, std::int64_t size) {
     constexpr std::int64_t PieceSize = 4096;
     char piece[PieceSize];
@@ -47,10 +46,7 @@ std::int64_t lastZeroFrom(LibraryBytes& library, std::int64_t from, std::int64_t
 class Check {
 public:
     Check(LibraryBytes& library, const LibraryHeader& header, std::int64_t size)
-        : library_(library),
-          header_(header),
-          size_(size),
-          lastZero_(lastZeroFrom(library, std::max<std::int64_t>(0, header.QHDRPOS - 1 - NamesBefore), size)) {}
+        : library_(library), header_(header), size_(size) {}
 
     void run(LibraryFacts& facts) {
         TableWalk code(library_, header_, SymbolTable::Code, NameReach::Whole);
@@ -85,7 +81,7 @@ private:
         const auto take = [&](const SymbolEntry& entry) {
             ++facts.entries;
             if (entry.listed) ++facts.listed;
-            if (entry.CURRENTSYM - 1 > lastZero_) ++pastTheEnd_;
+            if (runsPastTheEnd(entry)) ++pastTheEnd_;
             // Whole names: one of 40 bytes or more had 40 there, none zero.
             if (entry.name.size() >= NameReadSize) ++unclosed_;
         };
@@ -106,10 +102,23 @@ private:
         return endEntry + 2 <= size_;
     }
 
+    // Whether no zero follows the name's start in the file. The whole name
+    // tells, but for one of the most the reader reads, which a zero further
+    // on may still close.
+    bool runsPastTheEnd(const SymbolEntry& entry) {
+        const std::int64_t start = entry.CURRENTSYM - 1;
+        const auto length = static_cast<std::int64_t>(entry.name.size());
+        if (start >= size_ || start + length == size_) return true;
+        if (entry.name.size() < WholeNameMost) return false;  // its zero is there
+        if (!lastZero_)
+            lastZero_ = lastZeroFrom(library_, std::max<std::int64_t>(0, header_.QHDRPOS - 1 - NamesBefore), size_);
+        return start > *lastZero_;
+    }
+
     LibraryBytes& library_;
     const LibraryHeader& header_;
     std::int64_t size_;
-    std::int64_t lastZero_;  // the file offset of the last zero a name can reach
+    std::optional<std::int64_t> lastZero_;  // the file offset of the last zero a name can reach, once asked
     long pastTheEnd_ = 0;
     long unclosed_ = 0;
     bool beforeTheStart_ = false;

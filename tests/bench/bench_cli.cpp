@@ -3,6 +3,9 @@
 // - `tarsen find` over a tree of 2,000 libraries of 32 KB each (a load image
 //   before the header, as real libraries have) against `grep -r -l` of the
 //   same name: find reads headers, tables and names, not whole files;
+// - `tarsen check` and `tarsen need` over the same tree beside `find`, which
+//   they must cost no more than: the same walk and reads, a check or a
+//   lookup per entry;
 // - `tarsen symbols` of the 100,000-entry stress library into a file against
 //   `cp` of that library.
 // Output goes to a regular file: GNU grep stops at its first match when its
@@ -64,8 +67,11 @@ public:
                 writeFile(directory / ("LIB" + std::to_string(l) + ".QLB"), treeLibrary(number));
         }
         writeFile(stress(), stressLibrary());
+        // Found where find finds DRAWBOX, and one name in no library.
+        writeFile(program(), "DECLARE SUB DrawBox (x%)\r\nCALL DrawBox(1): CALL NoSuchProc\r\n");
     }
     fs::path tree() const { return directory_.path() / "tree"; }
+    fs::path program() const { return directory_.path() / "PROGRAM.BAS"; }
     fs::path stress() const { return directory_.path() / "STRESS.QLB"; }
     fs::path output() const { return directory_.path() / "output"; }
 
@@ -80,8 +86,8 @@ const Fixture& fixture() {
 
 // Runs a program to its end, its standard output into a file, and adds the
 // processor time it took (user and system) to cpuSeconds; false when it could
-// not be started or did not end with status 0.
-bool run(const std::vector<std::string>& args, const fs::path& output, double& cpuSeconds) {
+// not be started or did not end with the status expected.
+bool run(const std::vector<std::string>& args, const fs::path& output, double& cpuSeconds, int expected) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -98,16 +104,16 @@ bool run(const std::vector<std::string>& args, const fs::path& output, double& c
     if (wait4(child, &status, 0, &usage) != child) return false;
     const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
     cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == expected;
 }
 
 // Real time is the measure; the processor time per run is shown beside it,
 // since it varies less on a busy machine.
 void runEach(benchmark::State& state, const std::vector<std::string>& args,
-             const fs::path& standardOutput = fixture().output()) {
+             const fs::path& standardOutput = fixture().output(), int expected = 0) {
     double cpuSeconds = 0;
     for (auto _ : state)
-        if (!run(args, standardOutput, cpuSeconds)) {
+        if (!run(args, standardOutput, cpuSeconds, expected)) {
             state.SkipWithError(("failed: " + args[0]).c_str());
             break;
         }
@@ -119,6 +125,18 @@ void BM_TarsenFindInTree(benchmark::State& state) {
     runEach(state, {TARSEN_PROGRAM, "find", SoughtName, fixture().tree().string()});
 }
 BENCHMARK(BM_TarsenFindInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TarsenCheckInTree(benchmark::State& state) {
+    runEach(state, {TARSEN_PROGRAM, "check", fixture().tree().string()});
+}
+BENCHMARK(BM_TarsenCheckInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One name of the program's is in no library: status 1.
+void BM_TarsenNeedInTree(benchmark::State& state) {
+    runEach(state, {TARSEN_PROGRAM, "need", "--in", fixture().tree().string(), fixture().program().string()},
+            fixture().output(), 1);
+}
+BENCHMARK(BM_TarsenNeedInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GrepListInTree(benchmark::State& state) {
     runEach(state, {"grep", "-r", "-l", SoughtName, fixture().tree().string()});
