@@ -13,14 +13,24 @@ _tarsen()
         [symbols]="--all --json"
         [libraries]="--all --json"
         [find]="--json"
+        [diff]="--all --json"
+        [check]="--json"
+        [info]="--json"
+        [need]="--json --in"
         [init]=""
     )
     local -A operands=(
         [symbols]="LIBRARY..."
         [libraries]="DIRECTORY..."
         [find]="NAME PATH..."
+        [diff]="OLD NEW"
+        [check]="PATH..."
+        [info]="LIBRARY..."
+        [need]="SOURCE..."
         [init]="DIRECTORY"
     )
+    # The options that take a value, and the kind of their value.
+    local -A values=([--in]=PATH)
 
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "${!options[*]} -h --help --version" -- "$cur"))
@@ -28,22 +38,30 @@ _tarsen()
     fi
     local command=${words[1]}
     [[ -v options[$command] ]] || return
-    if [[ $cur == -* ]]; then
+    local kind
+    if [[ -v values[$prev] ]]; then
+        kind=${values[$prev]}
+    elif [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "${options[$command]} -h --help" -- "$cur"))
         return
+    else
+        # The operand at the cursor: the words after the command that are
+        # neither options nor their values count the operands before it.
+        local -a kinds=(${operands[$command]})
+        local -i i count=0
+        for ((i = 2; i < cword; i++)); do
+            if [[ -v values[${words[i]}] ]]; then
+                i+=1
+            elif [[ ${words[i]} != -* ]]; then
+                count+=1
+            fi
+        done
+        kind=${kinds[count]-}
+        [[ -z $kind && ${kinds[-1]} == *... ]] && kind=${kinds[-1]}
     fi
-
-    # The operand at the cursor: the words after the command that are not
-    # options count the operands before it.
-    local -a kinds=(${operands[$command]})
-    local -i i count=0
-    for ((i = 2; i < cword; i++)); do
-        [[ ${words[i]} == -* ]] || count+=1
-    done
-    local kind=${kinds[count]-}
-    [[ -z $kind && ${kinds[-1]} == *... ]] && kind=${kinds[-1]}
     case ${kind%...} in
-        LIBRARY | PATH) _filedir '[Qq][Ll][Bb]' ;; # a library, or a directory on the way to one
+        LIBRARY | PATH | OLD | NEW) _filedir '[Qq][Ll][Bb]' ;; # a library, or a directory on the way to one
+        SOURCE) _filedir '@([Bb][Aa][Ss]|[Bb][Ii])' ;;         # a BASIC source or include file
         DIRECTORY) _filedir -d ;;
     esac
 } &&

@@ -27,13 +27,16 @@ LIBRARY = {("", "li"): "lib.QLB ", ("", "Mi"): "Mixed.Qlb ", ("", "su"): "sub/",
            ("sub", ""): "inner/"}
 DIRECTORY = {("", "su"): "sub/", ("sub", ""): "inner/"}
 NAME = {("", "li"): "li", ("", "su"): "su", ("sub", ""): ""}
+SOURCE = {("", "pr"): "prog.BAS ", ("", "Mi"): "Mixed.bi ", ("", "su"): "sub/", ("sub", ""): "inner/"}
 # Past the last operand (where zsh offers the options, as it does wherever they alone may come).
 NOTHING = {("", "li"): "li", ("", "su"): "su"}
-OPERAND_KINDS = {"LIBRARY": LIBRARY, "PATH": LIBRARY, "DIRECTORY": DIRECTORY, "NAME": NAME}
+OPERAND_KINDS = {"LIBRARY": LIBRARY, "PATH": LIBRARY, "OLD": LIBRARY, "NEW": LIBRARY, "DIRECTORY": DIRECTORY,
+                 "NAME": NAME, "SOURCE": SOURCE}
 
 
 def usage():
-    """The commands with their options and operands, and the options before
+    """The commands with their options, their options with a value ("[--in
+    PATH]...": the value's kind) and their operands, and the options before
     any command, from the synopsis tarsen --help starts with."""
     text = subprocess.run([os.path.join(BUILD_DIR, "tarsen"), "--help"], capture_output=True, text=True,
                           check=True).stdout
@@ -45,8 +48,16 @@ def usage():
         if words[0].startswith("-"):
             program_options = [w for w in words if w != "|"]
         else:
-            commands[words[0]] = ([w.strip("[]") for w in words[1:] if w.startswith("[-")],
-                                  [w.strip("[]") for w in words[1:] if not w.startswith("[-")])
+            options, valued, operands = [], {}, []
+            rest = iter(words[1:])
+            for word in rest:
+                if not word.startswith("[-"):
+                    operands.append(word.strip("[]"))
+                elif word.endswith("]"):
+                    options.append(word.strip("[]"))
+                else:
+                    valued[word.lstrip("[")] = next(rest).split("]")[0]
+            commands[words[0]] = (options, valued, operands)
     return commands, program_options
 
 
@@ -68,14 +79,20 @@ def cases():
     program_options = [o for o in program_options if o.startswith("--")]
     for option in program_options:
         found.append(("", f"tarsen {prefix(option, program_options)}", f"tarsen {option} "))
-    every_option = {o for options, _ in commands.values() for o in options} | set(program_options)
-    for command, (options, operands) in commands.items():
-        own = options + ["--help"]
+    every_option = {o for options, valued, _ in commands.values() for o in options + list(valued)} | set(program_options)
+    for command, (options, valued, operands) in commands.items():
+        own = options + list(valued) + ["--help"]
         for option in sorted(every_option):
             start = prefix(option, sorted(every_option | set(own)))
             found.append(("", f"tarsen {command} {start}",
                           f"tarsen {command} {option} " if option in own else f"tarsen {command} {start}"))
-        # Each operand in turn, and one past the last, after the command's options.
+        # Each option's value, after the command's flags.
+        for option, kind in valued.items():
+            before = " ".join(["tarsen", command, *options, option])
+            for (directory, typed), result in OPERAND_KINDS[kind].items():
+                found.append((directory, f"{before} {typed}", f"{before} {result}"))
+        # Each operand in turn, and one past the last, after the command's
+        # options, each valued one with a value.
         for position in range(len(operands) + 1):
             kind = operands[min(position, len(operands) - 1)]
             if position == len(operands) and not kind.endswith("..."):
@@ -86,7 +103,7 @@ def cases():
                     raise AssertionError(f"{command}'s operand {name}: say in the completions and here what "
                                          "completes it")
                 completes = OPERAND_KINDS[name]
-            before = " ".join(["tarsen", command, *options, *["X"] * position])
+            before = " ".join(["tarsen", command, *options, *[f"{o} X" for o in valued], *["X"] * position])
             for (directory, typed), result in completes.items():
                 found.append((directory, f"{before} {typed}", f"{before} {result}"))
     return sorted(found, key=lambda case: case[0])
@@ -102,7 +119,8 @@ class Completion(unittest.TestCase):
         cls.home = os.path.join(cls.scratch, "home")
         cls.here = os.path.join(cls.scratch, "here")
         os.makedirs(os.path.join(cls.here, "sub", "inner"))
-        for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "sub.txt", "sub/notes.txt"):
+        for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "Mixed.bi", "prog.BAS", "prog.txt", "sub.txt",
+                     "sub/notes.txt"):
             open(os.path.join(cls.here, name), "w").close()
         cls.cases = cases()
 
