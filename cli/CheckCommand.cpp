@@ -5,7 +5,6 @@
 
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
-#include "cli/LibraryCheck.h"
 #include "cli/LibraryPaths.h"
 #include "cli/LibrarySymbols.h"
 
@@ -23,9 +22,7 @@ int checkLibraries(const CheckRequest& request, Output& output) {
     const auto check = [&](const std::string& library, LibrarySource source) {
         LibraryFacts facts;
         try {
-            facts = withLibrary(library, source, [](LibraryFile& file) {
-                return checkLibrary(file.bytes(), file.header(), file.size());
-            });
+            facts = checkLibraryAt(library, source);
         } catch (const LibraryFailure& fault) {
             return unreadable(library, fault.what());
         }

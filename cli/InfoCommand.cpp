@@ -5,7 +5,6 @@
 
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
-#include "cli/LibraryCheck.h"
 #include "cli/LibrarySymbols.h"
 
 namespace tarsen::cli {
@@ -96,9 +95,7 @@ int showInfo(const InfoRequest& request, Output& output) {
     for (const std::string& library : request.libraries) {
         LibraryFacts facts;
         try {
-            facts = withLibrary(library, sourceOfOperand(library), [](LibraryFile& file) {
-                return checkLibrary(file.bytes(), file.header(), file.size());
-            });
+            facts = checkLibraryAt(library, sourceOfOperand(library));
         } catch (const LibraryFailure& fault) {
             output.error(library, fault.what());
             if (json) json->error(library, fault.what());

@@ -19,13 +19,10 @@ std::string counted(long count, const char* one, const char* many) {
 
 // The size the executable header gives, where the signature "MZ" (or "ZM")
 // is there: whole pages, the last one holding its byte count (0: all 512).
-std::optional<std::int64_t> executableSize(LibraryBytes& library) {
-    char start[6];
-    library.readRecord(1, start);
-    if (!((start[0] == 'M' && start[1] == 'Z') || (start[0] == 'Z' && start[1] == 'M'))) return std::nullopt;
-    const std::int64_t lastPageBytes = field16(start, 2), pages = field16(start, 4);
-    if (pages == 0) return 0;
-    return (pages - 1) * PageSize + (lastPageBytes == 0 ? PageSize : lastPageBytes);
+std::optional<std::int64_t> executableSize(const EXEHDR& EHDR) {
+    if (EHDR.SIGNATURE != ('M' | 'Z' << 8) && EHDR.SIGNATURE != ('Z' | 'M' << 8)) return std::nullopt;
+    if (EHDR.PAGES == 0) return 0;
+    return (EHDR.PAGES - 1) * PageSize + (EHDR.LASTPAGE == 0 ? PageSize : EHDR.LASTPAGE);
 }
 
 // The file offset of the last zero byte from offset from on, or from - 1
@@ -45,8 +42,8 @@ std::int64_t lastZeroFrom(LibraryBytes& library, std::int64_t from, std::int64_t
 
 class Check {
 public:
-    Check(LibraryBytes& library, const LibraryHeader& header, std::int64_t size)
-        : library_(library), header_(header), size_(size) {}
+    Check(LibraryBytes& library, const LibraryHeader& header, const std::function<std::int64_t()>& size)
+        : library_(library), header_(header), askSize_(size) {}
 
     void run(LibraryFacts& facts) {
         TableWalk code(library_, header_, SymbolTable::Code, NameReach::Whole);
@@ -54,10 +51,11 @@ public:
         TableWalk data(std::move(code), SymbolTable::Data);  // the names read once
         const bool dataEnded = walk(data, header_.QHDR.DATSTART, facts.data);
 
+        facts.size = size();
         std::vector<std::string>& problems = facts.problems;
         if (!facts.executableSize) problems.push_back("no executable signature");
-        if (facts.executableSize && size_ < *facts.executableSize)
-            problems.push_back("shorter than its executable header says (" + std::to_string(size_) + " of " +
+        if (facts.executableSize && facts.size < *facts.executableSize)
+            problems.push_back("shorter than its executable header says (" + std::to_string(facts.size) + " of " +
                                std::to_string(*facts.executableSize) + " bytes)");
         if (!codeEnded) problems.push_back("the code table has no end before the end of the file");
         if (!dataEnded) problems.push_back("the data table has no end before the end of the file");
@@ -99,7 +97,12 @@ private:
         // The entry that ended the table follows the last one taken; its
         // FLAGS, its first two bytes, were read as zeros past the file's end.
         const std::int64_t endEntry = first - 1 + SymbolEntrySize * facts.entries;
-        return endEntry + 2 <= size_;
+        return endEntry + 2 <= size();
+    }
+
+    std::int64_t size() {
+        if (!size_) size_ = askSize_();
+        return *size_;
     }
 
     // Whether no zero follows the name's start in the file. The whole name
@@ -108,16 +111,17 @@ private:
     bool runsPastTheEnd(const SymbolEntry& entry) {
         const std::int64_t start = entry.CURRENTSYM - 1;
         const auto length = static_cast<std::int64_t>(entry.name.size());
-        if (start >= size_ || start + length == size_) return true;
+        if (start >= size() || start + length == size()) return true;
         if (entry.name.size() < WholeNameMost) return false;  // its zero is there
         if (!lastZero_)
-            lastZero_ = lastZeroFrom(library_, std::max<std::int64_t>(0, header_.QHDRPOS - 1 - NamesBefore), size_);
+            lastZero_ = lastZeroFrom(library_, std::max<std::int64_t>(0, header_.QHDRPOS - 1 - NamesBefore), size());
         return start > *lastZero_;
     }
 
     LibraryBytes& library_;
     const LibraryHeader& header_;
-    std::int64_t size_;
+    const std::function<std::int64_t()>& askSize_;
+    std::optional<std::int64_t> size_;
     std::optional<std::int64_t> lastZero_;  // the file offset of the last zero a name can reach, once asked
     long pastTheEnd_ = 0;
     long unclosed_ = 0;
@@ -127,17 +131,19 @@ private:
 
 }  // namespace
 
-LibraryFacts checkLibrary(LibraryBytes& library, const LibraryHeader& header, std::int64_t size) {
+LibraryFacts checkLibrary(LibraryBytes& library, const LibraryHeader& header,
+                          const std::function<std::int64_t()>& size) {
     LibraryFacts facts;
-    facts.size = size;
-    facts.executableSize = executableSize(library);
+    facts.executableSize = executableSize(header.EHDR);
     facts.EHDR = header.EHDR;
     facts.headerOffset = header.QHDRPOS - 1;
     facts.valid = header.valid();
-    if (!facts.valid)
-        facts.problems.push_back(NotAQuickLibrary);
-    else
+    if (facts.valid) {
         Check(library, header, size).run(facts);
+    } else {
+        facts.size = size();
+        facts.problems.push_back(NotAQuickLibrary);
+    }
     return facts;
 }
 

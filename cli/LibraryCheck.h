@@ -5,6 +5,7 @@
 // names whole, as the commands for scripts read them.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,10 @@ struct LibraryFacts {
     std::vector<std::string> problems;
 };
 
-// The library's header as read from its bytes, which hold size bytes.
-// Throws what its bytes throw when they cannot be read, and std::bad_alloc.
-LibraryFacts checkLibrary(LibraryBytes& library, const LibraryHeader& header, std::int64_t size);
+// The library, its header as read from its bytes; size gives how many
+// bytes it holds, asked once, when the walk first needs it. Throws what its
+// bytes or size throw when they cannot be read, and std::bad_alloc.
+LibraryFacts checkLibrary(LibraryBytes& library, const LibraryHeader& header,
+                          const std::function<std::int64_t()>& size);
 
 }  // namespace tarsen::cli

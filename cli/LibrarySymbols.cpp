@@ -39,7 +39,14 @@ void LibraryFile::readWhole(dos::HostFile& file) {
 
 std::int64_t LibraryFile::size() const {
     if (heldWhole_) return static_cast<std::int64_t>(whole_.size());
+    if (const std::optional<std::int64_t> seen = bytes_->sizeSeen()) return *seen;
     return file_->status().st_size;
+}
+
+LibraryFacts checkLibraryAt(const std::string& path, LibrarySource source) {
+    return withLibrary(path, source, [](LibraryFile& library) {
+        return checkLibrary(library.bytes(), library.header(), [&] { return library.size(); });
+    });
 }
 
 }  // namespace tarsen::cli

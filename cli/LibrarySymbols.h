@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "cli/LibraryCheck.h"
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
 #include "console/host/HostFile.h"
@@ -70,7 +71,8 @@ public:
 
     const LibraryHeader& header() const { return header_; }
     LibraryBytes& bytes() { return *bytes_; }
-    // In bytes: as the host has the file now, or as read whole.
+    // In bytes: as the reads met its end, or the host has the file now, or
+    // as read whole.
     std::int64_t size() const;
 
     TableWalk walk(SymbolTable table) { return TableWalk(*bytes_, header_, table, NameReach::Whole); }
@@ -127,6 +129,10 @@ void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
         walkAll(data);
     });
 }
+
+// What a checking walk finds in the library at path. Throws LibraryFailure
+// when it cannot be read, or memory runs out.
+LibraryFacts checkLibraryAt(const std::string& path, LibrarySource source);
 
 // How a LIBRARY operand is read: "-" is standard input.
 inline LibrarySource sourceOfOperand(const std::string& library) {

@@ -52,10 +52,17 @@ public:
     std::size_t readBytes(std::int64_t position, std::span<char> into);
     // Both: a position below 1 is BadRecordNumber.
 
+    // The library's size in bytes, once a read from one of its bytes (or
+    // from its start) has met its end.
+    std::optional<std::int64_t> sizeSeen() const { return sizeSeen_; }
+
 protected:
     // What a source provides: the bytes from position (1 or more) on, up to
     // into.size(), fewer only where the library ends; returns how many.
     virtual std::size_t bytesAt(std::int64_t position, std::span<char> into) = 0;
+
+private:
+    std::optional<std::int64_t> sizeSeen_;
 };
 
 // A library held in memory: for the fuzz target and the tests.
@@ -74,6 +81,11 @@ private:
 
 // The start of the DOS executable header (24 bytes); only these fields are used.
 struct EXEHDR {
+    // The first six bytes of OTHER1: "MZ" (or "ZM"), then the executable's
+    // size as whole 512-byte pages, the last holding LASTPAGE bytes (0: all).
+    std::uint16_t SIGNATURE = 0;
+    std::uint16_t LASTPAGE = 0;
+    std::uint16_t PAGES = 0;
     std::uint16_t CPARHDR = 0;  // header size in 16-byte paragraphs
     std::uint16_t IP = 0;       // entry point offset
     std::uint16_t CS = 0;       // entry point segment, relative to the load image

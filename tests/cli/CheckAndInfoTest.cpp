@@ -198,7 +198,7 @@ TEST(LibraryCheck, ANameWithNoZeroAfterItRunsPastTheEndHoweverLong) {
         Bytes bytes = buildQlb(symbols({"SHORT"}), symbols({"D", Bytes(length, 'T')}));
         bytes.pop_back();  // its zero
         MemoryBytes library(bytes);
-        const cli::LibraryFacts facts = cli::checkLibrary(library, readHeader(library), static_cast<std::int64_t>(bytes.size()));
+        const cli::LibraryFacts facts = cli::checkLibrary(library, readHeader(library), [&] { return static_cast<std::int64_t>(bytes.size()); });
         std::vector<std::string> expected{"1 name runs past the end of the file"};
         if (length >= 40) expected.push_back("1 name has no closing zero within 40 bytes");
         EXPECT_EQ(facts.problems, expected);
@@ -209,7 +209,7 @@ TEST(LibraryCheck, ANameWithNoZeroAfterItRunsPastTheEndHoweverLong) {
 TEST(LibraryCheck, ATableRunningPastTheLargestPositionIsAProblem) {
     const std::int32_t QHDRPOS = INT32_MAX - 30;
     HugeLibrary library(QHDRPOS, QHDRPOS, 0);
-    const cli::LibraryFacts facts = cli::checkLibrary(library, headerAt(QHDRPOS), HugeLibrary::Size);
+    const cli::LibraryFacts facts = cli::checkLibrary(library, headerAt(QHDRPOS), [] { return HugeLibrary::Size; });
     EXPECT_EQ(facts.code.entries, 3);
     EXPECT_EQ(facts.problems, (std::vector<std::string>{"no executable signature",
                                                         "a table runs past the largest position a library has"}));

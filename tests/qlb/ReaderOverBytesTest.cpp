@@ -67,6 +67,9 @@ TEST(ReaderOverBytes, TheHeaderCheckFindsTheWorkedExamplesFields) {
     const Bytes sample = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}));
     MemoryBytes library(sample);
     const LibraryHeader header = readHeader(library);
+    EXPECT_EQ(header.EHDR.SIGNATURE, 'M' | 'Z' << 8);
+    EXPECT_EQ(header.EHDR.LASTPAGE, 0);
+    EXPECT_EQ(header.EHDR.PAGES, 0);
     EXPECT_EQ(header.EHDR.CPARHDR, 2);
     EXPECT_EQ(header.EHDR.IP, 16);
     EXPECT_EQ(header.EHDR.CS, 1);
@@ -75,6 +78,14 @@ TEST(ReaderOverBytes, TheHeaderCheckFindsTheWorkedExamplesFields) {
     EXPECT_EQ(header.QHDR.SYMSTART, 12);
     EXPECT_EQ(header.QHDR.DATSTART, 36);
     EXPECT_TRUE(header.valid());
+
+    QlbOptions sized;
+    sized.executableSize = 1000;
+    const Bytes paged = buildQlb(symbols({"A"}), {}, sized);
+    MemoryBytes pagedLibrary(paged);
+    const LibraryHeader pages = readHeader(pagedLibrary);
+    EXPECT_EQ(pages.EHDR.LASTPAGE, 488);
+    EXPECT_EQ(pages.EHDR.PAGES, 2);
 
     const Bytes nothing;
     MemoryBytes empty(nothing);
@@ -130,6 +141,30 @@ TEST(ReaderOverBytes, ReadsPastTheEndGiveZerosForRecordsAndFewerBytesForNames) {
     EXPECT_EQ(record[0], 'C');
     EXPECT_EQ(library.readBytes(4, record), 0u);
     EXPECT_EQ(library.readBytes(1'000'000, record), 0u);
+}
+
+TEST(ReaderOverBytes, AReadThatMeetsTheEndTellsTheSize) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::int64_t position;
+        std::size_t count;
+        std::optional<std::int64_t> size;
+    };
+    const Case cases[] = {
+        {"a read that ends within", "ABCDEF", 2, 3, std::nullopt},
+        {"a read that ends at the last byte", "ABCDEF", 4, 3, std::nullopt},
+        {"a read that stops short at it", "ABCDEF", 4, 4, 6},
+        {"a read from past the end only bounds it", "ABCDEF", 8, 4, std::nullopt},
+        {"from just past the end, likewise", "ABCDEF", 7, 4, std::nullopt},
+        {"an empty library read from its start", "", 1, 4, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryBytes library(c.bytes);
+        char into[8];
+        library.readBytes(c.position, std::span<char>(into, c.count));
+        EXPECT_EQ(library.sizeSeen(), c.size) << c.what;
+    }
 }
 
 // A library whose reads fail once, at a chosen read.
