@@ -3,18 +3,13 @@
 // and tables; the worked example of the format as info shows it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "cli/LibraryCheck.h"
 #include "tests/cli/CommandCase.h"
 #include "tests/qlb/HugeLibrary.h"
-#include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace tarsen::fixtures {
 namespace {
-
-namespace fs = std::filesystem;
 
 const Bytes Name46 = "CorrelationCoefficientOfPearsonBetweenTwoTails";
 
@@ -48,12 +43,9 @@ QlbOptions cut(QlbOptions options, std::size_t size) {
 //   HALFEND.QLB  the file ends within the code table's end entry's FLAGS
 //   MANY.QLB  every problem there can be at once but one
 //   BEFORE.QLB  the code table starts before the file
-class Libraries {
+class Libraries : public FixtureTree {
 public:
     Libraries() {
-        fs::create_directories(root() / "LIBS");
-        fs::create_directories(root() / "lib" / "sub");
-        fs::create_directories(root() / "sound");
         const auto worked = [](const QlbOptions& options) {
             return buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), options);
         };
@@ -91,11 +83,6 @@ public:
         before.symStart = -200;
         write("BEFORE.QLB", buildQlb(symbols({"A"}), symbols({"B"}), before));
     }
-    const fs::path& root() const { return directory_.path(); }
-
-private:
-    void write(const std::string& name, const Bytes& bytes) { dos::test_support::writeHostFile(directory_ / name, bytes); }
-    dos::test_support::TemporaryDirectory directory_;
 };
 
 const Libraries& libraries() {

@@ -11,8 +11,24 @@
 #include <vector>
 
 #include "tests/cli/RunTarsen.h"
+#include "tests/support/HostFiles.h"
 
 namespace tarsen::fixtures {
+
+// A temporary directory of fixture files, each written by its path below
+// it, the directories on the way made.
+class FixtureTree {
+public:
+    void write(const std::string& path, const std::string& bytes) const {
+        const std::filesystem::path file = directory_.path() / path;
+        std::filesystem::create_directories(file.parent_path());
+        dos::test_support::writeHostFile(file, bytes);
+    }
+    const std::filesystem::path& root() const { return directory_.path(); }
+
+private:
+    dos::test_support::TemporaryDirectory directory_;
+};
 
 struct CommandCase {
     const char* what;

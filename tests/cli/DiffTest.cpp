@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CommandCase.h"
-#include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace tarsen::fixtures {
@@ -11,7 +10,7 @@ namespace {
 
 // OLD.QLB and NEW.QLB differ in one code and one data name each way;
 // CASED.QLB is OLD in other letter cases, with a name repeated.
-class Libraries {
+class Libraries : public FixtureTree {
 public:
     Libraries() {
         write("OLD.QLB", buildQlb(symbols({"DRAWBOX", "__chkstk", "ReadKeys", "FlushKeys"}),
@@ -21,11 +20,6 @@ public:
         write("NOTALIB.QLB", "just text\n");
         write("\xC7\xFF.QLB", buildQlb(symbols({"\x80X"}), symbols({"SCORES"})));
     }
-    const std::filesystem::path& path() const { return directory_.path(); }
-
-private:
-    void write(const std::string& name, const Bytes& bytes) { dos::test_support::writeHostFile(directory_ / name, bytes); }
-    dos::test_support::TemporaryDirectory directory_;
 };
 
 TEST(Diff, WritesWhatOnlyOneSideHoldsWithTheStatusesOfDiff) {
@@ -63,7 +57,7 @@ TEST(Diff, WritesWhatOnlyOneSideHoldsWithTheStatusesOfDiff) {
         {"NEW alone", {"diff", "--json", "OLD.QLB", "NOTALIB.QLB"}, "", "tarsen: NOTALIB.QLB: not a valid Quick Library\n",
          2},
     };
-    for (const CommandCase& c : cases) expectRun(c, libraries.path());
+    for (const CommandCase& c : cases) expectRun(c, libraries.root());
 }
 
 }  // namespace

@@ -3,27 +3,20 @@
 // files followed as DOS finds them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/cli/CommandCase.h"
-#include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace tarsen::fixtures {
 namespace {
-
-namespace fs = std::filesystem;
 
 //   libs/  GRAPHICS.QLB (DRAWBOX, _fill_box; data ReadKeys)  KEYS.QLB (ReadKeys)
 //          sub/MORE.QLB (drawbox)  bad.qlb (not a library)
 //   prog/  MAIN.BAS, including graphics.bi as GRAPHICS.BI and inc\KEYS.BI as
 //          INC/keys.bi, which includes itself and ..\GRAPHICS.BI again;
 //          LOOSE.BAS, calling what MAIN.BAS defines
-class Program {
+class Program : public FixtureTree {
 public:
     Program() {
-        fs::create_directories(root() / "libs" / "sub");
-        fs::create_directories(root() / "prog" / "INC");
         write("libs/GRAPHICS.QLB", buildQlb(symbols({"DRAWBOX", "_fill_box"}), symbols({"ReadKeys"})));
         write("libs/KEYS.QLB", buildQlb(symbols({"ReadKeys", "FlushKeys"}), symbols({"BUFFER"})));
         write("libs/sub/MORE.QLB", buildQlb(symbols({"drawbox", "drawbox"}), symbols({"X"})));
@@ -42,11 +35,6 @@ public:
         write("prog/LOOSE.BAS", "CALL Mine\nCALL Other\n");
         write("prog/BROKEN.BAS", "'$INCLUDE: 'NOWHERE.BI'\nCALL ReadKeys\n");
     }
-    const fs::path& root() const { return directory_.path(); }
-
-private:
-    void write(const std::string& name, const Bytes& bytes) { dos::test_support::writeHostFile(directory_ / name, bytes); }
-    dos::test_support::TemporaryDirectory directory_;
 };
 
 TEST(Need, NamesEachNeededProcedureWithTheLibrariesThatHoldIt) {
