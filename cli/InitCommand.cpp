@@ -17,12 +17,6 @@ namespace {
 // output file, the printer number, the start-up images' directory.
 constexpr std::string_view EmptyDefaults = "\r\n\r\n\r\n\r\n\r\n";
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 class Maker {
 public:
     Maker(std::string directory, Output& output) : directory_(std::move(directory)), output_(output) {}

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "console/files/HostErrors.h"
-#include "console/machine/Cp437.h"
 #include "console/machine/DosError.h"
+#include "text/Cp437.h"
 
 namespace dos {
 
