@@ -15,8 +15,7 @@
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
 #include "console/host/HostFile.h"
-#include "console/machine/DosError.h"
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
 
@@ -37,8 +36,8 @@ public:
     static LibraryFailure notAQuickLibrary() { return LibraryFailure("not a valid Quick Library", true); }
     static LibraryFailure unreadable(const std::string& sentence) { return LibraryFailure(sentence, false); }
     static LibraryFailure outOfMemory() { return unreadable(OutOfMemory); }
-    // The reader's own failures, which the listing reports by DOS error number.
-    static LibraryFailure ofReader(const dos::DosError& fault);
+    // The reader's own failures, in the command line's words.
+    static LibraryFailure ofReader(const PositionError& fault);
 
     bool notValid() const { return notValid_; }
 
@@ -104,7 +103,7 @@ void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
         walkAll(data);
     } catch (const std::system_error& fault) {
         throw LibraryFailure::unreadable(fault.code().message());
-    } catch (const dos::DosError& fault) {
+    } catch (const PositionError& fault) {
         throw LibraryFailure::ofReader(fault);
     } catch (const std::bad_alloc&) {
         throw LibraryFailure::outOfMemory();
