@@ -80,18 +80,25 @@ private:
     LibraryHeader header_;
 };
 
+// What readSymbols calls before each read when nothing else is given.
+struct NoFlush {
+    void operator()() const {}
+};
+
 // Reads the library at path and calls visit(const SymbolEntry&) for every
-// entry of the code table, then of the data table, in table order; a name is
-// valid during its call. Throws LibraryFailure when the library cannot be
-// read (or memory runs out, in the reader or in a visit), and before any
-// entry when its header check fails.
-template <class Visit>
-void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
+// entry of the code table, then of the data table, in table order. A name is
+// valid until the next call of flush(), which comes before each read of the
+// walk, so that a visit may hold entries and hand them on in runs. Throws
+// LibraryFailure when the library cannot be read (or memory runs out, in the
+// reader or in a visit), and before any entry when its header check fails.
+template <class Visit, class Flush = NoFlush>
+void readSymbols(const std::string& path, LibrarySource source, Visit&& visit, Flush&& flush = {}) {
     try {
         LibraryFile library(path, source);
         const auto walkAll = [&](TableWalk& walk) {
             for (;;) {
                 walk.forEachHeld(visit);
+                flush();
                 const std::optional<SymbolEntry> entry = walk.next();
                 if (!entry) return;
                 visit(*entry);
