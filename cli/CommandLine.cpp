@@ -11,6 +11,7 @@
 
 #include "cli/CommandTable.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "cli/Usage.h"
 #include "console/host/HostLocale.h"
 
@@ -25,6 +26,21 @@ int usageMistake(std::FILE* err, std::string_view what) {
     std::fprintf(err, "tarsen: %.*s\n", static_cast<int>(what.size()), what.data());
     write(err, shortUsage());
     return ExitTrouble;
+}
+
+// The status once everything is written, or, when it cannot be, 2 and
+// what went wrong.
+int finished(Output& output, int status) {
+    if (output.flush()) return status;
+    output.error(std::string("write error: ") + output.failure());
+    return ExitTrouble;
+}
+
+// The help or the version on standard output.
+int writeOut(std::FILE* out, std::FILE* err, std::string_view text) {
+    Output output(out, err, Encoding::Ascii);
+    output.add(text);
+    return finished(output, ExitSuccess);
 }
 
 // The command's flags and operands as the parser's, filling in its request.
@@ -68,15 +84,11 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        write(out, fullHelp());
-        return std::fflush(out) == 0 ? ExitSuccess : ExitTrouble;
+        return writeOut(out, err, fullHelp());
     } catch (const CLI::ParseError& mistake) {
         return usageMistake(err, mistake.what());
     }
-    if (showVersion) {
-        std::fprintf(out, "tarsen %.*s\n", static_cast<int>(version.size()), version.data());
-        return std::fflush(out) == 0 ? ExitSuccess : ExitTrouble;
-    }
+    if (showVersion) return writeOut(out, err, "tarsen " + std::string(version) + "\n");
     const auto chosen =
         std::find_if(parsers.begin(), parsers.end(), [](const CLI::App* parser) { return static_cast<bool>(*parser); });
     if (chosen == parsers.end()) return usageMistake(err, "a command is missing");
@@ -89,11 +101,7 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     const std::unique_ptr<Reporter> reporter = request.has(JsonFlag) ? jsonReporter(output) : textReporter(output);
     const int status = Commands[index].run(request, *reporter);
     reporter->finish();
-    if (!output.flush()) {
-        output.error(std::string("write error: ") + output.failure());
-        return ExitTrouble;
-    }
-    return status;
+    return finished(output, status);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ inline constexpr bool UnderAddressSanitizer = false;
 struct RunSetting {
     std::optional<std::string> input;  // written to a pipe on its standard input; else /dev/null
     bool discardOutput = false;        // standard output to /dev/null, for a listing too large to keep
+    bool fullOutput = false;           // standard output to /dev/full, where every write fails
     std::optional<rlim_t> addressSpace;  // a limit on its memory, in bytes
 };
 
@@ -47,7 +48,10 @@ struct Finished {
 inline Finished runTarsen(const std::vector<std::string>& args, const std::string& locale,
                           const std::filesystem::path& directory, const RunSetting& setting = {}) {
     dos::test_support::TemporaryDirectory captured;
-    const std::string outFile = setting.discardOutput ? "/dev/null" : captured / "out", errFile = captured / "err";
+    const std::string outFile = setting.discardOutput ? "/dev/null"
+                                : setting.fullOutput  ? "/dev/full"
+                                                      : captured / "out";
+    const std::string errFile = captured / "err";
 
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) {
@@ -100,7 +104,7 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
     }
     Finished finished;
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!setting.discardOutput) finished.out = dos::test_support::readHostFile(outFile);
+    if (!setting.discardOutput && !setting.fullOutput) finished.out = dos::test_support::readHostFile(outFile);
     finished.err = dos::test_support::readHostFile(errFile);
     finished.peakKiB = usage.ru_maxrss;
     return finished;
