@@ -1,7 +1,7 @@
 #pragma once
-// The commands for scripts, one row each: the parser, the usage, --help and
-// the choice of the output's form are all made from this table, so a new
-// command is a row here and the function that runs it.
+// The commands for scripts, one row each: the parser, the usage, --help, the
+// choice of the output's form and the shells' completions are all made from
+// this table, so a new command is a row here and the function that runs it.
 
 #include <span>
 #include <string>
@@ -14,7 +14,8 @@ class Reporter;
 
 // An option that is given or not.
 struct Flag {
-    std::string_view name;  // "--all"
+    std::string_view name;     // "--all"
+    std::string_view summary;  // a few words, beside it where a shell completes it
     // For --help, beside the name: its lines, broken where they are to be,
     // without the indent.
     std::string_view help;
@@ -28,12 +29,21 @@ struct Operand {
         OneOrMore,
         Any,        // none or more
     };
-    std::string_view name;  // "LIBRARY", as the usage shows it
+    // What a shell completes it with.
+    enum class Kind {
+        Library,    // a Quick Library, or a directory on the way to one
+        Directory,
+        Word,       // anything typed: nothing to complete
+    };
+    std::string_view name;   // "LIBRARY", as the usage shows it
     Count count;
+    Kind kind;
+    std::string_view about;  // what a shell calls it: "library or directory"
 };
 
 struct Command {
     std::string_view name;
+    std::string_view summary;  // a few words, beside it where a shell completes it
     std::span<const Flag* const> flags;
     std::span<const Operand> operands;
     // For --help, beside the name and operands: its lines, broken where they

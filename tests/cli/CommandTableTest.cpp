@@ -39,11 +39,12 @@ TEST(CommandTable, EveryCommandHasItsUsageLineAndItsHelp) {
 
 TEST(CommandTable, ASynopsisShowsHowManyWordsEachOperandTakes) {
     constexpr const Flag* Flags[] = {&JsonFlag};
-    constexpr Operand Operands[] = {{"ONE", Operand::Count::One},
-                                    {"MAYBE", Operand::Count::Optional},
-                                    {"SOME", Operand::Count::OneOrMore},
-                                    {"ANY", Operand::Count::Any}};
-    const Command command{"x", Flags, Operands, "", nullptr};
+    using Count = Operand::Count;
+    constexpr Operand Operands[] = {{"ONE", Count::One, Operand::Kind::Word, "one"},
+                                    {"MAYBE", Count::Optional, Operand::Kind::Word, "maybe"},
+                                    {"SOME", Count::OneOrMore, Operand::Kind::Word, "some"},
+                                    {"ANY", Count::Any, Operand::Kind::Word, "any"}};
+    const Command command{"x", "", Flags, Operands, "", nullptr};
     EXPECT_EQ(synopsis(command), "[--json] ONE [MAYBE] SOME... [ANY...]");
     EXPECT_EQ(operandSynopsis(command), "ONE [MAYBE] SOME... [ANY...]");
 }
