@@ -38,8 +38,8 @@ public:
     // find: an entry whose name matched.
     virtual void match(const std::string& path, SymbolTable table, std::string_view name) = 0;
 
-    // init: a file or directory made, or one there already, kept. A line in
-    // any form: init has no other.
+    // init: a file or directory made, or one there already, kept: a line of
+    // text in any form, since init has no --json.
     void made(const std::string& path, bool made);
 
     // A path that could not be listed: said on standard error, and a result
