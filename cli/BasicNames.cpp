@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/machine/Text.h"
+#include "text/TextBytes.h"
 
 namespace tarsen::cli {
 

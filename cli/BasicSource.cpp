@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/machine/Text.h"
+#include "text/TextBytes.h"
 
 namespace tarsen::cli {
 

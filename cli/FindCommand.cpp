@@ -1,11 +1,9 @@
 // tarsen find [--json] NAME [PATH...]
 #include <new>
-#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/NamePattern.h"
@@ -17,10 +15,8 @@ namespace {
 
 class Search {
 public:
-    Search(const FindRequest& request, Output& output)
-        : pattern_(typedName(request.name, output.encoding())), output_(output) {
-        if (request.json) json_.emplace(output);
-    }
+    Search(const Request& request, Reporter& reporter)
+        : pattern_(typedName(request.operands("NAME").front(), request.encoding())), reporter_(reporter) {}
 
     // A PATH as named: a directory is walked, anything else read as a library.
     void searchPath(const std::string& path) {
@@ -50,8 +46,7 @@ public:
         for (const std::string& library : libraries) searchLibrary(library, false);
     }
 
-    int finish() {
-        if (json_) json_->finish();
+    int status() const {
         if (troubled_) return ExitTrouble;
         return found_ ? ExitSuccess : ExitNothingFound;
     }
@@ -62,55 +57,38 @@ private:
     void searchLibrary(const std::string& library, bool named) {
         try {
             readSymbols(library, named ? LibrarySource::Named : LibrarySource::Found, [&](const SymbolEntry& entry) {
-                if (pattern_.matches(entry.name)) report(library, entry.table, entry.name);
+                if (!pattern_.matches(entry.name)) return;
+                found_ = true;
+                reporter_.match(library, entry.table, entry.name);
             });
         } catch (const LibraryFailure& fault) {
             if (fault.notValid() && !named)
-                output_.error(library, fault.what());
+                reporter_.trouble(library, fault.what());
             else
                 trouble(library, fault.what());
         }
     }
 
-    void report(const std::string& library, SymbolTable table, std::string_view name) {
-        found_ = true;
-        if (json_) {
-            json_->beginObject();
-            json_->path(library);
-            json_->key("table");
-            json_->text(tableWord(table));
-            json_->key("name");
-            json_->name(name);
-            json_->endObject();
-            return;
-        }
-        output_.addPath(library);
-        output_.add(": ");
-        output_.add(tableWordAndBlank(table));
-        output_.addName(name);
-        output_.endLine();
-    }
-
     void trouble(const std::string& path, const std::string& sentence) {
-        output_.error(path.empty() ? "." : path, sentence);
+        reporter_.trouble(path.empty() ? "." : path, sentence);
         troubled_ = true;
     }
 
     NamePattern pattern_;
-    Output& output_;
-    std::optional<JsonOutput> json_;
+    Reporter& reporter_;
     bool found_ = false;
     bool troubled_ = false;
 };
 
 }  // namespace
 
-int findSymbol(const FindRequest& request, Output& output) {
-    Search search(request, output);
-    if (request.paths.empty())
+int findSymbol(const Request& request, Reporter& reporter) {
+    Search search(request, reporter);
+    const std::vector<std::string>& paths = request.operands("PATH");
+    if (paths.empty())
         search.searchPath("");  // the current directory, its paths without "./"
-    for (const std::string& path : request.paths) search.searchPath(path);
-    return search.finish();
+    for (const std::string& path : paths) search.searchPath(path);
+    return search.status();
 }
 
 }  // namespace tarsen::cli

@@ -1,11 +1,9 @@
 // tarsen libraries [--all] [--json] [DIRECTORY...]
 #include <new>
-#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
 
@@ -28,18 +26,15 @@ Counts countSymbols(const std::string& library, bool all) {
 
 }  // namespace
 
-int listLibraries(const LibrariesRequest& request, Output& output) {
+int listLibraries(const Request& request, Reporter& reporter) {
     // The current directory, not named: its libraries by their names alone.
-    const std::vector<std::string> directories =
-        request.directories.empty() ? std::vector<std::string>{""} : request.directories;
+    const std::vector<std::string>& named = request.operands("DIRECTORY");
+    const std::vector<std::string> directories = named.empty() ? std::vector<std::string>{""} : named;
+    const bool all = request.has(AllFlag);
     int status = ExitSuccess;
-    std::optional<JsonOutput> json;
-    if (request.json) json.emplace(output);
     for (const std::string& directory : directories) {
-        const std::string named = directory.empty() ? "." : directory;
         const auto unreadable = [&](std::string_view sentence) {
-            output.error(named, sentence);
-            if (json) json->error(named, sentence);
+            reporter.failed(directory.empty() ? "." : directory, sentence);
             status = ExitTrouble;
         };
         std::vector<std::string> libraries;
@@ -54,38 +49,14 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
         }
         for (const std::string& library : libraries) {
             try {
-                const Counts counts = countSymbols(library, request.all);
-                if (json) {
-                    json->beginObject();
-                    json->path(library);
-                    json->key("code");
-                    json->number(counts.code);
-                    json->key("data");
-                    json->number(counts.data);
-                    json->endObject();
-                } else {
-                    output.addPath(library);
-                    output.add(": " + std::to_string(counts.code) + " code, " + std::to_string(counts.data) +
-                               " data");
-                    output.endLine();
-                }
+                const Counts counts = countSymbols(library, all);
+                reporter.counts(library, counts.code, counts.data);
             } catch (const LibraryFailure& fault) {
                 status = ExitTrouble;
-                if (json) {
-                    json->error(library, fault.what());
-                } else if (fault.notValid()) {
-                    // Part of the listing: the directory holds it.
-                    output.addPath(library);
-                    output.add(": ");
-                    output.add(fault.what());
-                    output.endLine();
-                } else {
-                    output.error(library, fault.what());
-                }
+                reporter.notCounted(library, fault);
             }
         }
     }
-    if (json) json->finish();
     return status;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/machine/DosError.h"
 
 namespace tarsen::cli {
 
@@ -90,8 +89,8 @@ private:
                 if (!entry) break;
                 take(*entry);
             }
-        } catch (const dos::DosError& fault) {
-            (fault.errorNumber() == dos::ErrorNumber::BadRecordNumber ? beforeTheStart_ : pastTheLargest_) = true;
+        } catch (const PositionError& fault) {
+            (fault.where() == PositionError::Where::BeforeTheStart ? beforeTheStart_ : pastTheLargest_) = true;
             return true;
         }
         // The entry that ended the table follows the last one taken; its

@@ -15,6 +15,9 @@ namespace tarsen::cli {
 // (the current one, not named) gives the name alone.
 std::string joinPath(std::string_view directory, std::string_view name);
 
+// Whether two names are the same but for the letter case of a to z.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // Whether an entry of this name counts as a Quick Library by its name.
 bool isLibraryName(std::string_view name);
 

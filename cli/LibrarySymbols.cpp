@@ -1,18 +1,16 @@
 #include "cli/LibrarySymbols.h"
 
+#include "cli/HostFileBytes.h"
 #include "cli/LibraryCheck.h"
-#include "qlb/HostFileBytes.h"
 
 namespace tarsen::cli {
 
 LibraryFailure LibraryFailure::notAQuickLibrary() { return LibraryFailure(NotAQuickLibrary, true); }
 
-LibraryFailure LibraryFailure::ofReader(const dos::DosError& fault) {
-    switch (fault.errorNumber()) {
-    case dos::ErrorNumber::BadRecordNumber: return unreadable("a table or a name lies before the start of the file");
-    case dos::ErrorNumber::Overflow: return unreadable("a table runs past the largest position a library has");
-    default: return unreadable(fault.what());
-    }
+LibraryFailure LibraryFailure::ofReader(const PositionError& fault) {
+    return unreadable(fault.where() == PositionError::Where::BeforeTheStart
+                          ? "a table or a name lies before the start of the file"
+                          : "a table runs past the largest position a library has");
 }
 
 LibraryFile::LibraryFile(const std::string& path, LibrarySource source) {
@@ -40,7 +38,7 @@ void LibraryFile::readWhole(dos::HostFile& file) {
 std::int64_t LibraryFile::size() const {
     if (heldWhole_) return static_cast<std::int64_t>(whole_.size());
     if (const std::optional<std::int64_t> seen = bytes_->sizeSeen()) return *seen;
-    return file_->status().st_size;
+    return file_->status().size;
 }
 
 LibraryFacts checkLibraryAt(const std::string& path, LibrarySource source) {

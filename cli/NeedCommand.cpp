@@ -1,5 +1,6 @@
 // tarsen need [--json] [--in PATH]... SOURCE...
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <set>
@@ -11,7 +12,6 @@
 #include "cli/BasicNames.h"
 #include "cli/BasicSource.h"
 #include "cli/Commands.h"
-#include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibraryPaths.h"
 #include "cli/LibrarySymbols.h"
@@ -73,17 +73,20 @@ std::string includedPath(const std::string& from, const std::string& name) {
 
 class Need {
 public:
-    Need(const NeedRequest& request, Output& output) : request_(request), output_(output) {}
+    explicit Need(Reporter& reporter) : reporter_(reporter) {}
 
-    int run() {
-        for (const std::string& source : request_.sources) read(source, dos::HostFile::Waiting::ForWriter);
-        const std::vector<std::string> needed = procedures_.needed();
-        for (const std::string& name : needed) needed_.add(name);
-        holders_.resize(needed.size());
+    int run(const std::vector<std::string>& sources, const std::vector<std::string>& in) {
+        for (const std::string& source : sources) read(source, dos::HostFile::Waiting::ForWriter);
+        for (const std::string& name : procedures_.needed()) needed_.add(name);
+        holders_.resize(needed_.names().size());
         forEachLibrary(
-            request_.in, [&](const std::string& library, LibrarySource source) { search(library, source); },
+            in, [&](const std::string& library, LibrarySource source) { search(library, source); },
             [&](const std::string& path, const std::string& sentence) { trouble(path, sentence); });
-        const bool allFound = write();
+        bool allFound = true;
+        for (std::size_t i = 0; i < holders_.size(); ++i) {
+            allFound = allFound && !holders_[i].empty();
+            reporter_.needed(needed_.names()[i], holders_[i]);
+        }
         if (troubled_) return ExitTrouble;
         return allFound ? ExitSuccess : ExitNotAllWell;
     }
@@ -94,8 +97,8 @@ private:
         std::string text;
         try {
             dos::HostFile file(host_, path, waiting);
-            const struct stat status = file.status();
-            if (!read_.emplace(status.st_dev, status.st_ino).second) return;
+            const dos::HostFile::Status status = file.status();
+            if (!read_.emplace(status.device, status.inode).second) return;
             text = file.readOn(MostReadWhole + 1);
         } catch (const std::system_error& fault) {
             return trouble(path, fault.code().message());
@@ -121,57 +124,21 @@ private:
         } catch (const LibraryFailure& fault) {
             // A library met in a walk that is not one is only skipped.
             if (fault.notValid() && source == LibrarySource::Found)
-                output_.error(library, fault.what());
+                reporter_.trouble(library, fault.what());
             else
                 trouble(library, fault.what());
         }
     }
 
-    // Whether every name was found.
-    bool write() {
-        std::optional<JsonOutput> json;
-        if (request_.json) json.emplace(output_);
-        bool allFound = true;
-        for (std::size_t i = 0; i < needed_.names().size(); ++i) {
-            const std::string& name = needed_.names()[i];
-            const std::vector<std::string>& holders = holders_[i];
-            allFound = allFound && !holders.empty();
-            if (json) {
-                json->beginObject();
-                json->key("name");
-                json->name(name);
-                json->paths("libraries", holders);
-                json->endObject();
-                continue;
-            }
-            if (holders.empty()) line(name, nullptr);
-            for (const std::string& holder : holders) line(name, &holder);
-        }
-        if (json) json->finish();
-        return allFound;
-    }
-
-    // "NAME: PATH", or "NAME: not found".
-    void line(const std::string& name, const std::string* library) {
-        output_.addName(name);
-        output_.add(": ");
-        if (library)
-            output_.addPath(*library);
-        else
-            output_.add("not found");
-        output_.endLine();
-    }
-
     void trouble(const std::string& path, const std::string& sentence) {
-        output_.error(path, sentence);
+        reporter_.trouble(path, sentence);
         troubled_ = true;
     }
 
-    const NeedRequest& request_;
-    Output& output_;
+    Reporter& reporter_;
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
-    std::set<std::pair<dev_t, ino_t>> read_;  // the sources read, by device and inode
+    std::set<std::pair<std::uint64_t, std::uint64_t>> read_;  // the sources read, by device and inode
     NeededProcedures procedures_;
     BasicNames needed_;
     std::vector<std::vector<std::string>> holders_;  // the libraries holding each needed name
@@ -180,6 +147,8 @@ private:
 
 }  // namespace
 
-int findNeeded(const NeedRequest& request, Output& output) { return Need(request, output).run(); }
+int findNeeded(const Request& request, Reporter& reporter) {
+    return Need(reporter).run(request.operands("SOURCE"), request.valuesOf(InFlag));
+}
 
 }  // namespace tarsen::cli

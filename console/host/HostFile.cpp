@@ -1,6 +1,7 @@
 #include "console/host/HostFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,10 +42,10 @@ std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
 
 bool HostFile::seekable() const { return ::lseek(fd_.get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE; }
 
-struct stat HostFile::status() const {
+HostFile::Status HostFile::status() const {
     struct stat result {};
     if (host_.fstat(fd_.get(), result) != 0) fail(path_);
-    return result;
+    return Status{result.st_size, result.st_dev, result.st_ino};
 }
 
 std::string HostFile::readOn(std::size_t most) {

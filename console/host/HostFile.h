@@ -5,8 +5,6 @@
 // throw std::system_error with the host's errno and the path, worded for a
 // user of the host.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,8 +31,14 @@ public:
 
     // Whether readAt can work: false for a pipe, a socket or a terminal.
     bool seekable() const;
-    // What the host says of the open file now: its size, its device and inode.
-    struct stat status() const;
+    // What the host says of the open file now.
+    struct Status {
+        std::int64_t size;
+        // Which file it is, whatever the path it was opened by.
+        std::uint64_t device;
+        std::uint64_t inode;
+    };
+    Status status() const;
     // The bytes from where the file stands to its end, or the first most of them.
     std::string readOn(std::size_t most);
 

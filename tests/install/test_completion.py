@@ -1,11 +1,13 @@
 """The completions, installed: bash (with bash-completion), zsh and fish, each
 in a terminal, find them where the install put them and complete what a user
-types up to a Tab. The cases come from the program's own usage (tarsen
---help): every command and long option from its first letters, no option of
-another command, and each operand by its kind, in a directory holding
-libraries, other files and a directory, and with nothing typed yet in its
-subdirectory, which holds a directory and another file."""
+types up to a Tab. The cases come from the command table the completions are
+made from (the build's completion/commands.json, whose commands are those
+tarsen --help shows): every command and long option from its first letters,
+no option of another command, and each operand by its kind, in a directory
+holding libraries, other files and a directory, and with nothing typed yet in
+its subdirectory, which holds a directory and another file."""
 
+import json
 import os
 import re
 import shutil
@@ -21,7 +23,7 @@ from installtree import BUILD_DIR, stage_install  # noqa: E402
 from tmuxdriver import Terminal  # noqa: E402
 
 PROMPT = "ready>"
-# What the Tab makes of a word at an operand of each kind the usage names,
+# What the Tab makes of a word at an operand of each kind the table names,
 # by the directory the shell is in ("" the fixture's top, or its sub/).
 LIBRARY = {("", "li"): "lib.QLB ", ("", "Mi"): "Mixed.Qlb ", ("", "su"): "sub/",  # or a directory on the way
            ("sub", ""): "inner/"}
@@ -30,17 +32,17 @@ NAME = {("", "li"): "li", ("", "su"): "su", ("sub", ""): ""}
 SOURCE = {("", "pr"): "prog.BAS ", ("", "Mi"): "Mixed.bi ", ("", "su"): "sub/", ("sub", ""): "inner/"}
 # Past the last operand (where zsh offers the options, as it does wherever they alone may come).
 NOTHING = {("", "li"): "li", ("", "su"): "su"}
-OPERAND_KINDS = {"LIBRARY": LIBRARY, "PATH": LIBRARY, "OLD": LIBRARY, "NEW": LIBRARY, "DIRECTORY": DIRECTORY,
-                 "NAME": NAME, "SOURCE": SOURCE}
+OPERAND_KINDS = {"library": LIBRARY, "source": SOURCE, "directory": DIRECTORY, "word": NAME}
 
 
 def usage():
-    """The commands with their options, their options with a value ("[--in
-    PATH]...": the value's kind) and their operands, and the options before
-    any command, from the synopsis tarsen --help starts with."""
+    """The commands with their flags, their options with a value (and the
+    value's kind) and the kinds of their operands ("..." after one that
+    repeats), from the command table, and the options before any command,
+    from the synopsis tarsen --help starts with."""
     text = subprocess.run([os.path.join(BUILD_DIR, "tarsen"), "--help"], capture_output=True, text=True,
                           check=True).stdout
-    commands, program_options = {}, []
+    shown, program_options = [], []
     for line in text.split("\n\n")[0].splitlines():
         words = re.split(r" {2,}", line.strip().removeprefix("Usage:").strip())[0].split()[1:]
         if not words:
@@ -48,16 +50,14 @@ def usage():
         if words[0].startswith("-"):
             program_options = [w for w in words if w != "|"]
         else:
-            options, valued, operands = [], {}, []
-            rest = iter(words[1:])
-            for word in rest:
-                if not word.startswith("[-"):
-                    operands.append(word.strip("[]"))
-                elif word.endswith("]"):
-                    options.append(word.strip("[]"))
-                else:
-                    valued[word.lstrip("[")] = next(rest).split("]")[0]
-            commands[words[0]] = (options, valued, operands)
+            shown.append(words[0])
+    with open(os.path.join(BUILD_DIR, "completion", "commands.json"), encoding="utf-8") as f:
+        table = json.load(f)
+    if list(table) != shown:
+        raise AssertionError(f"the table's commands {list(table)} are not those --help shows, {shown}")
+    commands = {name: (command["flags"], command["values"],
+                       [o["kind"] + ("..." if o["repeats"] else "") for o in command["operands"]])
+                for name, command in table.items()}
     return commands, program_options
 
 
@@ -79,31 +79,27 @@ def cases():
     program_options = [o for o in program_options if o.startswith("--")]
     for option in program_options:
         found.append(("", f"tarsen {prefix(option, program_options)}", f"tarsen {option} "))
-    every_option = {o for options, valued, _ in commands.values() for o in options + list(valued)} | set(program_options)
-    for command, (options, valued, operands) in commands.items():
-        own = options + list(valued) + ["--help"]
+    every_option = {o for flags, values, _ in commands.values() for o in flags + list(values)} | set(program_options)
+    for command, (options, values, operands) in commands.items():
+        own = options + list(values) + ["--help"]
         for option in sorted(every_option):
             start = prefix(option, sorted(every_option | set(own)))
             found.append(("", f"tarsen {command} {start}",
                           f"tarsen {command} {option} " if option in own else f"tarsen {command} {start}"))
         # Each option's value, after the command's flags.
-        for option, kind in valued.items():
+        for option, kind in values.items():
             before = " ".join(["tarsen", command, *options, option])
             for (directory, typed), result in OPERAND_KINDS[kind].items():
                 found.append((directory, f"{before} {typed}", f"{before} {result}"))
         # Each operand in turn, and one past the last, after the command's
-        # options, each valued one with a value.
+        # options, each with a value given one.
         for position in range(len(operands) + 1):
             kind = operands[min(position, len(operands) - 1)]
             if position == len(operands) and not kind.endswith("..."):
                 completes = NOTHING
             else:
-                name = kind.removesuffix("...")
-                if name not in OPERAND_KINDS:
-                    raise AssertionError(f"{command}'s operand {name}: say in the completions and here what "
-                                         "completes it")
-                completes = OPERAND_KINDS[name]
-            before = " ".join(["tarsen", command, *options, *[f"{o} X" for o in valued], *["X"] * position])
+                completes = OPERAND_KINDS[kind.removesuffix("...")]
+            before = " ".join(["tarsen", command, *options, *[f"{o} X" for o in values], *["X"] * position])
             for (directory, typed), result in completes.items():
                 found.append((directory, f"{before} {typed}", f"{before} {result}"))
     return sorted(found, key=lambda case: case[0])
