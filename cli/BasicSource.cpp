@@ -119,7 +119,8 @@ private:
                         std::string_view file = line_.substr(start, line_.find('\'', start) - start);
                         while (!file.empty() && isBlank(file.back())) file.remove_suffix(1);
                         while (!file.empty() && isBlank(file.front())) file.remove_prefix(1);
-                        if (!file.empty()) found_.push_back(BasicStatement{BasicStatement::Kind::Included, std::string(file)});
+                        if (!file.empty())
+                            found_.push_back(BasicStatement{BasicStatement::Kind::Included, std::string(file)});
                     }
                 }
             }

@@ -31,7 +31,8 @@ std::int64_t lastZeroFrom(LibraryBytes& library, std::int64_t from, std::int64_t
     char piece[PieceSize];
     for (std::int64_t end = size; end > from;) {
         const std::int64_t start = std::max(from, end - PieceSize);
-        const std::size_t got = library.readBytes(start + 1, std::span<char>(piece, static_cast<std::size_t>(end - start)));
+        const std::size_t got =
+            library.readBytes(start + 1, std::span<char>(piece, static_cast<std::size_t>(end - start)));
         for (std::size_t at = got; at-- > 0;)
             if (piece[at] == '\0') return start + static_cast<std::int64_t>(at);
         end = start;

@@ -1,7 +1,6 @@
 // tarsen need [--json] [--in PATH]... SOURCE...
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,8 +58,9 @@ std::string includedPath(const std::string& from, const std::string& name) {
                 std::vector<dos::HostEntry> entries = dos::listHostDirectory(path.empty() ? "." : path);
                 std::sort(entries.begin(), entries.end(),
                           [](const dos::HostEntry& a, const dos::HostEntry& b) { return a.name < b.name; });
-                const auto found = std::find_if(entries.begin(), entries.end(),
-                                                [&](const dos::HostEntry& entry) { return sameBasicName(entry.name, part); });
+                const auto found = std::find_if(entries.begin(), entries.end(), [&](const dos::HostEntry& entry) {
+                    return sameBasicName(entry.name, part);
+                });
                 if (found != entries.end()) next = joinPath(path, found->name);
             } catch (const std::system_error&) {
                 // Not there in any case: the open says why.

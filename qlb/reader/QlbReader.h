@@ -206,7 +206,8 @@ public:
                     NEXTSYM_ += SymbolEntrySize;
                     first_ = false;
                     const std::string_view shown = SNAME ? *SNAME : std::string_view();
-                    return SymbolEntry{table_, shown, isListedName(shown), static_cast<std::int64_t>(name) + names_.start};
+                    return SymbolEntry{table_, shown, isListedName(shown),
+                                       static_cast<std::int64_t>(name) + names_.start};
                 }
             }
         }

@@ -145,7 +145,8 @@ TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
          {"info", "lib/TRUNCATED.QLB", "lib/sub/LONG.QLB", "BEFORE.QLB"},
          "path: lib/TRUNCATED.QLB\nsize: 130\nexecutable size: 140\nentry point: 0001:0010\nheader offset: 64\n"
          "code table offset: 76\ncode entries: 2 (2 listed)\ndata table offset: 100\ndata entries: 1 (1 listed)\n"
-         "problems: shorter than its executable header says (130 of 140 bytes); 2 names run past the end of the file\n\n"
+         "problems: shorter than its executable header says (130 of 140 bytes); "
+         "2 names run past the end of the file\n\n"
          "path: lib/sub/LONG.QLB\nsize: 178\nexecutable size: 0\nentry point: 0001:0010\nheader offset: 64\n"
          "code table offset: 76\ncode entries: 2 (1 listed)\ndata table offset: 100\ndata entries: 1 (0 listed)\n"
          "problems: 1 name has no closing zero within 40 bytes\n\n"
@@ -185,7 +186,8 @@ TEST(LibraryCheck, ANameWithNoZeroAfterItRunsPastTheEndHoweverLong) {
         Bytes bytes = buildQlb(symbols({"SHORT"}), symbols({"D", Bytes(length, 'T')}));
         bytes.pop_back();  // its zero
         MemoryBytes library(bytes);
-        const cli::LibraryFacts facts = cli::checkLibrary(library, readHeader(library), [&] { return static_cast<std::int64_t>(bytes.size()); });
+        const cli::LibraryFacts facts = cli::checkLibrary(library, readHeader(library),
+                                                          [&] { return static_cast<std::int64_t>(bytes.size()); });
         std::vector<std::string> expected{"1 name runs past the end of the file"};
         if (length >= 40) expected.push_back("1 name has no closing zero within 40 bytes");
         EXPECT_EQ(facts.problems, expected);

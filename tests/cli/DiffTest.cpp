@@ -15,8 +15,10 @@ public:
     Libraries() {
         write("OLD.QLB", buildQlb(symbols({"DRAWBOX", "__chkstk", "ReadKeys", "FlushKeys"}),
                                   symbols({"SCORES", "LEVEL"})));
-        write("NEW.QLB", buildQlb(symbols({"FillBox", "DRAWBOX", "ReadKeys", "DRAWBOX"}), symbols({"HISCORE", "SCORES"})));
-        write("CASED.QLB", buildQlb(symbols({"drawbox", "READKEYS", "flushkeys", "DrawBox"}), symbols({"scores", "Level"})));
+        write("NEW.QLB",
+              buildQlb(symbols({"FillBox", "DRAWBOX", "ReadKeys", "DRAWBOX"}), symbols({"HISCORE", "SCORES"})));
+        write("CASED.QLB",
+              buildQlb(symbols({"drawbox", "READKEYS", "flushkeys", "DrawBox"}), symbols({"scores", "Level"})));
         write("NOTALIB.QLB", "just text\n");
         write("\xC7\xFF.QLB", buildQlb(symbols({"\x80X"}), symbols({"SCORES"})));
     }
@@ -54,8 +56,8 @@ TEST(Diff, WritesWhatOnlyOneSideHoldsWithTheStatusesOfDiff) {
         {"either that cannot be read or is not a library: both said, nothing written",
          {"diff", "MISSING.QLB", "NOTALIB.QLB"}, "",
          "tarsen: MISSING.QLB: No such file or directory\ntarsen: NOTALIB.QLB: not a valid Quick Library\n", 2},
-        {"NEW alone", {"diff", "--json", "OLD.QLB", "NOTALIB.QLB"}, "", "tarsen: NOTALIB.QLB: not a valid Quick Library\n",
-         2},
+        {"NEW alone, in JSON also nothing written", {"diff", "--json", "OLD.QLB", "NOTALIB.QLB"}, "",
+         "tarsen: NOTALIB.QLB: not a valid Quick Library\n", 2},
     };
     for (const CommandCase& c : cases) expectRun(c, libraries.root());
 }
