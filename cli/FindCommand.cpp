@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
+#include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/NamePattern.h"
 #include "console/host/HostPaths.h"
@@ -15,26 +16,28 @@ namespace tarsen::cli {
 
 namespace {
 
-class Search {
+class Search final : public LibraryVisitor {
 public:
     Search(const FindRequest& request, Output& output)
         : pattern_(typedName(request.name, output.encoding())), output_(output) {
         if (request.json) json_.emplace(output);
     }
 
-    // A PATH as named: a directory is walked, anything else read as a library.
+    // A PATH as named: a directory is walked, anything else read as a
+    // library or an archive.
     void searchPath(const std::string& path) {
-        dos::HostEntryKind kind;
+        bool walked = false;
         try {
-            kind = dos::hostEntryKind(path.empty() ? "." : path);
-        } catch (const std::system_error& fault) {
-            trouble(path, fault.code().message());
+            walked = dos::hostEntryKind(path.empty() ? "." : path) == dos::HostEntryKind::Directory;
+        } catch (const std::system_error&) {
+            // What it is not said here: reading it says (it may be ARCHIVE:MEMBER).
+        }
+        if (!walked) {
+            named_ = &path;
+            visitNamed(path, *this);
             return;
         }
-        if (kind != dos::HostEntryKind::Directory) {
-            searchLibrary(path, true);
-            return;
-        }
+        named_ = nullptr;
         std::vector<std::string> libraries;
         try {
             libraries = librariesUnder(path, [&](const std::string& directory, const std::string& sentence) {
@@ -47,7 +50,7 @@ public:
             trouble(path, OutOfMemory);
             return;
         }
-        for (const std::string& library : libraries) searchLibrary(library, false);
+        for (const std::string& library : libraries) visitFound(library, *this);
     }
 
     int finish() {
@@ -56,22 +59,26 @@ public:
         return found_ ? ExitSuccess : ExitNothingFound;
     }
 
-private:
-    // A library named on the command line that is not one is the user's
-    // mistake; one met in a walk is only skipped.
-    void searchLibrary(const std::string& library, bool named) {
+    void library(const std::string& path, LibraryFile& library) override {
         try {
-            readSymbols(library, named ? LibrarySource::Named : LibrarySource::Found, [&](const SymbolEntry& entry) {
-                if (pattern_.matches(entry.name)) report(library, entry.table, entry.name);
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (pattern_.matches(entry.name)) report(path, entry.table, entry.name);
             });
-        } catch (const LibraryFailure& fault) {
-            if (fault.notValid() && !named)
-                output_.error(library, fault.what());
-            else
-                trouble(library, fault.what());
+        } catch (const LibraryFailure& failure) {
+            failed(path, failure);
         }
     }
 
+    // A library named on the command line that is not one is the user's
+    // mistake; one met in a walk, or in an archive, is only skipped.
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        if (failure.notValid() && !(named_ && path == *named_))
+            output_.error(path, failure.what());
+        else
+            trouble(path, failure.what());
+    }
+
+private:
     void report(const std::string& library, SymbolTable table, std::string_view name) {
         found_ = true;
         if (json_) {
@@ -98,6 +105,7 @@ private:
 
     NamePattern pattern_;
     Output& output_;
+    const std::string* named_ = nullptr;  // the PATH being read, when it is no directory
     std::optional<JsonOutput> json_;
     bool found_ = false;
     bool troubled_ = false;

@@ -7,24 +7,65 @@
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
 #include "cli/LibraryFiles.h"
+#include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
 
 namespace tarsen::cli {
 
 namespace {
 
-struct Counts {
-    long code = 0;
-    long data = 0;
-};
+// One line or object per library: its counts, or that it is not one.
+class Counting final : public LibraryVisitor {
+public:
+    Counting(bool all, Output& output, std::optional<JsonOutput>& json) : all_(all), output_(output), json_(json) {}
 
-Counts countSymbols(const std::string& library, bool all) {
-    Counts counts;
-    readSymbols(library, LibrarySource::Found, [&](const SymbolEntry& entry) {
-        if (entry.listed || all) ++(entry.table == SymbolTable::Code ? counts.code : counts.data);
-    });
-    return counts;
-}
+    void library(const std::string& path, LibraryFile& library) override {
+        long code = 0, data = 0;
+        try {
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? code : data);
+            });
+        } catch (const LibraryFailure& failure) {
+            return failed(path, failure);
+        }
+        if (json_) {
+            json_->beginObject();
+            json_->path(path);
+            json_->key("code");
+            json_->number(code);
+            json_->key("data");
+            json_->number(data);
+            json_->endObject();
+        } else {
+            output_.addPath(path);
+            output_.add(": " + std::to_string(code) + " code, " + std::to_string(data) + " data");
+            output_.endLine();
+        }
+    }
+
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        troubled_ = true;
+        if (json_) {
+            json_->error(path, failure.what());
+        } else if (failure.notValid()) {
+            // Part of the listing: the directory holds it.
+            output_.addPath(path);
+            output_.add(": ");
+            output_.add(failure.what());
+            output_.endLine();
+        } else {
+            output_.error(path, failure.what());
+        }
+    }
+
+    bool troubled() const { return troubled_; }
+
+private:
+    bool all_;
+    Output& output_;
+    std::optional<JsonOutput>& json_;
+    bool troubled_ = false;
+};
 
 }  // namespace
 
@@ -35,6 +76,7 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
     int status = ExitSuccess;
     std::optional<JsonOutput> json;
     if (request.json) json.emplace(output);
+    Counting counting(request.all, output, json);
     for (const std::string& directory : directories) {
         const std::string named = directory.empty() ? "." : directory;
         const auto unreadable = [&](std::string_view sentence) {
@@ -52,39 +94,9 @@ int listLibraries(const LibrariesRequest& request, Output& output) {
             unreadable(OutOfMemory);
             continue;
         }
-        for (const std::string& library : libraries) {
-            try {
-                const Counts counts = countSymbols(library, request.all);
-                if (json) {
-                    json->beginObject();
-                    json->path(library);
-                    json->key("code");
-                    json->number(counts.code);
-                    json->key("data");
-                    json->number(counts.data);
-                    json->endObject();
-                } else {
-                    output.addPath(library);
-                    output.add(": " + std::to_string(counts.code) + " code, " + std::to_string(counts.data) +
-                               " data");
-                    output.endLine();
-                }
-            } catch (const LibraryFailure& fault) {
-                status = ExitTrouble;
-                if (json) {
-                    json->error(library, fault.what());
-                } else if (fault.notValid()) {
-                    // Part of the listing: the directory holds it.
-                    output.addPath(library);
-                    output.add(": ");
-                    output.add(fault.what());
-                    output.endLine();
-                } else {
-                    output.error(library, fault.what());
-                }
-            }
-        }
+        for (const std::string& library : libraries) visitFound(library, counting);
     }
+    if (counting.troubled()) status = ExitTrouble;
     if (json) json->finish();
     return status;
 }

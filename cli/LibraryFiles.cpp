@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
+#include "cli/Archives.h"
+#include "cli/LibrarySources.h"
 #include "console/host/HostPaths.h"
 
 namespace tarsen::cli {
@@ -11,12 +14,13 @@ namespace {
 
 bool hidden(std::string_view name) { return name.starts_with('.'); }
 
-bool endsWithQlb(std::string_view name) {
-    if (name.size() < 4) return false;
-    const std::string_view extension = name.substr(name.size() - 4);
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::equal(extension.begin(), extension.end(), std::string_view(".qlb").begin(),
-                      [&](char a, char b) { return lower(a) == b; });
+// Entries in byte order of the paths they give, an archive's libraries among them.
+void sortByWalkOrder(std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::string>> ordered;
+    ordered.reserve(paths.size());
+    for (std::string& path : paths) ordered.emplace_back(walkOrder(path), std::move(path));
+    std::sort(ordered.begin(), ordered.end());
+    for (std::size_t at = 0; at < paths.size(); ++at) paths[at] = std::move(ordered[at].second);
 }
 
 void walkEntries(const std::string& directory, const std::vector<dos::HostEntry>& entries,
@@ -34,7 +38,7 @@ void walkEntries(const std::string& directory, const std::vector<dos::HostEntry>
                 continue;
             }
             walkEntries(subdirectory, below, libraries, unreadable);
-        } else if (entry.kind == dos::HostEntryKind::RegularFile && endsWithQlb(entry.name)) {
+        } else if (entry.kind == dos::HostEntryKind::RegularFile && holdsLibraries(entry.name)) {
             libraries.push_back(joinPath(directory, entry.name));
         }
     }
@@ -49,13 +53,22 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
-bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithQlb(name); }
+bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [&](char a, char b) { return a == lower(b); });
+}
+
+bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithIgnoringCase(name, ".qlb"); }
+
+bool holdsLibraries(std::string_view name) { return isLibraryName(name) || (!hidden(name) && isArchiveName(name)); }
 
 std::vector<std::string> librariesIn(const std::string& directory) {
     std::vector<std::string> names;
     for (const dos::HostEntry& entry : dos::listHostDirectory(directory.empty() ? "." : directory))
-        if (entry.kind == dos::HostEntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
+        if (entry.kind == dos::HostEntryKind::RegularFile && holdsLibraries(entry.name)) names.push_back(entry.name);
+    sortByWalkOrder(names);
     for (std::string& name : names) name = joinPath(directory, name);
     return names;
 }
@@ -68,7 +81,7 @@ std::vector<std::string> librariesUnder(
     std::vector<std::string> libraries;
     walkEntries(root, entries, libraries, unreadable);
     // Whole paths in byte order: "a.qlb" comes before "a/b.qlb".
-    std::sort(libraries.begin(), libraries.end());
+    sortByWalkOrder(libraries);
     return libraries;
 }
 

@@ -1,7 +1,5 @@
 #include "cli/LibrarySymbols.h"
 
-#include "qlb/HostFileBytes.h"
-
 namespace tarsen::cli {
 
 LibraryFailure LibraryFailure::ofReader(const dos::DosError& fault) {
@@ -10,28 +8,6 @@ LibraryFailure LibraryFailure::ofReader(const dos::DosError& fault) {
     case dos::ErrorNumber::Overflow: return unreadable("a table runs past the largest position a library has");
     default: return unreadable(fault.what());
     }
-}
-
-LibraryFile::LibraryFile(const std::string& path, LibrarySource source) {
-    if (source == LibrarySource::StandardInput) {
-        dos::HostFile input = dos::HostFile::standardInput(host_);
-        readWhole(input);
-    } else {
-        file_.emplace(host_, path,
-                      source == LibrarySource::Named ? dos::HostFile::Waiting::ForWriter : dos::HostFile::Waiting::Never);
-        if (source == LibrarySource::Named && !file_->seekable())
-            readWhole(*file_);
-        else
-            bytes_ = std::make_unique<HostFileBytes>(*file_);
-    }
-    header_ = readHeader(*bytes_);
-    if (!header_.valid()) throw LibraryFailure::notAQuickLibrary();
-}
-
-void LibraryFile::readWhole(dos::HostFile& file) {
-    whole_ = file.readOn(MostReadWhole + 1);
-    if (whole_.size() > MostReadWhole) throw LibraryFailure::unreadable("larger than 64 MiB, not read");
-    bytes_ = std::make_unique<MemoryBytes>(whole_);
 }
 
 }  // namespace tarsen::cli

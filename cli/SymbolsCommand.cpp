@@ -4,23 +4,21 @@
 
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
+#include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
 
 namespace tarsen::cli {
 
 namespace {
 
-LibrarySource sourceOf(const std::string& library) {
-    return library == "-" ? LibrarySource::StandardInput : LibrarySource::Named;
-}
-
 // Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
 // Flattened: a line's checks and copies belong in the walk's loop, not
 // behind a call per entry.
-[[gnu::flatten]] void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
-    const std::string prefix = prefixed ? shownPath(library, output.encoding()) + ": " : "";
+[[gnu::flatten]] void listAsText(const std::string& path, LibraryFile& library, bool all, bool prefixed,
+                                 Output& output) {
+    const std::string prefix = prefixed ? shownPath(path, output.encoding()) + ": " : "";
     const std::string codeStart = prefix + "code ", dataStart = prefix + "data ";
-    readSymbols(library, sourceOf(library), [&](const SymbolEntry& entry) {
+    readSymbols(library, [&](const SymbolEntry& entry) {
         if (!entry.listed && !all) return;
         const std::string& start = entry.table == SymbolTable::Code ? codeStart : dataStart;
         char* at = output.reserve(start.size() + roomForName(entry.name.size()) + 1);
@@ -37,7 +35,7 @@ LibrarySource sourceOf(const std::string& library) {
 // the names read, and "error" after them.
 class JsonListing {
 public:
-    JsonListing(JsonOutput& json, const std::string& library) : json_(json), library_(library) {}
+    JsonListing(JsonOutput& json, const std::string& path) : json_(json), path_(path) {}
 
     void add(const SymbolEntry& entry) {
         reach(entry.table == SymbolTable::Code ? At::Code : At::Data);
@@ -49,7 +47,7 @@ public:
         json_.endObject();
     }
     void fail(std::string_view sentence) {
-        if (at_ == At::Nothing) return json_.error(library_, sentence);
+        if (at_ == At::Nothing) return json_.error(path_, sentence);
         reach(At::Data);
         json_.endArray();
         json_.key("error");
@@ -65,7 +63,7 @@ private:
         while (at_ < table) {
             if (at_ == At::Nothing) {
                 json_.beginObject();
-                json_.path(library_);
+                json_.path(path_);
             } else {
                 json_.endArray();
             }
@@ -76,37 +74,64 @@ private:
     }
 
     JsonOutput& json_;
-    const std::string& library_;
+    const std::string& path_;
     At at_ = At::Nothing;
 };
 
-void listAsJson(const std::string& library, bool all, JsonListing& listing) {
-    readSymbols(library, sourceOf(library), [&](const SymbolEntry& entry) {
+void listAsJson(LibraryFile& library, bool all, JsonListing& listing) {
+    readSymbols(library, [&](const SymbolEntry& entry) {
         if (entry.listed || all) listing.add(entry);
     });
     listing.finish();
 }
 
+// The libraries one argument names: with several arguments, or an archive's
+// several libraries, each line starts with the library's path.
+class Listing final : public LibraryVisitor {
+public:
+    Listing(const std::string& named, bool all, bool several, Output& output, std::optional<JsonOutput>& json)
+        : named_(named), all_(all), several_(several), output_(output), json_(json) {}
+
+    void library(const std::string& path, LibraryFile& library) override {
+        std::optional<JsonListing> listing;
+        if (json_) listing.emplace(*json_, path);
+        try {
+            if (listing)
+                listAsJson(library, all_, *listing);
+            else
+                listAsText(path, library, all_, several_ || path != named_, output_);
+        } catch (const LibraryFailure& failure) {
+            output_.error(path, failure.what());
+            if (listing) listing->fail(failure.what());
+            troubled_ = true;
+        }
+    }
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        output_.error(path, failure.what());
+        if (json_) json_->error(path, failure.what());
+        troubled_ = true;
+    }
+    bool troubled() const { return troubled_; }
+
+private:
+    const std::string& named_;
+    bool all_;
+    bool several_;
+    Output& output_;
+    std::optional<JsonOutput>& json_;
+    bool troubled_ = false;
+};
+
 }  // namespace
 
 int listSymbols(const SymbolsRequest& request, Output& output) {
-    const bool prefixed = request.libraries.size() >= 2;
     int status = ExitSuccess;
     std::optional<JsonOutput> json;
     if (request.json) json.emplace(output);
-    for (const std::string& library : request.libraries) {
-        std::optional<JsonListing> listing;
-        if (json) listing.emplace(*json, library);
-        try {
-            if (listing)
-                listAsJson(library, request.all, *listing);
-            else
-                listAsText(library, request.all, prefixed, output);
-        } catch (const LibraryFailure& fault) {
-            output.error(library, fault.what());
-            if (listing) listing->fail(fault.what());
-            status = ExitTrouble;
-        }
+    for (const std::string& named : request.libraries) {
+        Listing listing(named, request.all, request.libraries.size() >= 2, output, json);
+        visitNamed(named, listing);
+        if (listing.troubled()) status = ExitTrouble;
     }
     if (json) json->finish();
     return status;
