@@ -167,6 +167,8 @@ private:
     }
 
     void walk(const ArchiveAt& at) {
+        if (at.origin->depth() > Limits.depthMost)
+            return visitor_.failed(at.path, LibraryFailure::unreadable(std::string(TooDeepSentence)));
         ArchiveLibraries libraries(visitor_);
         try {
             walkArchive(*at.origin, at.path, libraries, budget_, Limits);
@@ -181,6 +183,10 @@ private:
              colon = named.rfind(':', colon - 1)) {
             std::unique_ptr<ArchiveAt> at = archiveAt(named.substr(0, colon));
             if (!at) continue;
+            if (at->origin->depth() > Limits.depthMost) {
+                visitor_.failed(named, LibraryFailure::unreadable(std::string(TooDeepSentence)));
+                return true;
+            }
             try {
                 std::optional<Content> content = examine(std::move(at), named.substr(colon + 1), named);
                 if (!content) {
@@ -219,6 +225,8 @@ private:
              colon = text.rfind(':', colon - 1)) {
             std::unique_ptr<ArchiveAt> outer = archiveAt(text.substr(0, colon));
             if (!outer) continue;
+            // Nothing inside an archive too deep is read: it stands for all it holds.
+            if (outer->origin->depth() > Limits.depthMost) return outer;
             try {
                 std::optional<Content> content = examine(std::move(outer), text.substr(colon + 1), text);
                 if (auto* archive = content ? std::get_if<std::unique_ptr<ArchiveAt>>(&*content) : nullptr)
@@ -276,7 +284,6 @@ private:
             return read == MemberRead::TooLarge ? LibraryFailure::unreadable(TooLargeSentence)
                                                 : LibraryFailure::notAQuickLibrary();
         }
-        if (depth > Limits.depthMost) return LibraryFailure::unreadable(std::string(TooDeepSentence));
         return at;
     }
 
