@@ -182,7 +182,9 @@ std::optional<ArchiveMember> ArchiveReader::next() {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(archive_.get(), &entry);
     if (status == ARCHIVE_EOF) return std::nullopt;
-    if (status < ARCHIVE_WARN) fail();
+    // A header that cannot be read ends the archive, even where libarchive
+    // would look on for one further.
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail();
     const char* path = archive_entry_pathname(entry);
     if (!path) path = archive_entry_pathname_utf8(entry);
     ArchiveMember member{path ? path : "", archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry),

@@ -32,19 +32,6 @@ const Bytes Other = library("OTHERPROC");
 
 Bytes zipOf(const std::vector<MemberBytes>& members) { return writtenArchive(WrittenFormat::Zip, members); }
 
-// The archive with the size its central directory gives the member changed:
-// a member that lies about how large it is.
-Bytes lyingAboutSize(Bytes zip, const Bytes& name, std::uint32_t size) {
-    for (std::size_t at = zip.find("PK\x01\x02"); at != Bytes::npos; at = zip.find("PK\x01\x02", at + 4)) {
-        const auto field = [&](std::size_t offset) {
-            return static_cast<unsigned char>(zip[at + offset]) | static_cast<unsigned char>(zip[at + offset + 1]) << 8;
-        };
-        if (zip.compare(at + 46, name.size(), name) != 0 || static_cast<std::size_t>(field(28)) != name.size()) continue;
-        for (int byte = 0; byte < 4; ++byte) zip[at + 24 + byte] = static_cast<char>(size >> (8 * byte) & 0xFF);
-    }
-    return zip;
-}
-
 // Nine ZIPs, each holding the library Dn.QLB (code DEEPn) and the next.
 Bytes nineDeep() {
     Bytes inner;
@@ -127,7 +114,7 @@ public:
 
         MemberBytes lie{"LIE.QLB", ""};
         lie.zeros = std::uint64_t{80} << 20;
-        write("limits/LIE.ZIP", lyingAboutSize(zipOf({lie, {"OK.QLB", library("OK")}}), "LIE.QLB", 1000));
+        write("limits/LIE.ZIP", zipDeclaringSize(zipOf({lie, {"OK.QLB", library("OK")}}), "LIE.QLB", 1000));
         write("limits/ENC.ZIP", zipArchive({{"E.QLB", library("SECRET"), false, true}, {"A.QLB", library("PLAIN")}}));
         write("limits/IMP.ZIP", zipArchive({{"I.QLB", library("IMPLODED"), false, false, 6}, {"J.QLB", library("JAY")}}));
 

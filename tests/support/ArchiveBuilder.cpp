@@ -160,6 +160,24 @@ Bytes zipArchive(const std::vector<ZipMember>& members) {
     return out;
 }
 
+Bytes zipDeclaringSize(Bytes zip, const Bytes& name, std::uint32_t size) {
+    // Each header: its signature, where its size and its name's length lie, where its name starts.
+    struct Header {
+        const char* signature;
+        std::size_t size, nameLength, name;
+    };
+    for (const Header header : {Header{"PK\x03\x04", 22, 26, 30}, Header{"PK\x01\x02", 24, 28, 46}}) {
+        for (std::size_t at = zip.find(header.signature); at != Bytes::npos; at = zip.find(header.signature, at + 4)) {
+            const std::size_t length = static_cast<unsigned char>(zip[at + header.nameLength]) |
+                                       static_cast<unsigned char>(zip[at + header.nameLength + 1]) << 8;
+            if (length != name.size() || zip.compare(at + header.name, length, name) != 0) continue;
+            for (int byte = 0; byte < 4; ++byte)
+                zip[at + header.size + byte] = static_cast<char>(size >> (8 * byte) & 0xFF);
+        }
+    }
+    return zip;
+}
+
 Bytes lzhArchive(const std::vector<MemberBytes>& members, int level) {
     Bytes out;
     for (const MemberBytes& member : members) {

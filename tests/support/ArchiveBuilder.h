@@ -42,6 +42,11 @@ struct ZipMember {
 };
 Bytes zipArchive(const std::vector<ZipMember>& members);
 
+// The ZIP with the uncompressed size of every member of that name changed
+// to size, in its local header and the central directory: a member that lies
+// about how large it is.
+Bytes zipDeclaringSize(Bytes zip, const Bytes& name, std::uint32_t size);
+
 // LZH, every member stored (-lh0-) under the header level given (0, 1 or
 // 2), names as their bytes ('\' between folders in levels 0 and 1).
 Bytes lzhArchive(const std::vector<MemberBytes>& members, int level);
