@@ -17,6 +17,9 @@ namespace tarsen::cli {
 
 namespace {
 
+// The bytes read at a time: from a host file, and out of a member.
+constexpr std::size_t BlockSize = 64 * 1024;
+
 constexpr std::array<std::string_view, 12> ArchiveEndings{".zip", ".lzh", ".lha", ".7z",     ".cab",     ".rar",
                                                           ".tar", ".tgz", ".iso", ".tar.gz", ".tar.bz2", ".tar.xz"};
 
@@ -55,11 +58,21 @@ bool isArchiveName(std::string_view name) {
 // broke off a read, raised again once libarchive has returned: a callback
 // never lets an exception through libarchive.
 struct ArchiveReader::Source {
+    // A host file, read a block at a time; a block read is read again from
+    // memory, as libarchive does when it looks for an archive's signatures.
     struct HostBytes {
+        HostBytes(dos::HostFile& hostFile)
+            : file(hostFile),
+              size(hostFile.size()),
+              room(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, BlockSize))),
+              buffer(std::make_unique_for_overwrite<char[]>(room)) {}
         dos::HostFile& file;
         std::int64_t size;
-        std::int64_t offset = 0;
-        std::array<char, 64 * 1024> buffer{};
+        std::size_t room;
+        std::unique_ptr<char[]> buffer;
+        std::int64_t offset = 0;  // where libarchive reads next
+        std::int64_t start = 0;   // the buffer's offset
+        std::size_t held = 0;     // bytes in the buffer
     };
     struct MemoryBytes {
         const HeldBytes& bytes;
@@ -67,17 +80,23 @@ struct ArchiveReader::Source {
     };
     struct OuterMember {
         std::unique_ptr<ArchiveReader> outer;
-        std::array<char, 64 * 1024> buffer{};
     };
     std::variant<HostBytes, MemoryBytes, OuterMember> from;
     std::exception_ptr fault;
 
     la_ssize_t read(const void** buffer) {
         if (auto* host = std::get_if<HostBytes>(&from)) {
-            const std::size_t got = host->file.readAt(host->offset, host->buffer);
-            host->offset += static_cast<std::int64_t>(got);
-            *buffer = host->buffer.data();
-            return static_cast<la_ssize_t>(got);
+            if (host->offset < host->start || host->offset >= host->start + static_cast<std::int64_t>(host->held)) {
+                if (host->offset >= host->size) return 0;
+                const auto want = static_cast<std::size_t>(
+                    std::min<std::int64_t>(static_cast<std::int64_t>(host->room), host->size - host->offset));
+                host->start = host->offset;
+                host->held = host->file.readAt(host->offset, {host->buffer.get(), want});
+            }
+            const auto skipped = static_cast<std::size_t>(host->offset - host->start);
+            *buffer = host->buffer.get() + skipped;
+            host->offset += static_cast<std::int64_t>(host->held - skipped);
+            return static_cast<la_ssize_t>(host->held - skipped);
         }
         if (auto* memory = std::get_if<MemoryBytes>(&from)) {
             const std::span<const char> piece = memory->bytes.piece(memory->offset);
@@ -85,9 +104,9 @@ struct ArchiveReader::Source {
             *buffer = piece.data();
             return static_cast<la_ssize_t>(piece.size());
         }
-        OuterMember& outer = std::get<OuterMember>(from);
-        *buffer = outer.buffer.data();
-        return static_cast<la_ssize_t>(outer.outer->pull(outer.buffer));
+        const std::span<const char> block = std::get<OuterMember>(from).outer->pull();
+        *buffer = block.data();
+        return static_cast<la_ssize_t>(block.size());
     }
 
     la_int64_t seek(la_int64_t offset, int whence) {
@@ -120,7 +139,7 @@ struct ArchiveReader::Source {
 void ArchiveReader::ArchiveFree::operator()(archive* handle) const { archive_read_free(handle); }
 
 ArchiveReader::ArchiveReader(dos::HostFile& file, int depth) : depth_(depth) {
-    source_ = std::make_unique<Source>(Source{Source::HostBytes{file, file.size()}, nullptr});
+    source_ = std::make_unique<Source>(Source{Source::HostBytes(file), nullptr});
     open([](archive* handle, Source&) { return archive_read_set_seek_callback(handle, Source::seekCallback); });
 }
 
@@ -196,17 +215,28 @@ std::optional<ArchiveMember> ArchiveReader::next() {
 }
 
 MemberRead ArchiveReader::read(HeldBytes& into, std::uint64_t most, const ArchiveMember& member) {
-    const auto block = std::make_unique<std::array<char, 64 * 1024>>();
+    const Utf8Names names;
     for (;;) {
-        const Utf8Names names;
-        const la_ssize_t got = archive_read_data(archive_.get(), block->data(), block->size());
+        // How many more were declared; unknown once more came than that.
+        std::optional<std::uint64_t> coming;
+        if (member.size && into.size() <= *member.size) coming = *member.size - into.size();
+        // Where all that was declared has come, one byte more shows whether more comes.
+        char probe;
+        const std::span<char> room = coming == 0 ? std::span<char>(&probe, 1) : into.room(coming);
+        if (room.empty()) return MemberRead::NoRoom;
+        // No more than one byte past the most, which makes it too large.
+        const std::uint64_t left = most - into.size();
+        const std::size_t want = left < room.size() ? static_cast<std::size_t>(left) + 1 : room.size();
+        const la_ssize_t got = archive_read_data(archive_.get(), room.data(), want);
         if (got == 0) return MemberRead::Read;
         if (got == ARCHIVE_FATAL) fail();
         if (got < 0) return MemberRead::Unreadable;
-        const auto size = static_cast<std::size_t>(got);
-        if (into.size() + size > most) return MemberRead::TooLarge;
-        const std::uint64_t coming = member.size.value_or(0) > into.size() ? *member.size - into.size() : 0;
-        if (!into.append({block->data(), size}, coming)) return MemberRead::NoRoom;
+        if (room.data() == &probe) {
+            if (!into.append(room.first(1))) return MemberRead::NoRoom;
+        } else {
+            into.commit(static_cast<std::size_t>(got));
+        }
+        if (into.size() > most) return MemberRead::TooLarge;
     }
 }
 
@@ -215,12 +245,13 @@ std::string ArchiveReader::words() const {
     return words ? words : "no reason given";
 }
 
-std::size_t ArchiveReader::pull(std::span<char> into) {
+std::span<const char> ArchiveReader::pull() {
     const Utf8Names names;
-    const la_ssize_t got = archive_read_data(archive_.get(), into.data(), into.size());
+    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
+    const la_ssize_t got = archive_read_data(archive_.get(), block_.get(), BlockSize);
     // A member that cannot be read is the end of what it holds, as damage.
     if (got < 0) fail();
-    return static_cast<std::size_t>(got);
+    return {block_.get(), static_cast<std::size_t>(got)};
 }
 
 }  // namespace tarsen::cli

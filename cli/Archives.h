@@ -94,13 +94,15 @@ private:
     };
 
     void open(int (*openWith)(archive*, Source&));
-    // The bytes of the member next() gave, for a reader of it.
-    std::size_t pull(std::span<char> into);
+    // The next bytes of the member next() gave, for a reader of it: valid
+    // until the next pull; none at its end.
+    std::span<const char> pull();
     [[noreturn]] void fail();
 
     std::unique_ptr<Source> source_;
     std::unique_ptr<archive, ArchiveFree> archive_;
     int depth_;
+    std::unique_ptr<char[]> block_;  // the member's bytes as a reader of it pulls them
 };
 
 }  // namespace tarsen::cli

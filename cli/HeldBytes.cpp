@@ -16,27 +16,31 @@ HeldBytes::~HeldBytes() {
     if (budget_) budget_->release(claimed_);
 }
 
-bool HeldBytes::append(std::span<const char> bytes, std::uint64_t expected) {
+std::size_t HeldBytes::pieceRoom(std::optional<std::uint64_t> expected) const {
+    if (expected && *expected > 0) return static_cast<std::size_t>(std::min<std::uint64_t>(*expected, PieceMost));
+    return std::clamp<std::size_t>(static_cast<std::size_t>(std::min<std::uint64_t>(size_, PieceMost)), PieceLeast,
+                                   PieceMost);
+}
+
+bool HeldBytes::append(std::span<const char> bytes, std::optional<std::uint64_t> expected) {
     // The room first, all of it, so that a refusal leaves everything as it was.
     const std::size_t free = pieces_.empty() ? 0 : pieces_.back().room - pieces_.back().used;
     std::vector<std::size_t> rooms;
     std::uint64_t toPlace = bytes.size() > free ? bytes.size() - free : 0;
-    std::uint64_t coming = std::max<std::uint64_t>(expected, bytes.size()) - std::min<std::uint64_t>(free, bytes.size());
+    std::optional<std::uint64_t> coming;
+    if (expected) coming = std::max<std::uint64_t>(*expected, bytes.size()) - std::min<std::uint64_t>(free, bytes.size());
     while (toPlace > 0) {
-        // A declared size is held in pieces that fit it; an unknown one in
-        // pieces that double up to the most.
-        const std::size_t room = expected != 0
-                                     ? static_cast<std::size_t>(std::min<std::uint64_t>(coming, PieceMost))
-                                     : std::clamp<std::size_t>(static_cast<std::size_t>(size_), PieceLeast, PieceMost);
+        const std::size_t room = pieceRoom(coming);
         rooms.push_back(room);
         toPlace -= std::min<std::uint64_t>(toPlace, room);
-        coming -= std::min<std::uint64_t>(coming, room);
+        if (coming) *coming -= std::min<std::uint64_t>(*coming, room);
     }
     std::size_t claim = 0;
     for (const std::size_t room : rooms) claim += room;
     if (budget_ && !budget_->claim(claim)) return false;
     claimed_ += claim;
-    for (const std::size_t room : rooms) pieces_.push_back(Piece{std::make_unique<char[]>(room), room, 0});
+    for (const std::size_t room : rooms)
+        pieces_.push_back(Piece{std::make_unique_for_overwrite<char[]>(room), room, 0});
 
     // Then the bytes: the last piece's room, then the new pieces.
     std::size_t at = pieces_.size() - rooms.size();
@@ -50,6 +54,22 @@ bool HeldBytes::append(std::span<const char> bytes, std::uint64_t expected) {
         bytes = bytes.subspan(count);
     }
     return true;
+}
+
+std::span<char> HeldBytes::room(std::optional<std::uint64_t> expected) {
+    if (pieces_.empty() || pieces_.back().used == pieces_.back().room) {
+        const std::size_t room = pieceRoom(expected);
+        if (budget_ && !budget_->claim(room)) return {};
+        claimed_ += room;
+        pieces_.push_back(Piece{std::make_unique_for_overwrite<char[]>(room), room, 0});
+    }
+    Piece& last = pieces_.back();
+    return {last.bytes.get() + last.used, last.room - last.used};
+}
+
+void HeldBytes::commit(std::size_t count) {
+    pieces_.back().used += count;
+    size_ += count;
 }
 
 std::size_t HeldBytes::copy(std::uint64_t offset, std::span<char> into) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -48,9 +49,13 @@ public:
     ~HeldBytes();
 
     // Appends bytes; false, with nothing appended, when the budget refuses
-    // the room. expected is how many more are coming, when that is known: the
-    // room is taken to fit them.
-    bool append(std::span<const char> bytes, std::uint64_t expected = 0);
+    // the room. expected is how many more are coming, these among them,
+    // when that is known: the room is taken to fit them.
+    bool append(std::span<const char> bytes, std::optional<std::uint64_t> expected = std::nullopt);
+    // Room at the end for bytes written there, then commit() with how many
+    // were: some room, or none when the budget refuses it.
+    std::span<char> room(std::optional<std::uint64_t> expected);
+    void commit(std::size_t count);
 
     std::uint64_t size() const { return size_; }
     // Up to into.size() bytes from offset; fewer only at the end.
@@ -59,6 +64,10 @@ public:
     std::span<const char> piece(std::uint64_t offset) const;
 
 private:
+    // The room of a new piece: one that fits what is expected, up to the
+    // most; for an unknown size, one that doubles what is held, from the least.
+    std::size_t pieceRoom(std::optional<std::uint64_t> expected) const;
+
     struct Piece {
         std::unique_ptr<char[]> bytes;
         std::size_t room;

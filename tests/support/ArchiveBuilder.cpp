@@ -65,10 +65,10 @@ Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& membe
     const std::unique_ptr<archive, WriteFree> writer(archive_write_new());
     archive* const w = writer.get();
     switch (format) {
-    case WrittenFormat::Zip:
+    case WrittenFormat::Zip: check(w, archive_write_set_format_zip(w)); break;
+    case WrittenFormat::StoredZip:
         check(w, archive_write_set_format_zip(w));
-        // Fast: the zeros of a bomb are made in a moment at any level.
-        check(w, archive_write_set_format_option(w, "zip", "compression-level", "1"));
+        check(w, archive_write_set_format_option(w, "zip", "compression", "store"));
         break;
     case WrittenFormat::SevenZip: check(w, archive_write_set_format_7zip(w)); break;
     case WrittenFormat::Tar: check(w, archive_write_set_format_pax_restricted(w)); break;

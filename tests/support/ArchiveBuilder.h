@@ -24,10 +24,11 @@ struct MemberBytes {
     std::uint64_t zeros = 0;
 };
 
-enum class WrittenFormat { Zip, SevenZip, Tar, Cpio, Iso9660 };
+enum class WrittenFormat { Zip, StoredZip, SevenZip, Tar, Cpio, Iso9660 };
 enum class WrittenFilter { None, Gzip, Bzip2, Xz, Zstd };
 
-// Written by libarchive, in the order given; names as UTF-8.
+// Written by libarchive, in the order given; names as UTF-8. A ZIP's
+// members are deflated (at the default level), a StoredZip's stored.
 Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& members,
                      WrittenFilter filter = WrittenFilter::None);
 
