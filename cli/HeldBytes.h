@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
 

@@ -7,6 +7,7 @@
 #include "cli/Archives.h"
 #include "cli/LibrarySources.h"
 #include "console/host/HostPaths.h"
+#include "text/TextBytes.h"
 
 namespace tarsen::cli {
 
@@ -53,11 +54,13 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return dos::capital(x) == dos::capital(y); });
+}
+
 bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
-    if (name.size() < ending.size()) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [&](char a, char b) { return a == lower(b); });
+    return name.size() >= ending.size() && sameIgnoringCase(name.substr(name.size() - ending.size()), ending);
 }
 
 bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithIgnoringCase(name, ".qlb"); }

@@ -16,7 +16,9 @@ namespace tarsen::cli {
 // (the current one, not named) gives the name alone.
 std::string joinPath(std::string_view directory, std::string_view name);
 
-// Whether name ends in ending (lower case), the letters a to z in any case.
+// Whether two names are the same but for the letter case of a to z.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+// Whether name ends in ending, but for the letter case of a to z.
 bool endsWithIgnoringCase(std::string_view name, std::string_view ending);
 
 // Whether an entry of this name counts as a Quick Library by its name.

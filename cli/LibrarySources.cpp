@@ -12,7 +12,7 @@
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
 #include "console/host/HostFile.h"
-#include "qlb/HostFileBytes.h"
+#include "cli/HostFileBytes.h"
 
 namespace tarsen::cli {
 

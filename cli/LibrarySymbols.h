@@ -10,8 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/machine/DosError.h"
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
 
@@ -32,8 +31,8 @@ public:
     static LibraryFailure notAQuickLibrary() { return LibraryFailure("not a valid Quick Library", true); }
     static LibraryFailure unreadable(const std::string& sentence) { return LibraryFailure(sentence, false); }
     static LibraryFailure outOfMemory() { return unreadable(OutOfMemory); }
-    // The reader's own failures, which the listing reports by DOS error number.
-    static LibraryFailure ofReader(const dos::DosError& fault);
+    // The reader's own failures, in the command line's words.
+    static LibraryFailure ofReader(const PositionError& fault);
 
     bool notValid() const { return notValid_; }
 
@@ -68,23 +67,31 @@ auto asLibraryFailure(Read&& read) {
         return read();
     } catch (const std::system_error& fault) {
         throw LibraryFailure::unreadable(fault.code().message());
-    } catch (const dos::DosError& fault) {
+    } catch (const PositionError& fault) {
         throw LibraryFailure::ofReader(fault);
     } catch (const std::bad_alloc&) {
         throw LibraryFailure::outOfMemory();
     }
 }
 
+// What readSymbols calls before each read when nothing else is given.
+struct NoFlush {
+    void operator()() const {}
+};
+
 // Calls visit(const SymbolEntry&) for every entry of a valid library's code
-// table, then of its data table, in table order; a name is valid during its
-// call. Throws LibraryFailure when the library cannot be read (or memory
-// runs out, in the reader or in a visit).
-template <class Visit>
-void readSymbols(LibraryFile& library, Visit&& visit) {
+// table, then of its data table, in table order. A name is valid until the
+// next call of flush(), which comes before each read of the walk, so that a
+// visit may hold entries and hand them on in runs. Throws LibraryFailure when
+// the library cannot be read (or memory runs out, in the reader or in a
+// visit).
+template <class Visit, class Flush = NoFlush>
+void readSymbols(LibraryFile& library, Visit&& visit, Flush&& flush = {}) {
     asLibraryFailure([&] {
         const auto walkAll = [&](TableWalk& walk) {
             for (;;) {
                 walk.forEachHeld(visit);
+                flush();
                 const std::optional<SymbolEntry> entry = walk.next();
                 if (!entry) return;
                 visit(*entry);

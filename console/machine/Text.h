@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "text/TextBytes.h"
+
 namespace dos {
 
 using Text = std::string;
@@ -14,8 +16,7 @@ enum class Ending {
     NextZone,  // blanks to the next 14-column print zone, or a newline
 };
 
-// Capitals change only the letters a to z, as DOS compares names and keys.
-constexpr char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The text with the letters a to z in capitals (capital, from text/).
 inline Text capitals(Text text) {
     for (char& c : text) c = capital(c);
     return text;
@@ -25,13 +26,5 @@ constexpr int ScreenRows = 25;
 constexpr int ScreenColumns = 80;
 // The rows that scroll; row 25 never does.
 constexpr int ScrollingRows = ScreenRows - 1;
-constexpr int ZoneWidth = 14;
-
-// Blanks a next-zone ending writes when k characters stand on the line, or -1
-// when the next zone does not fit on an 80-column line (a newline instead).
-constexpr int blanksToNextZone(int k) {
-    const int n = ZoneWidth - (k % ZoneWidth);
-    return k + n + ZoneWidth > ScreenColumns ? -1 : n;
-}
 
 }  // namespace dos

@@ -3,7 +3,7 @@
 // gives the reader. Read failures come as the file's std::system_error.
 
 #include "console/host/HostFile.h"
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen {
 
