@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandCase.h"
 #include "tests/cli/RunTarsen.h"
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/HostFiles.h"
@@ -148,37 +149,12 @@ const Fixture& fixture() {
     return theFixture;
 }
 
-struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    std::string locale;
-    std::string out;  // exact text, or JSON compared as a value when json is set
-    std::string err;
-    int status;
-    bool json = false;
-    std::optional<Bytes> input = std::nullopt;  // piped to standard input
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+using Case = CommandCase;
 
 class Archives : public testing::TestWithParam<Case> {};
 
-TEST_P(Archives, AreReadAsTheirLibraries) {
-    const Case& c = GetParam();
-    RunSetting setting;
-    setting.input = c.input;
-    const Finished run = runTarsen(c.args, c.locale, fixture().root(), setting);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
-    if (c.json) {
-        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-        EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(c.out)) << run.out;
-    } else {
-        EXPECT_EQ(run.out, c.out);
-    }
-}
+TEST_P(Archives, AreReadAsTheirLibraries) { expectCase(GetParam(), fixture().root()); }
 
-const std::string GraphicsLines = "code DRAWBOX\ncode ReadKeys\ndata SCORES\n";
 const std::string Nested8 = "deep/L1.ZIP:L2.ZIP:L3.ZIP:L4.ZIP:L5.ZIP:L6.ZIP:L7.ZIP:L8.ZIP";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"an archive on standard input", {"symbols", "-"}, Utf8,
              "-:LIBS/GRAPHICS.QLB: code DRAWBOX\n-:LIBS/GRAPHICS.QLB: code ReadKeys\n-:LIBS/GRAPHICS.QLB: data SCORES\n"
              "-:OTHER.QLB: code OTHERPROC\n-:OTHER.QLB: data D\n",
-             "", 0, false, zipOf(Pair)}));
+             "", 0, false, "", zipOf(Pair)}));
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Archives,
