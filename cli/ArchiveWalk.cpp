@@ -24,16 +24,19 @@ std::unique_ptr<ArchiveReader> MemberArchive::open() const {
     return std::make_unique<ArchiveReader>(std::move(outer));
 }
 
+std::string unreadableSentence(std::string_view words) { return "cannot be read (" + std::string(words) + ")"; }
+
+namespace {
+
+// What a member's name makes of it.
+enum class MemberKind { Other, Library, Archive };
+
 MemberKind memberKind(const ArchiveMember& member) {
     if (!member.regularFile) return MemberKind::Other;
     if (endsWithIgnoringCase(member.name, ".qlb")) return MemberKind::Library;
     if (isArchiveName(member.name)) return MemberKind::Archive;
     return MemberKind::Other;
 }
-
-std::string unreadableSentence(std::string_view words) { return "cannot be read (" + std::string(words) + ")"; }
-
-namespace {
 
 struct Member {
     ArchiveMember entry;

@@ -85,10 +85,6 @@ private:
     std::size_t index_;
 };
 
-// What a member's name makes of it.
-enum class MemberKind { Other, Library, Archive };
-MemberKind memberKind(const ArchiveMember& member);
-
 // The sentences for members not read.
 inline constexpr std::string_view EncryptedSentence = "encrypted, not read";
 inline constexpr std::string_view TooDeepSentence = "more than 8 archives deep, not read";

@@ -77,8 +77,6 @@ public:
     ArchiveReader& operator=(const ArchiveReader&) = delete;
     ~ArchiveReader();
 
-    int depth() const { return depth_; }
-
     // The next member, or nothing at the archive's end. Throws ArchiveFailure.
     std::optional<ArchiveMember> next();
     // The bytes of the member next() gave, appended to into; what was read

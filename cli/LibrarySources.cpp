@@ -9,10 +9,10 @@
 
 #include "cli/ArchiveWalk.h"
 #include "cli/HeldBytes.h"
+#include "cli/HostFileBytes.h"
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
 #include "console/host/HostFile.h"
-#include "cli/HostFileBytes.h"
 
 namespace tarsen::cli {
 
@@ -75,20 +75,17 @@ public:
     explicit Resolver(LibraryVisitor& visitor) : visitor_(visitor) {}
 
     void named(const std::string& named) {
-        if (named == "-") {
-            if (std::unique_ptr<HeldBytes> whole = readWhole(named, dos::HostFile::standardInput(host_)))
-                visitHeld(named, std::move(whole));
-            return;
-        }
         std::unique_ptr<dos::HostFile> file;
         try {
-            file = std::make_unique<dos::HostFile>(host_, named, dos::HostFile::Waiting::ForWriter);
+            file = named == "-" ? std::make_unique<dos::HostFile>(dos::HostFile::standardInput(host_))
+                                : std::make_unique<dos::HostFile>(host_, named, dos::HostFile::Waiting::ForWriter);
         } catch (const std::system_error& fault) {
-            if (fault.code() != std::errc::no_such_file_or_directory || !member(named))
+            if (named == "-" || fault.code() != std::errc::no_such_file_or_directory || !member(named))
                 visitor_.failed(named, LibraryFailure::unreadable(fault.code().message()));
             return;
         }
-        if (!file->seekable()) {
+        // Standard input is read whole from where it stands, whatever it is.
+        if (named == "-" || !file->seekable()) {
             if (std::unique_ptr<HeldBytes> whole = readWhole(named, std::move(*file)))
                 visitHeld(named, std::move(whole));
             return;
