@@ -1,6 +1,7 @@
 #include "console/host/HostFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,12 @@ std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
 }
 
 bool HostFile::seekable() const { return ::lseek(fd_.get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE; }
+
+std::int64_t HostFile::size() const {
+    struct stat status {};
+    if (host_.fstat(fd_.get(), status) != 0) fail(path_);
+    return status.st_size;
+}
 
 std::string HostFile::readOn(std::size_t most) {
     constexpr std::size_t PieceSize = 64 * 1024;
