@@ -14,12 +14,10 @@ std::size_t BasicNames::Hash::operator()(std::string_view name) const {
     return static_cast<std::size_t>(hash);
 }
 
-bool sameBasicName(std::string_view a, std::string_view b) {
+bool BasicNames::Equal::operator()(std::string_view a, std::string_view b) const {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return dos::capital(x) == dos::capital(y); });
 }
-
-bool BasicNames::Equal::operator()(std::string_view a, std::string_view b) const { return sameBasicName(a, b); }
 
 std::size_t BasicNames::add(std::string_view name) {
     if (const auto found = indexes_.find(name); found != indexes_.end()) return found->second;

@@ -13,9 +13,6 @@
 
 namespace tarsen::cli {
 
-// Whether two names are the same name to BASIC.
-bool sameBasicName(std::string_view a, std::string_view b);
-
 class BasicNames {
 public:
     // The index of the name held equal to this one, added when none is.

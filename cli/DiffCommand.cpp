@@ -6,7 +6,7 @@
 
 #include "cli/BasicNames.h"
 #include "cli/Commands.h"
-#include "cli/LibrarySymbols.h"
+#include "cli/LibrarySources.h"
 
 namespace tarsen::cli {
 
@@ -19,18 +19,42 @@ struct LibraryNames {
     const BasicNames& of(SymbolTable table) const { return table == SymbolTable::Code ? code : data; }
 };
 
-std::optional<LibraryNames> readNames(const std::string& library, bool all, Reporter& reporter) {
-    LibraryNames names;
-    try {
-        readSymbols(library, sourceOfOperand(library), [&](const SymbolEntry& entry) {
-            if (entry.listed || all) (entry.table == SymbolTable::Code ? names.code : names.data).add(entry.name);
-        });
-    } catch (const LibraryFailure& fault) {
-        reporter.trouble(library, fault.what());
-        return std::nullopt;
+// The names of the one library a path leads to: a library, or an archive
+// (or ARCHIVE:MEMBER) that holds one.
+class Names final : public LibraryVisitor {
+public:
+    Names(bool all, Reporter& reporter) : all_(all), reporter_(reporter) {}
+
+    void library(const std::string& path, LibraryFile& library) override {
+        if (libraries_++ > 0) return;
+        try {
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (entry.listed || all_) (entry.table == SymbolTable::Code ? names_.code : names_.data).add(entry.name);
+            });
+        } catch (const LibraryFailure& failure) {
+            failed(path, failure);
+        }
     }
-    return names;
-}
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        reporter_.trouble(path, failure.what());
+        troubled_ = true;
+    }
+
+    // Nothing when it could not be read, was not a library or was several.
+    std::optional<LibraryNames> of(const std::string& path) {
+        visitNamed(path, *this);
+        if (libraries_ > 1) failed(path, LibraryFailure::unreadable("holds more than one library (name one as ARCHIVE:MEMBER)"));
+        if (troubled_ || libraries_ == 0) return std::nullopt;
+        return std::move(names_);
+    }
+
+private:
+    bool all_;
+    Reporter& reporter_;
+    LibraryNames names_;
+    int libraries_ = 0;
+    bool troubled_ = false;
+};
 
 // The names of one side's table that the other's lacks, in the side's order.
 std::vector<std::string_view> onlyIn(const BasicNames& side, const BasicNames& other) {
@@ -47,8 +71,8 @@ int diffLibraries(const Request& request, Reporter& reporter) {
     const std::string& oldPath = request.operands("OLD").front();
     const std::string& newPath = request.operands("NEW").front();
     // Both are read, so that both are named when both fail.
-    const std::optional<LibraryNames> before = readNames(oldPath, all, reporter);
-    const std::optional<LibraryNames> after = readNames(newPath, all, reporter);
+    const std::optional<LibraryNames> before = Names(all, reporter).of(oldPath);
+    const std::optional<LibraryNames> after = Names(all, reporter).of(newPath);
     if (!before || !after) return ExitTrouble;
 
     std::array<TableChanges, 2> tables;

@@ -5,6 +5,7 @@
 
 #include "cli/Commands.h"
 #include "cli/LibraryFiles.h"
+#include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/NamePattern.h"
 #include "console/host/HostPaths.h"
@@ -13,24 +14,26 @@ namespace tarsen::cli {
 
 namespace {
 
-class Search {
+class Search final : public LibraryVisitor {
 public:
     Search(const Request& request, Reporter& reporter)
         : pattern_(typedName(request.operands("NAME").front(), request.encoding())), reporter_(reporter) {}
 
-    // A PATH as named: a directory is walked, anything else read as a library.
+    // A PATH as named: a directory is walked, anything else read as a
+    // library or an archive.
     void searchPath(const std::string& path) {
-        dos::HostEntryKind kind;
+        bool walked = false;
         try {
-            kind = dos::hostEntryKind(path.empty() ? "." : path);
-        } catch (const std::system_error& fault) {
-            trouble(path, fault.code().message());
+            walked = dos::hostEntryKind(path.empty() ? "." : path) == dos::HostEntryKind::Directory;
+        } catch (const std::system_error&) {
+            // Reading it says what it is not (it may be ARCHIVE:MEMBER).
+        }
+        if (!walked) {
+            named_ = &path;
+            visitNamed(path, *this);
             return;
         }
-        if (kind != dos::HostEntryKind::Directory) {
-            searchLibrary(path, true);
-            return;
-        }
+        named_ = nullptr;
         std::vector<std::string> libraries;
         try {
             libraries = librariesUnder(path, [&](const std::string& directory, const std::string& sentence) {
@@ -43,7 +46,7 @@ public:
             trouble(path, OutOfMemory);
             return;
         }
-        for (const std::string& library : libraries) searchLibrary(library, false);
+        for (const std::string& library : libraries) visitFound(library, *this);
     }
 
     int status() const {
@@ -51,24 +54,28 @@ public:
         return found_ ? ExitSuccess : ExitNothingFound;
     }
 
-private:
-    // A library named on the command line that is not one is the user's
-    // mistake; one met in a walk is only skipped.
-    void searchLibrary(const std::string& library, bool named) {
+    void library(const std::string& path, LibraryFile& library) override {
         try {
-            readSymbols(library, named ? LibrarySource::Named : LibrarySource::Found, [&](const SymbolEntry& entry) {
+            readSymbols(library, [&](const SymbolEntry& entry) {
                 if (!pattern_.matches(entry.name)) return;
                 found_ = true;
-                reporter_.match(library, entry.table, entry.name);
+                reporter_.match(path, entry.table, entry.name);
             });
         } catch (const LibraryFailure& fault) {
-            if (fault.notValid() && !named)
-                reporter_.trouble(library, fault.what());
-            else
-                trouble(library, fault.what());
+            failed(path, fault);
         }
     }
 
+    // A library named on the command line that is not one is the user's
+    // mistake; one met in a walk, or in an archive, is only skipped.
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        if (failure.notValid() && !(named_ && path == *named_))
+            reporter_.trouble(path, failure.what());
+        else
+            trouble(path, failure.what());
+    }
+
+private:
     void trouble(const std::string& path, const std::string& sentence) {
         reporter_.trouble(path.empty() ? "." : path, sentence);
         troubled_ = true;
@@ -76,6 +83,7 @@ private:
 
     NamePattern pattern_;
     Reporter& reporter_;
+    const std::string* named_ = nullptr;  // the PATH being read, when it is no directory
     bool found_ = false;
     bool troubled_ = false;
 };

@@ -5,24 +5,40 @@
 
 #include "cli/Commands.h"
 #include "cli/LibraryFiles.h"
+#include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
 
 namespace tarsen::cli {
 
 namespace {
 
-struct Counts {
-    long code = 0;
-    long data = 0;
-};
+// Each library's counts, or why it has none.
+class Counting final : public LibraryVisitor {
+public:
+    Counting(bool all, Reporter& reporter) : all_(all), reporter_(reporter) {}
 
-Counts countSymbols(const std::string& library, bool all) {
-    Counts counts;
-    readSymbols(library, LibrarySource::Found, [&](const SymbolEntry& entry) {
-        if (entry.listed || all) ++(entry.table == SymbolTable::Code ? counts.code : counts.data);
-    });
-    return counts;
-}
+    void library(const std::string& path, LibraryFile& library) override {
+        long code = 0, data = 0;
+        try {
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? code : data);
+            });
+        } catch (const LibraryFailure& fault) {
+            return failed(path, fault);
+        }
+        reporter_.counts(path, code, data);
+    }
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        troubled_ = true;
+        reporter_.notCounted(path, failure);
+    }
+    bool troubled() const { return troubled_; }
+
+private:
+    bool all_;
+    Reporter& reporter_;
+    bool troubled_ = false;
+};
 
 }  // namespace
 
@@ -30,8 +46,8 @@ int listLibraries(const Request& request, Reporter& reporter) {
     // The current directory, not named: its libraries by their names alone.
     const std::vector<std::string>& named = request.operands("DIRECTORY");
     const std::vector<std::string> directories = named.empty() ? std::vector<std::string>{""} : named;
-    const bool all = request.has(AllFlag);
     int status = ExitSuccess;
+    Counting counting(request.has(AllFlag), reporter);
     for (const std::string& directory : directories) {
         const auto unreadable = [&](std::string_view sentence) {
             reporter.failed(directory.empty() ? "." : directory, sentence);
@@ -47,17 +63,9 @@ int listLibraries(const Request& request, Reporter& reporter) {
             unreadable(OutOfMemory);
             continue;
         }
-        for (const std::string& library : libraries) {
-            try {
-                const Counts counts = countSymbols(library, all);
-                reporter.counts(library, counts.code, counts.data);
-            } catch (const LibraryFailure& fault) {
-                status = ExitTrouble;
-                reporter.notCounted(library, fault);
-            }
-        }
+        for (const std::string& library : libraries) visitFound(library, counting);
     }
-    return status;
+    return counting.troubled() ? ExitTrouble : status;
 }
 
 }  // namespace tarsen::cli

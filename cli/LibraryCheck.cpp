@@ -1,6 +1,7 @@
 #include "cli/LibraryCheck.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tarsen::cli {
 
@@ -41,11 +42,10 @@ std::int64_t lastZeroFrom(LibraryBytes& library, std::int64_t from, std::int64_t
 
 class Check {
 public:
-    Check(LibraryBytes& library, const LibraryHeader& header, const std::function<std::int64_t()>& size)
-        : library_(library), header_(header), askSize_(size) {}
+    explicit Check(LibraryFile& library) : library_(library), header_(library.header()) {}
 
     void run(LibraryFacts& facts) {
-        TableWalk code(library_, header_, SymbolTable::Code, NameReach::Whole);
+        TableWalk code = library_.walk(SymbolTable::Code);
         const bool codeEnded = walk(code, header_.QHDR.SYMSTART, facts.code);
         TableWalk data(std::move(code), SymbolTable::Data);  // the names read once
         const bool dataEnded = walk(data, header_.QHDR.DATSTART, facts.data);
@@ -99,8 +99,9 @@ private:
         return endEntry + 2 <= size();
     }
 
+    // A source that cannot tell its size: nothing lies past its end.
     std::int64_t size() {
-        if (!size_) size_ = askSize_();
+        if (!size_) size_ = library_.bytes().size().value_or(INT64_MAX);
         return *size_;
     }
 
@@ -113,13 +114,13 @@ private:
         if (start >= size() || start + length == size()) return true;
         if (entry.name.size() < WholeNameMost) return false;  // its zero is there
         if (!lastZero_)
-            lastZero_ = lastZeroFrom(library_, std::max<std::int64_t>(0, header_.QHDRPOS - 1 - NamesBefore), size());
+            lastZero_ =
+                lastZeroFrom(library_.bytes(), std::max<std::int64_t>(0, header_.QHDRPOS - 1 - NamesBefore), size());
         return start > *lastZero_;
     }
 
-    LibraryBytes& library_;
+    LibraryFile& library_;
     const LibraryHeader& header_;
-    const std::function<std::int64_t()>& askSize_;
     std::optional<std::int64_t> size_;
     std::optional<std::int64_t> lastZero_;  // the file offset of the last zero a name can reach, once asked
     long pastTheEnd_ = 0;
@@ -130,17 +131,17 @@ private:
 
 }  // namespace
 
-LibraryFacts checkLibrary(LibraryBytes& library, const LibraryHeader& header,
-                          const std::function<std::int64_t()>& size) {
+LibraryFacts checkLibrary(LibraryFile& library) {
+    const LibraryHeader& header = library.header();
     LibraryFacts facts;
     facts.executableSize = executableSize(header.EHDR);
     facts.EHDR = header.EHDR;
     facts.headerOffset = header.QHDRPOS - 1;
     facts.valid = header.valid();
     if (facts.valid) {
-        Check(library, header, size).run(facts);
+        Check(library).run(facts);
     } else {
-        facts.size = size();
+        facts.size = library.bytes().size().value_or(0);
         facts.problems.push_back(NotAQuickLibrary);
     }
     return facts;

@@ -5,17 +5,14 @@
 // names whole, as the commands for scripts read them.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/LibrarySymbols.h"
 #include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
-
-// The problem that stands alone: a file that is not a library has no other.
-inline constexpr const char* NotAQuickLibrary = "not a valid Quick Library";
 
 struct TableFacts {
     std::int64_t offset = 0;  // the file offset of its first entry
@@ -32,14 +29,14 @@ struct LibraryFacts {
     std::int64_t headerOffset = 0;  // the file offset of QBHDR
     bool valid = false;
     TableFacts code, data;  // where it is valid
-    // In the order they are reported; none for a sound library.
+    // In the order they are reported; none for a sound library. A file that
+    // is not a library has one alone: NotAQuickLibrary.
     std::vector<std::string> problems;
 };
 
-// The library, its header as read from its bytes; size gives how many
-// bytes it holds, asked once, when the walk first needs it. Throws what its
-// bytes or size throw when they cannot be read, and std::bad_alloc.
-LibraryFacts checkLibrary(LibraryBytes& library, const LibraryHeader& header,
-                          const std::function<std::int64_t()>& size);
+// The library's size is asked of its bytes once, when the walk first needs
+// it. Throws what its bytes throw when they cannot be read, and
+// std::bad_alloc.
+LibraryFacts checkLibrary(LibraryFile& library);
 
 }  // namespace tarsen::cli

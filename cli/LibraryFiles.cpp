@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
+#include "cli/Archives.h"
+#include "cli/LibrarySources.h"
 #include "console/host/HostPaths.h"
 #include "text/TextBytes.h"
 
@@ -12,8 +15,13 @@ namespace {
 
 bool hidden(std::string_view name) { return name.starts_with('.'); }
 
-bool endsWithQlb(std::string_view name) {
-    return name.size() >= 4 && sameIgnoringCase(name.substr(name.size() - 4), ".qlb");
+// Entries in byte order of the paths they give, an archive's libraries among them.
+void sortByWalkOrder(std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::string>> ordered;
+    ordered.reserve(paths.size());
+    for (std::string& path : paths) ordered.emplace_back(walkOrder(path), std::move(path));
+    std::sort(ordered.begin(), ordered.end());
+    for (std::size_t at = 0; at < paths.size(); ++at) paths[at] = std::move(ordered[at].second);
 }
 
 void walkEntries(const std::string& directory, const std::vector<dos::HostEntry>& entries,
@@ -31,7 +39,7 @@ void walkEntries(const std::string& directory, const std::vector<dos::HostEntry>
                 continue;
             }
             walkEntries(subdirectory, below, libraries, unreadable);
-        } else if (entry.kind == dos::HostEntryKind::RegularFile && endsWithQlb(entry.name)) {
+        } else if (entry.kind == dos::HostEntryKind::RegularFile && holdsLibraries(entry.name)) {
             libraries.push_back(joinPath(directory, entry.name));
         }
     }
@@ -51,13 +59,19 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
                       [](char x, char y) { return dos::capital(x) == dos::capital(y); });
 }
 
-bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithQlb(name); }
+bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && sameIgnoringCase(name.substr(name.size() - ending.size()), ending);
+}
+
+bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithIgnoringCase(name, ".qlb"); }
+
+bool holdsLibraries(std::string_view name) { return isLibraryName(name) || (!hidden(name) && isArchiveName(name)); }
 
 std::vector<std::string> librariesIn(const std::string& directory) {
     std::vector<std::string> names;
     for (const dos::HostEntry& entry : dos::listHostDirectory(directory.empty() ? "." : directory))
-        if (entry.kind == dos::HostEntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
+        if (entry.kind == dos::HostEntryKind::RegularFile && holdsLibraries(entry.name)) names.push_back(entry.name);
+    sortByWalkOrder(names);
     for (std::string& name : names) name = joinPath(directory, name);
     return names;
 }
@@ -70,7 +84,7 @@ std::vector<std::string> librariesUnder(
     std::vector<std::string> libraries;
     walkEntries(root, entries, libraries, unreadable);
     // Whole paths in byte order: "a.qlb" comes before "a/b.qlb".
-    std::sort(libraries.begin(), libraries.end());
+    sortByWalkOrder(libraries);
     return libraries;
 }
 

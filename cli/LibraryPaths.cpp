@@ -10,31 +10,32 @@ namespace tarsen::cli {
 
 namespace {
 
-void walkPath(const std::string& path,
-              const std::function<void(const std::string& library, LibrarySource source)>& library,
-              const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
-    const std::string named = path.empty() ? "." : path;
-    bool directory = false;
-    std::vector<std::string> libraries;
+void visitPath(const std::string& path, LibraryVisitor& visitor,
+               const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
+    bool walked = false;
     try {
-        directory = dos::hostEntryKind(named) == dos::HostEntryKind::Directory;
-        if (directory) libraries = librariesUnder(path, unreadable);
-    } catch (const std::system_error& fault) {
-        return unreadable(named, fault.code().message());
-    } catch (const std::bad_alloc&) {
-        return unreadable(named, OutOfMemory);
+        walked = dos::hostEntryKind(path.empty() ? "." : path) == dos::HostEntryKind::Directory;
+    } catch (const std::system_error&) {
+        // Reading it says what it is not (it may be ARCHIVE:MEMBER).
     }
-    if (!directory) return library(path, LibrarySource::Named);
-    for (const std::string& found : libraries) library(found, LibrarySource::Found);
+    if (!walked) return visitNamed(path, visitor);
+    std::vector<std::string> found;
+    try {
+        found = librariesUnder(path, unreadable);
+    } catch (const std::system_error& fault) {
+        return unreadable(path.empty() ? "." : path, fault.code().message());
+    } catch (const std::bad_alloc&) {
+        return unreadable(path.empty() ? "." : path, OutOfMemory);
+    }
+    for (const std::string& library : found) visitFound(library, visitor);
 }
 
 }  // namespace
 
-void forEachLibrary(const std::vector<std::string>& paths,
-                    const std::function<void(const std::string& library, LibrarySource source)>& library,
-                    const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
-    if (paths.empty()) walkPath("", library, unreadable);
-    for (const std::string& path : paths) walkPath(path, library, unreadable);
+void visitPaths(const std::vector<std::string>& paths, LibraryVisitor& visitor,
+                const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
+    if (paths.empty()) visitPath("", visitor, unreadable);
+    for (const std::string& path : paths) visitPath(path, visitor, unreadable);
 }
 
 }  // namespace tarsen::cli

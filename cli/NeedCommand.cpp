@@ -11,9 +11,9 @@
 #include "cli/BasicNames.h"
 #include "cli/BasicSource.h"
 #include "cli/Commands.h"
+#include "cli/HeldBytes.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibraryPaths.h"
-#include "cli/LibrarySymbols.h"
 #include "cli/NeededProcedures.h"
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
@@ -59,7 +59,7 @@ std::string includedPath(const std::string& from, const std::string& name) {
                 std::sort(entries.begin(), entries.end(),
                           [](const dos::HostEntry& a, const dos::HostEntry& b) { return a.name < b.name; });
                 const auto found = std::find_if(entries.begin(), entries.end(), [&](const dos::HostEntry& entry) {
-                    return sameBasicName(entry.name, part);
+                    return sameIgnoringCase(entry.name, part);
                 });
                 if (found != entries.end()) next = joinPath(path, found->name);
             } catch (const std::system_error&) {
@@ -71,17 +71,15 @@ std::string includedPath(const std::string& from, const std::string& name) {
     return path;
 }
 
-class Need {
+class Need final : public LibraryVisitor {
 public:
-    explicit Need(Reporter& reporter) : reporter_(reporter) {}
+    Need(const std::vector<std::string>& in, Reporter& reporter) : in_(in), reporter_(reporter) {}
 
-    int run(const std::vector<std::string>& sources, const std::vector<std::string>& in) {
+    int run(const std::vector<std::string>& sources) {
         for (const std::string& source : sources) read(source, dos::HostFile::Waiting::ForWriter);
         for (const std::string& name : procedures_.needed()) needed_.add(name);
         holders_.resize(needed_.names().size());
-        forEachLibrary(
-            in, [&](const std::string& library, LibrarySource source) { search(library, source); },
-            [&](const std::string& path, const std::string& sentence) { trouble(path, sentence); });
+        visitPaths(in_, *this, [&](const std::string& path, const std::string& sentence) { trouble(path, sentence); });
         bool allFound = true;
         for (std::size_t i = 0; i < holders_.size(); ++i) {
             allFound = allFound && !holders_[i].empty();
@@ -97,13 +95,12 @@ private:
         std::string text;
         try {
             dos::HostFile file(host_, path, waiting);
-            const dos::HostFile::Status status = file.status();
-            if (!read_.emplace(status.device, status.inode).second) return;
+            if (!read_.insert(file.identity()).second) return;
             text = file.readOn(MostReadWhole + 1);
         } catch (const std::system_error& fault) {
             return trouble(path, fault.code().message());
         }
-        if (text.size() > MostReadWhole) return trouble(path, "larger than 64 MiB, not read");
+        if (text.size() > MostReadWhole) return trouble(path, TooLargeSentence);
         for (const BasicStatement& statement : scanBasicSource(text)) {
             if (statement.kind == BasicStatement::Kind::Included)
                 read(includedPath(path, statement.name), dos::HostFile::Waiting::Never);
@@ -113,21 +110,26 @@ private:
     }
 
     // The needed names a library's code table holds, the library once each.
-    void search(const std::string& library, LibrarySource source) {
+    void library(const std::string& path, LibraryFile& library) override {
         try {
-            readSymbols(library, source, [&](const SymbolEntry& entry) {
+            readSymbols(library, [&](const SymbolEntry& entry) {
                 if (entry.table != SymbolTable::Code) return;
                 const std::optional<std::size_t> index = needed_.find(entry.name);
-                if (index && (holders_[*index].empty() || holders_[*index].back() != library))
-                    holders_[*index].push_back(library);
+                if (index && (holders_[*index].empty() || holders_[*index].back() != path))
+                    holders_[*index].push_back(path);
             });
-        } catch (const LibraryFailure& fault) {
-            // A library met in a walk that is not one is only skipped.
-            if (fault.notValid() && source == LibrarySource::Found)
-                reporter_.trouble(library, fault.what());
-            else
-                trouble(library, fault.what());
+        } catch (const LibraryFailure& failure) {
+            failed(path, failure);
         }
+    }
+
+    // A --in PATH that is not a library is the user's mistake; one met in a
+    // walk, or in an archive, is only skipped.
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        if (failure.notValid() && std::find(in_.begin(), in_.end(), path) == in_.end())
+            reporter_.trouble(path, failure.what());
+        else
+            trouble(path, failure.what());
     }
 
     void trouble(const std::string& path, const std::string& sentence) {
@@ -135,6 +137,7 @@ private:
         troubled_ = true;
     }
 
+    const std::vector<std::string>& in_;
     Reporter& reporter_;
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
@@ -148,7 +151,7 @@ private:
 }  // namespace
 
 int findNeeded(const Request& request, Reporter& reporter) {
-    return Need(reporter).run(request.operands("SOURCE"), request.valuesOf(InFlag));
+    return Need(request.valuesOf(InFlag), reporter).run(request.operands("SOURCE"));
 }
 
 }  // namespace tarsen::cli

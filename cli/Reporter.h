@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CommandTable.h"
+#include "cli/LibraryCheck.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/Output.h"
 #include "qlb/reader/QlbReader.h"

@@ -42,10 +42,16 @@ std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
 
 bool HostFile::seekable() const { return ::lseek(fd_.get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE; }
 
-HostFile::Status HostFile::status() const {
-    struct stat result {};
-    if (host_.fstat(fd_.get(), result) != 0) fail(path_);
-    return Status{result.st_size, result.st_dev, result.st_ino};
+std::int64_t HostFile::size() const {
+    struct stat status {};
+    if (host_.fstat(fd_.get(), status) != 0) fail(path_);
+    return status.st_size;
+}
+
+std::pair<std::uint64_t, std::uint64_t> HostFile::identity() const {
+    struct stat status {};
+    if (host_.fstat(fd_.get(), status) != 0) fail(path_);
+    return {status.st_dev, status.st_ino};
 }
 
 std::string HostFile::readOn(std::size_t most) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "console/host/HostCalls.h"
 #include "console/host/UniqueFd.h"
@@ -31,14 +32,10 @@ public:
 
     // Whether readAt can work: false for a pipe, a socket or a terminal.
     bool seekable() const;
-    // What the host says of the open file now.
-    struct Status {
-        std::int64_t size;
-        // Which file it is, whatever the path it was opened by.
-        std::uint64_t device;
-        std::uint64_t inode;
-    };
-    Status status() const;
+    // How many bytes a file that is seekable holds.
+    std::int64_t size() const;
+    // Which file it is, whatever path opened it: its device and inode.
+    std::pair<std::uint64_t, std::uint64_t> identity() const;
     // The bytes from where the file stands to its end, or the first most of them.
     std::string readOn(std::size_t most);
 

@@ -70,9 +70,10 @@ public:
     std::size_t readBytes(std::int64_t position, std::span<char> into);
     // Both: a position below 1 is PositionError::Where::BeforeTheStart.
 
-    // The library's size in bytes, once a read from one of its bytes (or
-    // from its start) has met its end.
-    std::optional<std::int64_t> sizeSeen() const { return sizeSeen_; }
+    // How many bytes the library holds, as its source tells; a source that
+    // cannot tell says what a read met at the library's end, once one from
+    // one of its bytes (or from its start) has; else nothing.
+    virtual std::optional<std::int64_t> size() const { return sizeSeen_; }
 
 protected:
     // What a source provides: the bytes from position (1 or more) on, up to
@@ -89,6 +90,8 @@ public:
     // The bytes stay the caller's and must outlive the source.
     explicit MemoryBytes(std::span<const char> bytes) : bytes_(bytes) {}
     explicit MemoryBytes(std::string&&) = delete;
+
+    std::optional<std::int64_t> size() const override { return static_cast<std::int64_t>(bytes_.size()); }
 
 protected:
     std::size_t bytesAt(std::int64_t position, std::span<char> into) override;

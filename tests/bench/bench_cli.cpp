@@ -3,8 +3,13 @@
 // - `tarsen find` over a tree of 2,000 libraries of 32 KB each (a load image
 //   before the header, as real libraries have) against `grep -r -l` of the
 //   same name: find reads headers, tables and names, not whole files;
-// - `tarsen check` and `tarsen need` over the same tree beside `find`, which
-//   they must cost no more than: the same walk and reads, a check or a
+// - `tarsen find` over the same 2,000 libraries each in a ZIP of its own,
+//   deflated, and stored, against find over them unpacked: the archives may
+//   cost at most 3 times. A deflated member is inflated whole, where find
+//   reads an unpacked library's headers, tables and names alone: the stored
+//   ones show what the archives cost besides zlib;
+// - `tarsen check` and `tarsen need` over the unpacked tree beside `find`,
+//   which they must cost no more than: the same walk and reads, a check or a
 //   lookup per entry;
 // - `tarsen symbols` of the 100,000-entry stress library into a file against
 //   `cp` of that library.
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ArchiveBuilder.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 #include "tests/support/StressLibrary.h"
@@ -63,8 +69,18 @@ public:
         for (int d = 0; d < Directories; ++d) {
             const fs::path directory = tree() / ("DIR" + std::to_string(d));
             fs::create_directories(directory);
-            for (int l = 0; l < LibrariesPerDirectory; ++l, ++number)
-                writeFile(directory / ("LIB" + std::to_string(l) + ".QLB"), treeLibrary(number));
+            const fs::path zipped = zippedTree() / ("DIR" + std::to_string(d));
+            const fs::path stored = storedTree() / ("DIR" + std::to_string(d));
+            fs::create_directories(zipped);
+            fs::create_directories(stored);
+            for (int l = 0; l < LibrariesPerDirectory; ++l, ++number) {
+                const std::string name = "LIB" + std::to_string(l);
+                const Bytes library = treeLibrary(number);
+                writeFile(directory / (name + ".QLB"), library);
+                writeFile(zipped / (name + ".ZIP"), writtenArchive(WrittenFormat::Zip, {{name + ".QLB", library}}));
+                writeFile(stored / (name + ".ZIP"),
+                          writtenArchive(WrittenFormat::StoredZip, {{name + ".QLB", library}}));
+            }
         }
         writeFile(stress(), stressLibrary());
         // Found where find finds DRAWBOX, and one name in no library.
@@ -72,6 +88,8 @@ public:
     }
     fs::path tree() const { return directory_.path() / "tree"; }
     fs::path program() const { return directory_.path() / "PROGRAM.BAS"; }
+    fs::path zippedTree() const { return directory_.path() / "zipped"; }
+    fs::path storedTree() const { return directory_.path() / "stored"; }
     fs::path stress() const { return directory_.path() / "STRESS.QLB"; }
     fs::path output() const { return directory_.path() / "output"; }
 
@@ -125,6 +143,16 @@ void BM_TarsenFindInTree(benchmark::State& state) {
     runEach(state, {TARSEN_PROGRAM, "find", SoughtName, fixture().tree().string()});
 }
 BENCHMARK(BM_TarsenFindInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TarsenFindInZippedTree(benchmark::State& state) {
+    runEach(state, {TARSEN_PROGRAM, "find", SoughtName, fixture().zippedTree().string()});
+}
+BENCHMARK(BM_TarsenFindInZippedTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TarsenFindInStoredZipTree(benchmark::State& state) {
+    runEach(state, {TARSEN_PROGRAM, "find", SoughtName, fixture().storedTree().string()});
+}
+BENCHMARK(BM_TarsenFindInStoredZipTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TarsenCheckInTree(benchmark::State& state) {
     runEach(state, {TARSEN_PROGRAM, "check", fixture().tree().string()});

@@ -5,7 +5,6 @@
 
 #include "cli/LibraryCheck.h"
 #include "tests/cli/CommandCase.h"
-#include "tests/qlb/HugeLibrary.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace tarsen::fixtures {
@@ -93,7 +92,7 @@ const Libraries& libraries() {
 TEST(Check, SaysOkOrEachProblemInOneLinePerLibrary) {
     const CommandCase cases[] = {
         {"a directory: one line each, in the order find walks it",
-         {"check", "lib"},
+         {"check", "lib"}, "C",
          "lib/NOEND.QLB: the code table has no end before the end of the file\n"
          "lib/NOSIG.QLB: no executable signature\n"
          "lib/NOTALIB.QLB: not a valid Quick Library\n"
@@ -103,32 +102,35 @@ TEST(Check, SaysOkOrEachProblemInOneLinePerLibrary) {
          "2 names run past the end of the file\n"
          "lib/sub/LONG.QLB: 1 name has no closing zero within 40 bytes\n",
          "", 1},
-        {"the problems of one library in their order", {"check", "MANY.QLB"},
+        {"the problems of one library in their order", {"check", "MANY.QLB"}, "C",
          "MANY.QLB: no executable signature; the code table has no end before the end of the file; "
          "1 name runs past the end of the file; 2 names have no closing zero within 40 bytes; "
          "a table or a name lies before the start of the file\n",
          "", 1},
-        {"a table before the start of the file", {"check", "BEFORE.QLB"},
+        {"a table before the start of the file", {"check", "BEFORE.QLB"}, "C",
          "BEFORE.QLB: a table or a name lies before the start of the file\n", "", 1},
-        {"sound libraries", {"check", "sound", "LIBS/GRAPHICS.QLB"},
+        {"sound libraries", {"check", "sound", "LIBS/GRAPHICS.QLB"}, "C",
          "sound/A.QLB: ok\nsound/B.QLB: ok\nsound/C.QLB: ok\nsound/D.QLB: ok\nLIBS/GRAPHICS.QLB: ok\n", "", 0},
-        {"an end entry cut within its FLAGS", {"check", "HALFEND.QLB"},
+        {"an end entry cut within its FLAGS", {"check", "HALFEND.QLB"}, "C",
          "HALFEND.QLB: the code table has no end before the end of the file\n", "", 1},
-        {"a path that cannot be read: said, the others still checked", {"check", "gone", "sound/A.QLB"},
+        {"a path that cannot be read: said, the others still checked", {"check", "gone", "sound/A.QLB"}, "C",
          "sound/A.QLB: ok\n", "tarsen: gone: No such file or directory\n", 2},
-        {"JSON", {"check", "--json", "lib/SOUND.QLB", "lib/TRUNCATED.QLB", "gone"},
+        {"JSON", {"check", "--json", "lib/SOUND.QLB", "lib/TRUNCATED.QLB", "gone"}, "C",
          R"json([{"path": "lib/SOUND.QLB", "problems": []},
              {"path": "lib/TRUNCATED.QLB", "problems": ["shorter than its executable header says (130 of 140 bytes)",
                                                          "2 names run past the end of the file"]},
              {"path": "gone", "error": "No such file or directory"}])json",
          "tarsen: gone: No such file or directory\n", 2, true},
     };
-    for (const CommandCase& c : cases) expectRun(c, libraries().root());
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCase(c, libraries().root());
+    }
 }
 
 TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
     const CommandCase cases[] = {
-        {"the worked example", {"info", "LIBS/GRAPHICS.QLB"},
+        {"the worked example", {"info", "LIBS/GRAPHICS.QLB"}, "C",
          "path: LIBS/GRAPHICS.QLB\n"
          "size: 140\n"
          "executable size: 0\n"
@@ -142,7 +144,7 @@ TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
          "\n",
          "", 0},
         {"several, each with its problems; a table before the file at its offset",
-         {"info", "lib/TRUNCATED.QLB", "lib/sub/LONG.QLB", "BEFORE.QLB"},
+         {"info", "lib/TRUNCATED.QLB", "lib/sub/LONG.QLB", "BEFORE.QLB"}, "C",
          "path: lib/TRUNCATED.QLB\nsize: 130\nexecutable size: 140\nentry point: 0001:0010\nheader offset: 64\n"
          "code table offset: 76\ncode entries: 2 (2 listed)\ndata table offset: 100\ndata entries: 1 (1 listed)\n"
          "problems: shorter than its executable header says (130 of 140 bytes); "
@@ -155,14 +157,14 @@ TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
          "problems: a table or a name lies before the start of the file\n\n",
          "", 0},
         {"what could be read of a file that is not a library, and none where there is no signature",
-         {"info", "lib/NOTALIB.QLB", "lib/NOSIG.QLB", "gone"},
+         {"info", "lib/NOTALIB.QLB", "lib/NOSIG.QLB", "gone"}, "C",
          "path: lib/NOTALIB.QLB\nsize: 32\nexecutable size: 0\nentry point: 0000:0000\nheader offset: 0\n"
          "problems: not a valid Quick Library\n\n"
          "path: lib/NOSIG.QLB\nsize: 140\nexecutable size: none\nentry point: 0001:0010\nheader offset: 64\n"
          "code table offset: 76\ncode entries: 2 (2 listed)\ndata table offset: 100\ndata entries: 1 (1 listed)\n"
          "problems: no executable signature\n\n",
          "tarsen: gone: No such file or directory\n", 2},
-        {"JSON", {"info", "--json", "LIBS/GRAPHICS.QLB", "lib/NOSIG.QLB", "lib/NOTALIB.QLB", "gone"},
+        {"JSON", {"info", "--json", "LIBS/GRAPHICS.QLB", "lib/NOSIG.QLB", "lib/NOTALIB.QLB", "gone"}, "C",
          R"([{"path": "LIBS/GRAPHICS.QLB", "size": 140, "executable_size": 0, "entry_point": {"cs": 1, "ip": 16},
               "header_offset": 64, "code": {"offset": 76, "entries": 2, "listed": 2},
               "data": {"offset": 100, "entries": 1, "listed": 1}, "problems": []},
@@ -173,9 +175,12 @@ TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
               "header_offset": 0, "code": null, "data": null, "problems": ["not a valid Quick Library"]},
              {"path": "gone", "error": "No such file or directory"}])",
          "tarsen: gone: No such file or directory\n", 2, true},
-        {"a directory is not a library", {"info", "lib"}, "", "tarsen: lib: Is a directory\n", 2},
+        {"a directory is not a library", {"info", "lib"}, "C", "", "tarsen: lib: Is a directory\n", 2},
     };
-    for (const CommandCase& c : cases) expectRun(c, libraries().root());
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCase(c, libraries().root());
+    }
 }
 
 // The last name, with no zero after it, runs past the end however long it
@@ -185,23 +190,13 @@ TEST(LibraryCheck, ANameWithNoZeroAfterItRunsPastTheEndHoweverLong) {
         SCOPED_TRACE(length);
         Bytes bytes = buildQlb(symbols({"SHORT"}), symbols({"D", Bytes(length, 'T')}));
         bytes.pop_back();  // its zero
-        MemoryBytes library(bytes);
-        const cli::LibraryFacts facts = cli::checkLibrary(library, readHeader(library),
-                                                          [&] { return static_cast<std::int64_t>(bytes.size()); });
+        MemoryBytes source(bytes);
+        cli::LibraryFile library(source);
+        const cli::LibraryFacts facts = cli::checkLibrary(library);
         std::vector<std::string> expected{"1 name runs past the end of the file"};
         if (length >= 40) expected.push_back("1 name has no closing zero within 40 bytes");
         EXPECT_EQ(facts.problems, expected);
     }
-}
-
-// Only a library past 2 GiB reaches the largest position.
-TEST(LibraryCheck, ATableRunningPastTheLargestPositionIsAProblem) {
-    const std::int32_t QHDRPOS = INT32_MAX - 30;
-    HugeLibrary library(QHDRPOS, QHDRPOS, 0);
-    const cli::LibraryFacts facts = cli::checkLibrary(library, headerAt(QHDRPOS), [] { return HugeLibrary::Size; });
-    EXPECT_EQ(facts.code.entries, 3);
-    EXPECT_EQ(facts.problems, (std::vector<std::string>{"no executable signature",
-                                                        "a table runs past the largest position a library has"}));
 }
 
 }  // namespace

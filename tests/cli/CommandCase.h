@@ -1,12 +1,14 @@
 #pragma once
-// A command run as the program itself, in a directory of fixtures, against
-// what it must write: its standard output exactly (or, for JSON, as a
-// value), its standard error exactly, and its exit status.
+// One run of the program as a row of a table of cases: its arguments, locale,
+// directory and standard input, and the exit status, standard error and
+// standard output it must give (JSON compared as a value).
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,25 +35,30 @@ private:
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;
-    std::string out;
+    std::string locale;
+    std::string out;  // exact text, or JSON compared as a value when json is set
     std::string err;
     int status;
     bool json = false;
-    std::string locale = "C";
-    std::string directory = "";  // where it runs, below the fixtures'
+    std::string directory = "";  // below the fixture's root
+    std::optional<std::string> input = std::nullopt;  // piped to standard input
 };
 
-inline void expectRun(const CommandCase& c, const std::filesystem::path& directory) {
-    SCOPED_TRACE(c.what);
-    const Finished run = runTarsen(c.args, c.locale, directory / c.directory);
+inline void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.what; }
+
+// Runs the case in root (and its directory below) and checks what it gave.
+inline void expectCase(const CommandCase& c, const std::filesystem::path& root) {
+    RunSetting setting;
+    setting.input = c.input;
+    const Finished run = runTarsen(c.args, c.locale, root / c.directory, setting);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
-    if (!c.json) {
+    if (c.json) {
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(c.out)) << run.out;
+    } else {
         EXPECT_EQ(run.out, c.out);
-        return;
     }
-    ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-    EXPECT_EQ(nlohmann::ordered_json::parse(run.out), nlohmann::ordered_json::parse(c.out)) << run.out;
 }
 
 }  // namespace tarsen::fixtures

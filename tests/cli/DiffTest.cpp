@@ -28,38 +28,41 @@ TEST(Diff, WritesWhatOnlyOneSideHoldsWithTheStatusesOfDiff) {
     const Libraries libraries;
     const CommandCase cases[] = {
         {"one code and one data name each way: OLD's in its order, then NEW's",
-         {"diff", "OLD.QLB", "NEW.QLB"},
+         {"diff", "OLD.QLB", "NEW.QLB"}, "C",
          "- code FlushKeys\n+ code FillBox\n- data LEVEL\n+ data HISCORE\n", "", 1},
-        {"the other way round", {"diff", "NEW.QLB", "OLD.QLB"},
+        {"the other way round", {"diff", "NEW.QLB", "OLD.QLB"}, "C",
          "- code FillBox\n+ code FlushKeys\n- data HISCORE\n+ data LEVEL\n", "", 1},
-        {"letter case only, a name repeated: nothing differs", {"diff", "OLD.QLB", "CASED.QLB"}, "", "", 0},
-        {"a library and itself", {"diff", "NEW.QLB", "NEW.QLB"}, "", "", 0},
-        {"the names the listing leaves out, with --all", {"diff", "--all", "OLD.QLB", "CASED.QLB"},
+        {"letter case only, a name repeated: nothing differs", {"diff", "OLD.QLB", "CASED.QLB"}, "C", "", "", 0},
+        {"a library and itself", {"diff", "NEW.QLB", "NEW.QLB"}, "C", "", "", 0},
+        {"the names the listing leaves out, with --all", {"diff", "--all", "OLD.QLB", "CASED.QLB"}, "C",
          "- code __chkstk\n", "", 1},
-        {"JSON", {"diff", "--json", "OLD.QLB", "NEW.QLB"},
+        {"JSON", {"diff", "--json", "OLD.QLB", "NEW.QLB"}, "C",
          R"({"old": "OLD.QLB", "new": "NEW.QLB", "code": {"removed": ["FlushKeys"], "added": ["FillBox"]},
              "data": {"removed": ["LEVEL"], "added": ["HISCORE"]}})",
          "", 1, true},
-        {"JSON of nothing differing", {"diff", "--json", "OLD.QLB", "CASED.QLB"},
+        {"JSON of nothing differing", {"diff", "--json", "OLD.QLB", "CASED.QLB"}, "C",
          R"({"old": "OLD.QLB", "new": "CASED.QLB", "code": {"removed": [], "added": []},
              "data": {"removed": [], "added": []}})",
          "", 0, true},
-        {"names as the locale shows them, JSON paths exact", {"diff", "--json", "\xC7\xFF.QLB", "OLD.QLB"},
+        {"names as the locale shows them, JSON paths exact", {"diff", "--json", "\xC7\xFF.QLB", "OLD.QLB"}, "C",
          R"({"old": "\ufffd\ufffd.QLB", "old_bytes": "x/8uUUxC", "new": "OLD.QLB",
              "code": {"removed": ["ÇX"], "added": ["DRAWBOX", "ReadKeys", "FlushKeys"]},
              "data": {"removed": [], "added": ["LEVEL"]}})",
          "", 1, true},
-        {"names in ASCII", {"diff", "\xC7\xFF.QLB", "NEW.QLB"},
+        {"names in ASCII", {"diff", "\xC7\xFF.QLB", "NEW.QLB"}, "C",
          "- code \\x80X\n+ code FillBox\n+ code DRAWBOX\n+ code ReadKeys\n+ data HISCORE\n", "", 1},
-        {"names as glyphs in UTF-8", {"diff", "NEW.QLB", "\xC7\xFF.QLB"},
-         "- code FillBox\n- code DRAWBOX\n- code ReadKeys\n+ code ÇX\n- data HISCORE\n", "", 1, false, "C.UTF-8"},
+        {"names as glyphs in UTF-8", {"diff", "NEW.QLB", "\xC7\xFF.QLB"}, "C.UTF-8",
+         "- code FillBox\n- code DRAWBOX\n- code ReadKeys\n+ code ÇX\n- data HISCORE\n", "", 1},
         {"either that cannot be read or is not a library: both said, nothing written",
-         {"diff", "MISSING.QLB", "NOTALIB.QLB"}, "",
+         {"diff", "MISSING.QLB", "NOTALIB.QLB"}, "C", "",
          "tarsen: MISSING.QLB: No such file or directory\ntarsen: NOTALIB.QLB: not a valid Quick Library\n", 2},
-        {"NEW alone, in JSON also nothing written", {"diff", "--json", "OLD.QLB", "NOTALIB.QLB"}, "",
+        {"NEW alone, in JSON also nothing written", {"diff", "--json", "OLD.QLB", "NOTALIB.QLB"}, "C", "",
          "tarsen: NOTALIB.QLB: not a valid Quick Library\n", 2},
     };
-    for (const CommandCase& c : cases) expectRun(c, libraries.root());
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCase(c, libraries.root());
+    }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(Need, NamesEachNeededProcedureWithTheLibrariesThatHoldIt) {
     const Program program;
     const CommandCase cases[] = {
         {"an alias, an undeclared call, a procedure of its own and include files; one not found",
-         {"need", "--in", "libs", "prog/MAIN.BAS"},
+         {"need", "--in", "libs", "prog/MAIN.BAS"}, "C",
          "DrawBox: libs/GRAPHICS.QLB\n"
          "DrawBox: libs/sub/MORE.QLB\n"
          "FlushKeys: libs/KEYS.QLB\n"
@@ -50,7 +50,7 @@ TEST(Need, NamesEachNeededProcedureWithTheLibrariesThatHoldIt) {
          "Missing: not found\n",
          "tarsen: libs/bad.qlb: not a valid Quick Library\n", 1},
         {"several sources, one defining what another calls; libraries named one by one",
-         {"need", "--in", "libs/KEYS.QLB", "--in", "libs/sub", "prog/LOOSE.BAS", "prog/MAIN.BAS"},
+         {"need", "--in", "libs/KEYS.QLB", "--in", "libs/sub", "prog/LOOSE.BAS", "prog/MAIN.BAS"}, "C",
          "Other: not found\n"
          "DrawBox: libs/sub/MORE.QLB\n"
          "FlushKeys: libs/KEYS.QLB\n"
@@ -58,24 +58,27 @@ TEST(Need, NamesEachNeededProcedureWithTheLibrariesThatHoldIt) {
          "ReadKeys: libs/KEYS.QLB\n"
          "Missing: not found\n",
          "", 1},
-        {"every name found", {"need", "--in", "libs/KEYS.QLB", "--in", "libs/GRAPHICS.QLB", "prog/INC/keys.bi"},
+        {"every name found", {"need", "--in", "libs/KEYS.QLB", "--in", "libs/GRAPHICS.QLB", "prog/INC/keys.bi"}, "C",
          "DrawBox: libs/GRAPHICS.QLB\nFlushKeys: libs/KEYS.QLB\n", "", 0},
-        {"the current directory by default", {"need", "../prog/GRAPHICS.BI"},
-         "DrawBox: GRAPHICS.QLB\nDrawBox: sub/MORE.QLB\n", "tarsen: bad.qlb: not a valid Quick Library\n", 0, false, "C",
+        {"the current directory by default", {"need", "../prog/GRAPHICS.BI"}, "C",
+         "DrawBox: GRAPHICS.QLB\nDrawBox: sub/MORE.QLB\n", "tarsen: bad.qlb: not a valid Quick Library\n", 0, false,
          "libs"},
         {"JSON", {"need", "--json", "--in", "libs/GRAPHICS.QLB", "--in", "libs/sub/MORE.QLB", "prog/GRAPHICS.BI",
-                  "prog/LOOSE.BAS"},
+                  "prog/LOOSE.BAS"}, "C",
          R"([{"name": "DrawBox", "libraries": ["libs/GRAPHICS.QLB", "libs/sub/MORE.QLB"]},
              {"name": "Mine", "libraries": []}, {"name": "Other", "libraries": []}])",
          "", 1, true},
         {"an include or a source that cannot be read, a library named that is not one",
-         {"need", "--in", "libs/KEYS.QLB", "--in", "libs/bad.qlb", "prog/BROKEN.BAS", "prog/GONE.BAS"},
+         {"need", "--in", "libs/KEYS.QLB", "--in", "libs/bad.qlb", "prog/BROKEN.BAS", "prog/GONE.BAS"}, "C",
          "ReadKeys: libs/KEYS.QLB\n",
          "tarsen: prog/NOWHERE.BI: No such file or directory\ntarsen: prog/GONE.BAS: No such file or directory\n"
          "tarsen: libs/bad.qlb: not a valid Quick Library\n",
          2},
     };
-    for (const CommandCase& c : cases) expectRun(c, program.root());
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCase(c, program.root());
+    }
 }
 
 }  // namespace

@@ -161,11 +161,26 @@ TEST(ReaderOverBytes, AReadThatMeetsTheEndTellsTheSize) {
         {"from just past the end, likewise", "ABCDEF", 7, 4, std::nullopt},
         {"an empty library read from its start", "", 1, 4, 0},
     };
+    // A source that cannot tell its size itself.
+    class Untold final : public LibraryBytes {
+    public:
+        explicit Untold(const Bytes& bytes) : bytes_(bytes) {}
+
+    protected:
+        std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
+            return bytes_.readBytes(position, into);
+        }
+
+    private:
+        MemoryBytes bytes_;
+    };
     for (const Case& c : cases) {
-        MemoryBytes library(c.bytes);
+        Untold library(c.bytes);
+        EXPECT_EQ(library.size(), std::nullopt) << c.what;
         char into[8];
         library.readBytes(c.position, std::span<char>(into, c.count));
-        EXPECT_EQ(library.sizeSeen(), c.size) << c.what;
+        EXPECT_EQ(library.size(), c.size) << c.what;
+        EXPECT_EQ(MemoryBytes(c.bytes).size(), static_cast<std::int64_t>(c.bytes.size())) << c.what;
     }
 }
 
