@@ -122,10 +122,7 @@ TEST(Check, SaysOkOrEachProblemInOneLinePerLibrary) {
              {"path": "gone", "error": "No such file or directory"}])json",
          "tarsen: gone: No such file or directory\n", 2, true},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectCase(c, libraries().root());
-    }
+    expectCases(cases, libraries().root());
 }
 
 TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
@@ -177,10 +174,7 @@ TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
          "tarsen: gone: No such file or directory\n", 2, true},
         {"a directory is not a library", {"info", "lib"}, "C", "", "tarsen: lib: Is a directory\n", 2},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectCase(c, libraries().root());
-    }
+    expectCases(cases, libraries().root());
 }
 
 // The last name, with no zero after it, runs past the end however long it

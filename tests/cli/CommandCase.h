@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ inline void expectCase(const CommandCase& c, const std::filesystem::path& root) 
         EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(c.out)) << run.out;
     } else {
         EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// Each case of a table in turn, named where it fails.
+inline void expectCases(std::span<const CommandCase> cases, const std::filesystem::path& root) {
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCase(c, root);
     }
 }
 

@@ -59,10 +59,7 @@ TEST(Diff, WritesWhatOnlyOneSideHoldsWithTheStatusesOfDiff) {
         {"NEW alone, in JSON also nothing written", {"diff", "--json", "OLD.QLB", "NOTALIB.QLB"}, "C", "",
          "tarsen: NOTALIB.QLB: not a valid Quick Library\n", 2},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectCase(c, libraries.root());
-    }
+    expectCases(cases, libraries.root());
 }
 
 }  // namespace

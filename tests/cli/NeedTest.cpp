@@ -75,10 +75,7 @@ TEST(Need, NamesEachNeededProcedureWithTheLibrariesThatHoldIt) {
          "tarsen: libs/bad.qlb: not a valid Quick Library\n",
          2},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectCase(c, program.root());
-    }
+    expectCases(cases, program.root());
 }
 
 }  // namespace

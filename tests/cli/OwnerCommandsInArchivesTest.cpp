@@ -62,10 +62,7 @@ TEST(OwnerCommandsInArchives, ReadTheLibrariesInsideAsFiles) {
          "FillBox: new/GRAPHICS.ZIP:LIBS/GRAPHICS.QLB\n",
          "tarsen: tree/SET.ZIP:C.QLB: not a valid Quick Library\n", 0},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        expectCase(c, archives.root());
-    }
+    expectCases(cases, archives.root());
 }
 
 }  // namespace
