@@ -29,7 +29,8 @@ public:
         if (libraries_++ > 0) return;
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
-                if (entry.listed || all_) (entry.table == SymbolTable::Code ? names_.code : names_.data).add(entry.name);
+                if (!entry.listed && !all_) return;
+                (entry.table == SymbolTable::Code ? names_.code : names_.data).add(entry.name);
             });
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
@@ -43,7 +44,8 @@ public:
     // Nothing when it could not be read, was not a library or was several.
     std::optional<LibraryNames> of(const std::string& path) {
         visitNamed(path, *this);
-        if (libraries_ > 1) failed(path, LibraryFailure::unreadable("holds more than one library (name one as ARCHIVE:MEMBER)"));
+        if (libraries_ > 1)
+            failed(path, LibraryFailure::unreadable("holds more than one library (name one as ARCHIVE:MEMBER)"));
         if (troubled_ || libraries_ == 0) return std::nullopt;
         return std::move(names_);
     }

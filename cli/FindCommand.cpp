@@ -1,5 +1,4 @@
 // tarsen find [--json] NAME [PATH...]
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,8 @@ public:
           reporter_(reporter) {}
 
     int run() {
-        visitPaths(paths_, *this, [&](const std::string& path, const std::string& sentence) { trouble(path, sentence); });
+        visitPaths(paths_, *this,
+                   [&](const std::string& path, const std::string& sentence) { trouble(path, sentence); });
         return status();
     }
 
@@ -35,10 +35,8 @@ public:
         }
     }
 
-    // A library named on the command line that is not one is the user's
-    // mistake; one met in a walk, or in an archive, is only skipped.
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        if (failure.notValid() && std::find(paths_.begin(), paths_.end(), path) == paths_.end())
+        if (onlySkipped(paths_, path, failure))
             reporter_.trouble(path, failure.what());
         else
             trouble(path, failure.what());

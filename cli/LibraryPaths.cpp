@@ -1,5 +1,6 @@
 #include "cli/LibraryPaths.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -36,6 +37,10 @@ void visitPaths(const std::vector<std::string>& paths, LibraryVisitor& visitor,
                 const std::function<void(const std::string& path, const std::string& sentence)>& unreadable) {
     if (paths.empty()) visitPath("", visitor, unreadable);
     for (const std::string& path : paths) visitPath(path, visitor, unreadable);
+}
+
+bool onlySkipped(const std::vector<std::string>& paths, const std::string& path, const LibraryFailure& failure) {
+    return failure.notValid() && std::find(paths.begin(), paths.end(), path) == paths.end();
 }
 
 }  // namespace tarsen::cli

@@ -20,4 +20,9 @@ namespace tarsen::cli {
 void visitPaths(const std::vector<std::string>& paths, LibraryVisitor& visitor,
                 const std::function<void(const std::string& path, const std::string& sentence)>& unreadable);
 
+// Whether a failure of visitPaths is only to be said, not the user's
+// trouble: a file met in a walk, or in an archive, that is not a Quick
+// Library. One named among the paths is a mistake.
+bool onlySkipped(const std::vector<std::string>& paths, const std::string& path, const LibraryFailure& failure);
+
 }  // namespace tarsen::cli

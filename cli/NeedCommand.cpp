@@ -123,10 +123,8 @@ private:
         }
     }
 
-    // A --in PATH that is not a library is the user's mistake; one met in a
-    // walk, or in an archive, is only skipped.
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        if (failure.notValid() && std::find(in_.begin(), in_.end(), path) == in_.end())
+        if (onlySkipped(in_, path, failure))
             reporter_.trouble(path, failure.what());
         else
             trouble(path, failure.what());

@@ -26,10 +26,10 @@ public:
         QlbOptions cut;
         cut.executableSize = 140;
         cut.size = 130;
+        const Bytes sound = buildQlb(symbols({"DRAWBOX"}), symbols({"SCORES"}));
+        const Bytes shorter = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), cut);
         write("tree/SET.ZIP", writtenArchive(WrittenFormat::Zip,
-                                             {{"A.QLB", buildQlb(symbols({"DRAWBOX"}), symbols({"SCORES"}))},
-                                              {"B.QLB", buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), cut)},
-                                              {"C.QLB", "MZ" + Bytes(30, '\0')}}));
+                                             {{"A.QLB", sound}, {"B.QLB", shorter}, {"C.QLB", "MZ" + Bytes(30, '\0')}}));
         write("GAME.BAS", "DECLARE SUB DrawBox (x%)\nCALL FillBox\n");
     }
 };
@@ -50,7 +50,8 @@ TEST(OwnerCommandsInArchives, ReadTheLibrariesInsideAsFiles) {
          "2 names run past the end of the file\n"
          "tree/SET.ZIP:C.QLB: not a valid Quick Library\n",
          "", 1},
-        {"info of a member, and of one that is not a library", {"info", "tree/SET.ZIP:A.QLB", "tree/SET.ZIP:C.QLB"}, "C",
+        {"info of a member, and of one that is not a library",
+         {"info", "tree/SET.ZIP:A.QLB", "tree/SET.ZIP:C.QLB"}, "C",
          "path: tree/SET.ZIP:A.QLB\nsize: 123\nexecutable size: 0\nentry point: 0001:0010\nheader offset: 64\n"
          "code table offset: 76\ncode entries: 1 (1 listed)\ndata table offset: 92\ndata entries: 1 (1 listed)\n"
          "problems: none\n\n"
