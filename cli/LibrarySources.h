@@ -29,8 +29,7 @@ public:
     // Bytes whose header is not a Quick Library's and that are no archive:
     // failed() as not valid, unless the visitor looks at what they hold
     // (info shows it). They are valid during the call.
-    virtual void notALibrary(const std::string& path, LibraryFile& library) {
-        (void)library;
+    virtual void notALibrary(const std::string& path, LibraryFile&) {
         failed(path, LibraryFailure::notAQuickLibrary());
     }
 };

@@ -172,6 +172,10 @@ TEST(Info, ShowsTheWorkedExampleAsTheReaderSeesIt) {
               "header_offset": 0, "code": null, "data": null, "problems": ["not a valid Quick Library"]},
              {"path": "gone", "error": "No such file or directory"}])",
          "tarsen: gone: No such file or directory\n", 2, true},
+        {"standard input, read whole", {"info", "-"}, "C",
+         "path: -\nsize: 140\nexecutable size: 0\nentry point: 0001:0010\nheader offset: 64\ncode table offset: 76\n"
+         "code entries: 2 (2 listed)\ndata table offset: 100\ndata entries: 1 (1 listed)\nproblems: none\n\n",
+         "", 0, false, "", buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}))},
         {"a directory is not a library", {"info", "lib"}, "C", "", "tarsen: lib: Is a directory\n", 2},
     };
     expectCases(cases, libraries().root());
