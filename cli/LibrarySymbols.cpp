@@ -19,10 +19,12 @@ LibraryFile::LibraryFile(const std::string& path, LibrarySource source) {
     } else {
         file_.emplace(host_, path,
                       source == LibrarySource::Named ? dos::HostFile::Waiting::ForWriter : dos::HostFile::Waiting::Never);
-        if (source == LibrarySource::Named && !file_->seekable())
+        // What a walk meets is a regular file.
+        const bool regular = source == LibrarySource::Found || file_->regular();
+        if (!regular && source == LibrarySource::Named && !file_->seekable())
             readWhole(*file_);
         else
-            bytes_ = std::make_unique<HostFileBytes>(*file_);
+            bytes_ = std::make_unique<HostFileBytes>(*file_, regular);
     }
     header_ = readHeader(*bytes_);
     if (!header_.valid()) throw LibraryFailure::notAQuickLibrary();

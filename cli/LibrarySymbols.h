@@ -53,7 +53,7 @@ enum class LibrarySource {
     // Named on the command line: a FIFO is waited for, and a file that cannot
     // be read at an offset (a pipe, a terminal) is read whole.
     Named,
-    Found,  // met in a walk of a directory: never waited for
+    Found,  // met in a walk of a directory: a regular file (or a link to one), never waited for
 };
 
 // The most a library read whole may hold: every real one is far smaller.

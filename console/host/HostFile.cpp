@@ -1,6 +1,7 @@
 #include "console/host/HostFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,17 @@ HostFile HostFile::standardInput(HostCalls& host) {
 
 std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
     const ssize_t got = host_.preadAll(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
+    if (got < 0) fail(path_);
+    return static_cast<std::size_t>(got);
+}
+
+bool HostFile::regular() const {
+    struct stat status {};
+    return host_.fstat(fd_.get(), status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::size_t HostFile::readOnceAt(std::int64_t offset, std::span<char> into) {
+    const ssize_t got = host_.pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
     if (got < 0) fail(path_);
     return static_cast<std::size_t>(got);
 }
