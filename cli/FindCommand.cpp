@@ -1,19 +1,25 @@
 // tarsen find [--json] NAME [PATH...]
-#include <new>
-#include <optional>
-#include <system_error>
+#include <string>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
-#include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
+#include "cli/LibraryWalk.h"
 #include "cli/NamePattern.h"
-#include "console/host/HostPaths.h"
 
 namespace tarsen::cli {
 
 namespace {
+
+// A match, or why a library could not be searched: trouble when that is the
+// user's mistake (a library named on the command line that is not one) or it
+// cannot be read; a library met in a walk that is not one is only skipped.
+struct Found {
+    enum class Kind { Match, Skipped, Trouble } kind;
+    SymbolTable table;
+    std::string text;  // the name matched, or the failure's sentence
+};
 
 class Search {
 public:
@@ -22,81 +28,62 @@ public:
         if (request.json) json_.emplace(output);
     }
 
-    // A PATH as named: a directory is walked, anything else read as a library.
-    void searchPath(const std::string& path) {
-        dos::HostEntryKind kind;
-        try {
-            kind = dos::hostEntryKind(path.empty() ? "." : path);
-        } catch (const std::system_error& fault) {
-            trouble(path, fault.code().message());
-            return;
-        }
-        if (kind != dos::HostEntryKind::Directory) {
-            searchLibrary(path, true);
-            return;
-        }
-        std::vector<std::string> libraries;
-        try {
-            libraries = librariesUnder(path, [&](const std::string& directory, const std::string& sentence) {
-                trouble(directory, sentence);
-            });
-        } catch (const std::system_error& fault) {
-            trouble(path, fault.code().message());
-            return;
-        } catch (const std::bad_alloc&) {
-            trouble(path, OutOfMemory);
-            return;
-        }
-        for (const std::string& library : libraries) searchLibrary(library, false);
-    }
-
-    int finish() {
+    int run(const std::vector<std::string>& paths) {
+        const LibraryJob<Found> job{
+            [this](const std::string& library, LibrarySource source, LibraryFindings<Found>& findings) {
+                search(library, source, findings);
+            },
+            [this](const std::string& library, std::vector<Found>& found) {
+                for (const Found& each : found) show(library, each);
+            },
+            [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
+        walkLibraries(paths, WalkReach::Tree, job, output_);
         if (json_) json_->finish();
         if (troubled_) return ExitTrouble;
         return found_ ? ExitSuccess : ExitNothingFound;
     }
 
 private:
-    // A library named on the command line that is not one is the user's
-    // mistake; one met in a walk is only skipped.
-    void searchLibrary(const std::string& library, bool named) {
+    // On a pool thread: reads only the pattern.
+    void search(const std::string& library, LibrarySource source, LibraryFindings<Found>& findings) const {
         try {
-            readSymbols(library, named ? LibrarySource::Named : LibrarySource::Found, [&](const SymbolEntry& entry) {
-                if (pattern_.matches(entry.name)) report(library, entry.table, entry.name);
+            readSymbols(library, source, [&](const SymbolEntry& entry) {
+                if (pattern_.matches(entry.name))
+                    findings.add(Found{Found::Kind::Match, entry.table, std::string(entry.name)});
             });
         } catch (const LibraryFailure& fault) {
-            if (fault.notValid() && !named)
-                output_.error(library, fault.what());
-            else
-                trouble(library, fault.what());
+            const bool trouble = !fault.notValid() || source == LibrarySource::Named;
+            findings.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, SymbolTable::Code, fault.what()});
         }
     }
 
-    void report(const std::string& library, SymbolTable table, std::string_view name) {
+    void show(const std::string& library, const Found& found) {
+        if (found.kind == Found::Kind::Trouble) return trouble(library, found.text);
+        if (found.kind == Found::Kind::Skipped) return output_.error(library, found.text);
         found_ = true;
         if (json_) {
             json_->beginObject();
             json_->path(library);
             json_->key("table");
-            json_->text(tableWord(table));
+            json_->text(tableWord(found.table));
             json_->key("name");
-            json_->name(name);
+            json_->name(found.text);
             json_->endObject();
             return;
         }
         output_.addPath(library);
         output_.add(": ");
-        output_.add(tableWordAndBlank(table));
-        output_.addName(name);
+        output_.add(tableWordAndBlank(found.table));
+        output_.addName(found.text);
         output_.endLine();
     }
 
     void trouble(const std::string& path, const std::string& sentence) {
-        output_.error(path.empty() ? "." : path, sentence);
+        output_.error(path, sentence);
         troubled_ = true;
     }
 
-    NamePattern pattern_;
+    const NamePattern pattern_;
     Output& output_;
     std::optional<JsonOutput> json_;
     bool found_ = false;
@@ -105,12 +92,6 @@ private:
 
 }  // namespace
 
-int findSymbol(const FindRequest& request, Output& output) {
-    Search search(request, output);
-    if (request.paths.empty())
-        search.searchPath("");  // the current directory, its paths without "./"
-    for (const std::string& path : request.paths) search.searchPath(path);
-    return search.finish();
-}
+int findSymbol(const FindRequest& request, Output& output) { return Search(request, output).run(request.paths); }
 
 }  // namespace tarsen::cli

@@ -1,13 +1,13 @@
 // tarsen libraries [--all] [--json] [DIRECTORY...]
-#include <new>
 #include <optional>
-#include <system_error>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/JsonOutput.h"
-#include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
+#include "cli/LibraryWalk.h"
 
 namespace tarsen::cli {
 
@@ -18,73 +18,71 @@ struct Counts {
     long data = 0;
 };
 
-Counts countSymbols(const std::string& library, bool all) {
+using Found = std::variant<Counts, LibraryFailure>;
+
+// On a pool thread.
+Found countSymbols(const std::string& library, bool all) {
     Counts counts;
-    readSymbols(library, LibrarySource::Found, [&](const SymbolEntry& entry) {
-        if (entry.listed || all) ++(entry.table == SymbolTable::Code ? counts.code : counts.data);
-    });
+    try {
+        readSymbols(library, LibrarySource::Found, [&](const SymbolEntry& entry) {
+            if (entry.listed || all) ++(entry.table == SymbolTable::Code ? counts.code : counts.data);
+        });
+    } catch (const LibraryFailure& fault) {
+        return fault;
+    }
     return counts;
 }
 
 }  // namespace
 
 int listLibraries(const LibrariesRequest& request, Output& output) {
-    // The current directory, not named: its libraries by their names alone.
-    const std::vector<std::string> directories =
-        request.directories.empty() ? std::vector<std::string>{""} : request.directories;
     int status = ExitSuccess;
     std::optional<JsonOutput> json;
     if (request.json) json.emplace(output);
-    for (const std::string& directory : directories) {
-        const std::string named = directory.empty() ? "." : directory;
-        const auto unreadable = [&](std::string_view sentence) {
-            output.error(named, sentence);
-            if (json) json->error(named, sentence);
-            status = ExitTrouble;
-        };
-        std::vector<std::string> libraries;
-        try {
-            libraries = librariesIn(directory);
-        } catch (const std::system_error& fault) {
-            unreadable(fault.code().message());
-            continue;
-        } catch (const std::bad_alloc&) {
-            unreadable(OutOfMemory);
-            continue;
-        }
-        for (const std::string& library : libraries) {
-            try {
-                const Counts counts = countSymbols(library, request.all);
-                if (json) {
-                    json->beginObject();
-                    json->path(library);
-                    json->key("code");
-                    json->number(counts.code);
-                    json->key("data");
-                    json->number(counts.data);
-                    json->endObject();
-                } else {
-                    output.addPath(library);
-                    output.add(": " + std::to_string(counts.code) + " code, " + std::to_string(counts.data) +
-                               " data");
-                    output.endLine();
-                }
-            } catch (const LibraryFailure& fault) {
-                status = ExitTrouble;
-                if (json) {
-                    json->error(library, fault.what());
-                } else if (fault.notValid()) {
-                    // Part of the listing: the directory holds it.
-                    output.addPath(library);
-                    output.add(": ");
-                    output.add(fault.what());
-                    output.endLine();
-                } else {
-                    output.error(library, fault.what());
-                }
+    const auto show = [&](const std::string& library, const Found& found) {
+        if (const Counts* counts = std::get_if<Counts>(&found)) {
+            if (json) {
+                json->beginObject();
+                json->path(library);
+                json->key("code");
+                json->number(counts->code);
+                json->key("data");
+                json->number(counts->data);
+                json->endObject();
+            } else {
+                output.addPath(library);
+                output.add(": " + std::to_string(counts->code) + " code, " + std::to_string(counts->data) + " data");
+                output.endLine();
             }
+            return;
         }
-    }
+        const LibraryFailure& fault = std::get<LibraryFailure>(found);
+        status = ExitTrouble;
+        if (json) {
+            json->error(library, fault.what());
+        } else if (fault.notValid()) {
+            // Part of the listing: the directory holds it.
+            output.addPath(library);
+            output.add(": ");
+            output.add(fault.what());
+            output.endLine();
+        } else {
+            output.error(library, fault.what());
+        }
+    };
+    const LibraryJob<Found> job{
+        [all = request.all](const std::string& library, LibrarySource, LibraryFindings<Found>& findings) {
+            findings.add(countSymbols(library, all));
+        },
+        [&](const std::string& library, std::vector<Found>& found) {
+            for (const Found& each : found) show(library, each);
+        },
+        [&](const std::string& directory, const std::string& sentence) {
+            output.error(directory, sentence);
+            if (json) json->error(directory, sentence);
+            status = ExitTrouble;
+        }};
+    walkLibraries(request.directories, WalkReach::Directory, job, output);
     if (json) json->finish();
     return status;
 }

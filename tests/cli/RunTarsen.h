@@ -4,6 +4,8 @@
 // standard error and the largest memory it held out.
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +37,18 @@ struct RunSetting {
     std::optional<std::string> input;  // written to a pipe on its standard input; else /dev/null
     bool discardOutput = false;        // standard output to /dev/null, for a listing too large to keep
     std::optional<rlim_t> addressSpace;  // a limit on its memory, in bytes
+    std::optional<rlim_t> stackSize;     // a limit on its stack, in bytes
+    // Standard error into out with standard output, each line where it was
+    // written: the place of the errors among the lines.
+    bool errorsAmongLines = false;
+    bool oneCore = false;  // allowed the first core it may use, and no other
+    // Run by an ordinary user when the tests run as root, whom a directory
+    // without permissions does not stop.
+    bool unprivileged = false;
 };
+
+// The user an unprivileged run is: nobody.
+inline constexpr uid_t UnprivilegedUser = 65534;
 
 struct Finished {
     int status = -1;  // the exit status; -1 when it did not exit
@@ -68,12 +81,27 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
     if (child == 0) {
         const int in = setting.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = setting.errorsAmongLines ? ::dup(out) : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(125);
-        if (setting.addressSpace) {
-            const rlimit limit{*setting.addressSpace, *setting.addressSpace};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+        const auto limit = [](int resource, std::optional<rlim_t> most) {
+            if (!most) return;
+            const rlimit value{*most, *most};
+            if (::setrlimit(resource, &value) != 0) ::_exit(125);
+        };
+        limit(RLIMIT_AS, setting.addressSpace);
+        limit(RLIMIT_STACK, setting.stackSize);
+        if (setting.oneCore) {
+            cpu_set_t cores;
+            if (::sched_getaffinity(0, sizeof cores, &cores) != 0) ::_exit(125);
+            int first = 0;
+            while (!CPU_ISSET(first, &cores)) ++first;
+            CPU_ZERO(&cores);
+            CPU_SET(first, &cores);
+            if (::sched_setaffinity(0, sizeof cores, &cores) != 0) ::_exit(125);
         }
+        if (setting.unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedUser) != 0 || ::setuid(UnprivilegedUser) != 0))
+            ::_exit(125);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
