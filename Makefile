@@ -3,6 +3,7 @@ SHELL := /bin/bash
 JOBS  ?= $(shell nproc)
 BUILD := build
 ASAN  := build-asan
+TSAN  := build-tsan
 FUZZ  := build-fuzz
 FUZZ_SECONDS ?= 20
 # Where `make install` puts the program; DESTDIR stages it under another root.
@@ -12,7 +13,8 @@ WERROR ?= OFF
 test: WERROR := ON
 
 DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-                   tmux clang libclang-rt-14-dev python3 groff-base dpkg-dev jq cups printer-driver-cups-pdf poppler-utils
+                   tmux clang libclang-rt-14-dev python3 groff-base dpkg-dev jq cups printer-driver-cups-pdf poppler-utils \
+                   ripgrep
 
 .PHONY: run test build configure deps demo fuzz fuzz-long bench clean install uninstall deb pictures
 
@@ -46,6 +48,10 @@ test: build
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|install'
+# The command-line tests, whose walks run on a pool of threads, under the thread sanitizer.
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_TSAN=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
+	cmake --build $(TSAN) -j $(JOBS) --target test_cli
+	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) -R 'Commands\.|^(Fifo|LongListing|Walk|OrderedJobs)\.'
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) WERROR=$(WERROR)
 
 fuzz: deps
@@ -81,4 +87,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ)

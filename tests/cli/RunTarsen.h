@@ -31,6 +31,13 @@ inline constexpr bool UnderAddressSanitizer = true;
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
+// The threads the thread sanitizer adds to a program of its build that
+// starts threads: one.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int SanitizerThreads = 1;
+#else
+inline constexpr int SanitizerThreads = 0;
+#endif
 
 // How the program is run, besides its arguments.
 struct RunSetting {

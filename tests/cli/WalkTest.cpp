@@ -361,7 +361,7 @@ TEST(Walk, NeverMoreThreadsThanLibrariesAndNoneSpinsWhileItWaits) {
         if (oneCore)
             EXPECT_EQ(program.threads(), 1);
         else
-            EXPECT_LE(program.threads(), 1 + static_cast<int>(fifos.size()));
+            EXPECT_LE(program.threads(), 1 + static_cast<int>(fifos.size()) + SanitizerThreads);
         for (const std::string& fifo : fifos) feedFifo(directory / fifo, buildQlb(symbols({"DRAWBOX"}), symbols({})));
         std::string rest;
         EXPECT_EQ(program.finish(rest), 0);
