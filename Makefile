@@ -12,15 +12,29 @@ PREFIX ?= /usr/local
 WERROR ?= OFF
 test: WERROR := ON
 
-DEBIAN_PACKAGES := g++ cmake make libncurses-dev libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev \
-                   tmux clang libclang-rt-14-dev python3 groff-base dpkg-dev jq cups printer-driver-cups-pdf poppler-utils \
-                   ripgrep
+# What building and running the program needs (make run, make install, make deb):
+# the compiler and build tools, the libraries it is built with, and dpkg-dev for
+# Debian's hardening flags and the package's dependencies.
+RUN_PACKAGES := g++ cmake make libncurses-dev libcli11-dev nlohmann-json3-dev dpkg-dev
+# What make test needs besides: the test and benchmark libraries, clang for the
+# fuzzers, tmux for the end-to-end tests, groff and lintian for the manual page
+# and the package, jq for the scripts' JSON, the three shells whose completion
+# is tried, cups, printer-driver-cups-pdf and poppler-utils for the printing
+# test, and ripgrep, which the benchmark of find runs beside it.
+DEBIAN_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3 groff-base \
+                   lintian jq bash-completion zsh fish cups printer-driver-cups-pdf poppler-utils ripgrep
+# The packages checked, and whether the tests and benchmarks are configured:
+# only for the targets that build or run them.
+PACKAGES = $(RUN_PACKAGES)
+TESTS := OFF
+test fuzz bench pictures: PACKAGES = $(DEBIAN_PACKAGES)
+test bench: TESTS := ON
 
 .PHONY: run test build configure deps demo fuzz fuzz-long bench clean install uninstall deb pictures
 
 deps:
 	@missing=""; \
-	for p in $(DEBIAN_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing:$$missing"; apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
@@ -29,8 +43,13 @@ deps:
 	  fi; \
 	fi
 
+# The program is hardened as Debian builds its packages: dpkg-buildflags with
+# every hardening feature on (fortified functions, stack protector, full RELRO).
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_WERROR=$(WERROR) >/dev/null
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_WERROR=$(WERROR) -DBUILD_TESTING=$(TESTS) \
+	      -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	      -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -68,8 +87,10 @@ fuzz: deps
 fuzz-long:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
 
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+# Only the program is built; it is installed stripped.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tarsen
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 	DESTDIR="$(DESTDIR)" cmake -DACTION=record -DBUILD=$(BUILD) -P cmake/InstallRecord.cmake
 
 uninstall:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "cli/Usage.h"
 #include "console/host/HostLocale.h"
 
@@ -27,6 +28,21 @@ int usageMistake(std::FILE* err, std::string_view what) {
     std::fprintf(err, "tarsen: %.*s\n", static_cast<int>(what.size()), what.data());
     write(err, ShortUsage);
     return ExitTrouble;
+}
+
+// The status once everything is written, or, when it cannot be, 2 and
+// what went wrong.
+int finished(Output& output, int status) {
+    if (output.flush()) return status;
+    output.error(std::string("write error: ") + output.failure());
+    return ExitTrouble;
+}
+
+// The help or the version on standard output.
+int writeOut(std::FILE* out, std::FILE* err, std::string_view text) {
+    Output output(out, err, Encoding::Ascii);
+    output.add(text);
+    return finished(output, ExitSuccess);
 }
 
 int runCommand(int argc, const char* const* argv, std::string_view version) {
@@ -67,15 +83,11 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        write(out, FullHelp);
-        return std::fflush(out) == 0 ? ExitSuccess : ExitTrouble;
+        return writeOut(out, err, FullHelp);
     } catch (const CLI::ParseError& mistake) {
         return usageMistake(err, mistake.what());
     }
-    if (showVersion) {
-        std::fprintf(out, "tarsen %.*s\n", static_cast<int>(version.size()), version.data());
-        return std::fflush(out) == 0 ? ExitSuccess : ExitTrouble;
-    }
+    if (showVersion) return writeOut(out, err, "tarsen " + std::string(version) + "\n");
 
     // Output gathers its own large writes; each goes to the host whole.
     std::setvbuf(out, nullptr, _IONBF, 0);
@@ -91,11 +103,7 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
         status = initDirectory(initDirectoryName, output);
     else
         return usageMistake(err, "a command is missing");
-    if (!output.flush()) {
-        output.error(std::string("write error: ") + output.failure());
-        return ExitTrouble;
-    }
-    return status;
+    return finished(output, status);
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ const std::string_view FullHelp =
     "  --json     one JSON array (UTF-8) instead of lines; a path that is not\n"
     "             UTF-8 has its bytes in base64 beside it, as \"path_bytes\"\n"
     "  -h, --help this text       --version  the version\n"
-    "Names are read whole, up to 4096 bytes (the full screen shows one of 40 bytes\n"
-    "or more as empty), and shown as the screen's glyphs in a UTF-8 locale, else\n"
-    "as ASCII with \\xHH for every other byte.\n"
+    "Names are read whole, up to 4096 bytes (the full-screen listing shows one of\n"
+    "40 bytes or more as a blank line), and shown as the screen's glyphs in a UTF-8\n"
+    "locale, else as ASCII with \\xHH for every other byte.\n"
     "\n"
     "The full-screen program needs in the current directory TARSEN.DEF (five lines\n"
     "of defaults) and the six screen images cs.ovl, hdr2.ovl, main.ovl, list.ovl,\n"
@@ -74,7 +74,7 @@ const std::string_view FullHelp =
     "               cannot be read or holds none of TARSEN.DEF and the screen\n"
     "               images; 70 an internal error\n"
     "  commands     0 done; 1 find found nothing; 2 something named could not be\n"
-    "               read, was not a valid Quick Library or could not be made, or\n"
-    "               the command line was wrong\n";
+    "               read, was not a valid Quick Library or could not be made, the\n"
+    "               output could not be written, or the command line was wrong\n";
 
 }  // namespace tarsen::cli

@@ -1,11 +1,27 @@
 # Installing TARSEN as GNU/Linux programs are installed: the program in bin/,
-# its manual page in share/man/man1/, the README and the pictures it shows in
-# share/doc/tarsen/; and the Debian package made from the same install.
+# its manual page in share/man/man1/, the README with the pictures it shows,
+# the changelog and the copyright in share/doc/tarsen/, the completions where
+# bash-completion, zsh and fish look for them; and the Debian package made
+# from the same install.
 include(GNUInstallDirs)
 
 install(TARGETS tarsen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install also drops the sections Debian's strip drops: the
+# compilers' names in .comment, and .note.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarsen\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${CMAKE_SOURCE_DIR}/man/tarsen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+              ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(completion ${CMAKE_SOURCE_DIR}/cli/completion)
+install(FILES ${completion}/tarsen.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME tarsen)
+install(FILES ${completion}/_tarsen DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completion}/tarsen.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.svg")
 
 set(CPACK_GENERATOR DEB)
@@ -27,5 +43,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The default printer is lp, when it is there.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManPages.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressDocs.cmake)
 include(CPack)

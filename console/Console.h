@@ -3,23 +3,25 @@
 // printer and command interpreter, under the names of the DOS operations.
 // A failing operation throws DosError with its DOS error number; the break key
 // ends the program by throwing ProgramEnd.
-// The one entrance for the layers above; its parts are machine/ (the DOS
-// machine's model), terminal/, files/, interpreter/ and host/ (the host
-// adapters). Only console/ touches the host.
+// The one entrance for the layers above, and a facade only: it holds the
+// parts and hands each operation to one of them, and no part knows it. The
+// parts are machine/ (the DOS machine's model and the screen session),
+// terminal/, files/, interpreter/ and host/ (the host adapters). Only
+// console/ touches the host.
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
 
+#include "console/files/FileMode.h"
 #include "console/files/ScratchFileLock.h"
 #include "console/host/HostConfig.h"
 #include "console/interpreter/DirLayout.h"
 #include "console/machine/Backend.h"
 #include "console/machine/DosError.h"
 #include "console/machine/Screen.h"
+#include "console/machine/ScreenSession.h"
 #include "console/machine/Text.h"
 
 namespace dos {
@@ -29,11 +31,6 @@ class DosFileSystem;
 class Printer;
 class Channels;
 class CommandInterpreter;
-
-// Replace: output kept until an explicit CloseFile puts it, at once and whole,
-// in the named file's place; closing all files, the end of the program or a
-// break never do, and the old file stays as it was.
-enum class FileMode { Input, Output, Binary, Replace };
 
 class Console {
 public:
@@ -85,9 +82,10 @@ public:
     // redirection may not write fails as it would (PathFileAccessError).
     ScratchFileLock LockScratchFile(const Text& name);
 
-    // For the layer's own parts and for tests.
-    Screen& screen() { return screen_; }
-    Backend& backend() { return backend_; }
+    // The parts, for what a layer above reaches directly (a listing's line
+    // writer) and for tests.
+    Screen& screen() { return session_.screen(); }
+    Backend& backend() { return session_.backend(); }
     const HostConfig& config() const { return config_; }
     FaultPlan& faults() { return *faults_; }
     DosFileSystem& fileSystem() { return *fileSystem_; }
@@ -95,42 +93,15 @@ public:
     Channels& channels() { return *channels_; }
 
     // Shows the screen now if anything changed since it was last shown.
-    void present();
+    void present() { session_.present(); }
 
 private:
-    // What a poll loop's pass may have changed on the screen.
-    struct ScreenState {
-        std::uint64_t changes = 0;
-        ScreenPosition cursor;
-        bool cursorVisible = false;
-        int border = 0;
-        bool operator==(const ScreenState&) const = default;
-    };
-    ScreenState screenState() const;
-    // How long a poll may wait for a key: not at all after a pass that changed
-    // the screen, else until the time shown to the second is due to change.
-    std::chrono::milliseconds pollWait() const;
-    // Takes what the keyboard has sent into the queue, waiting up to maxWait
-    // when nothing is there; a break key among it ends the program.
-    void fetchKeys(std::chrono::milliseconds maxWait);
-    Key nextKey();
-    // Output in bulk is shown every few milliseconds, and the break key is
-    // looked for meanwhile.
-    void afterOutput();
-    // While a device keeps the program waiting: the screen stays shown and
-    // the break key is looked for.
-    void listenWhileWaiting();
-    [[noreturn]] void breakProgram();
+    // The break ends the print job at once and closes the files.
+    void leaveAtBreak();
 
-    Backend& backend_;
     HostConfig config_;
-    Screen screen_;
-    std::deque<Key> keys_;
-    Clock::time_point lastPresent_{};
-    bool breaking_ = false;  // during the break screen Ctrl+C is just a key
-    // The screen at the last poll that found no key, until a key comes.
-    std::optional<ScreenState> idleState_;
     std::unique_ptr<FaultPlan> faults_;
+    ScreenSession session_;
     std::unique_ptr<DosFileSystem> fileSystem_;
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<Channels> channels_;

@@ -50,7 +50,7 @@ void Console::ListMatchingFiles(const Text& pattern) {
     if (found.entries.empty()) throw DosError(ErrorNumber::FileNotFound);
     for (const DirectoryEntry& entry : found.entries) {
         PrintText(listingCell(entry), Ending::None);
-        if (screen_.column() - 1 + CellWidth >= ScreenColumns) PrintText("", Ending::Newline);
+        if (screen().column() - 1 + CellWidth >= ScreenColumns) PrintText("", Ending::Newline);
     }
     PrintText("", Ending::Newline);
     PrintText(" " + std::to_string(fileSystem_->freeBytes(drive)) + " Bytes free", Ending::Newline);
@@ -93,14 +93,9 @@ bool Console::AtEndOfFile(int channel) { return channels_->atEnd(channel); }
 ScratchFileLock Console::LockScratchFile(const Text& name) {
     for (;;) {
         if (std::optional<ScratchFileLock> lock = fileSystem_->tryLockScratchFile(name)) return std::move(*lock);
-        present();
         // A short wait for the keyboard, even with keys queued: they stay for
         // the next wait, and the break key ends the program.
-        const std::size_t queued = keys_.size();
-        backend_.readKeys(keys_, ScratchLockRetry);
-        if (!breaking_ && std::find(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(), BreakKey) !=
-                              keys_.end())
-            breakProgram();
+        session_.listenFor(ScratchLockRetry);
     }
 }
 

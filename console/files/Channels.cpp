@@ -7,16 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <ctime>
-#include <random>
 #include <string_view>
-#include <vector>
 
-#include "console/Console.h"
 #include "console/files/BlockCache.h"
 #include "console/files/HostErrors.h"
+#include "console/files/ReplaceFile.h"
 #include "console/host/UniqueFd.h"
 #include "console/machine/DosError.h"
+#include "console/machine/PrintLayout.h"
 
 namespace dos {
 
@@ -35,53 +33,6 @@ FileIdentity identityOf(const struct stat& status) {
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The new file of a Replace stands beside the named one as
-// ".NAME.tarsen-XXXXXXXX", hidden from the DOS view, from its first byte to
-// its rename; one older than this is the leftover of a run killed meanwhile.
-constexpr std::string_view BesideMarker = ".tarsen-";
-constexpr std::string_view BesideLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t BesideSuffixLength = 8;
-constexpr std::time_t StaleAfterSeconds = 60;
-
-std::string besideName(const std::string& target) {
-    std::random_device random;
-    std::string suffix;
-    for (std::size_t i = 0; i < BesideSuffixLength; ++i) suffix += BesideLetters[random() % BesideLetters.size()];
-    const std::size_t slash = target.rfind('/');
-    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + std::string(BesideMarker) + suffix;
-}
-
-bool isBesideName(const std::string& name) {
-    if (name.size() < 2 + BesideMarker.size() + BesideSuffixLength || name[0] != '.') return false;
-    const std::size_t suffix = name.size() - BesideSuffixLength;
-    return name.compare(suffix - BesideMarker.size(), BesideMarker.size(), BesideMarker) == 0 &&
-           name.find_first_not_of(BesideLetters, suffix) == std::string::npos;
-}
-
-// Removes what killed runs left beside the files they were replacing: only
-// regular files, old enough, whose lock no save still holds.
-void removeStaleReplacements(HostCalls& host, const std::string& directory) {
-    std::vector<std::string> names;
-    if (host.readDirectory(directory, names) != 0) return;
-    const std::time_t now = std::time(nullptr);
-    for (const std::string& name : names) {
-        if (!isBesideName(name)) continue;
-        const std::string path = (directory == "/" ? "" : directory) + "/" + name;
-        struct stat named {};
-        if (host.lstat(path, named) != 0 || !S_ISREG(named.st_mode) || now - named.st_mtime < StaleAfterSeconds)
-            continue;
-        const UniqueFd file(host.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat opened {};
-        if (!file || host.tryLock(file.get()) != 0 || host.fstat(file.get(), opened) != 0) continue;
-        if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) host.unlink(path);
-    }
-}
-
 // The kind of channel a device's name opens; CON and PRN only take output.
 Kind deviceKind(Device device, FileMode mode) {
     if (device == Device::Null) return Kind::Null;
@@ -96,31 +47,6 @@ std::optional<struct stat> existingStatus(HostCalls& host, const std::string& pa
     if (errno != ENOENT) throwHostError(errno);
     return std::nullopt;
 }
-
-// A Replace puts the new file where a link's file is, and leaves the link.
-std::string replacedPath(HostCalls& host, const std::string& path) {
-    struct stat link {};
-    std::string resolved;
-    if (host.lstat(path, link) == 0 && S_ISLNK(link.st_mode) && host.resolvePath(path, resolved) == 0)
-        return resolved;
-    return path;
-}
-
-// A directory that takes no new entry (or no rename over the named file),
-// where the named file itself may still be written.
-bool refusesNewEntry(int errnoValue) { return errnoValue == EACCES || errnoValue == EPERM; }
-
-// The directory entry of a renamed file lasts as its content does.
-void syncDirectory(HostCalls& host, const std::string& directory) {
-    const UniqueFd opened(host.open(directory, O_RDONLY | O_DIRECTORY));
-    if (!opened) {
-        // A directory this user may write but not read cannot be synced.
-        if (errno == EACCES) return;
-        throwHostError(errno);
-    }
-    // EINVAL: a file system that has nothing to sync for a directory.
-    if (host.fsync(opened.get()) != 0 && errno != EINVAL) throwHostError(errno);
-}
 }  // namespace
 
 class Channels::Channel {
@@ -130,16 +56,10 @@ public:
     UniqueFd fd;
     FileIdentity identity;
     std::string hostPath;  // the file written or read
-    // Replace: the named file that the new one takes the place of, and, when
-    // it exists, what the new one keeps of it.
-    std::string targetPath;
+    // Replace: the named file whose content the close replaces, and its
+    // identity when it exists.
+    std::optional<ReplaceFile> replacement;
     std::optional<FileIdentity> targetIdentity;
-    struct Original {
-        mode_t mode;
-        uid_t owner;
-        gid_t group;
-    };
-    std::optional<Original> original;
 
     std::int64_t position = 0;  // 0-based offset of the next byte read
     BlockCache cache;
@@ -170,16 +90,8 @@ public:
     // Replace: nothing is created before the close; what Output could not
     // write is refused now, before anything is written to the channel.
     void prepareReplace(HostCalls& host, const std::string& path, const std::optional<struct stat>& existing) {
-        if (existing) {
-            if (host.access(path, W_OK) != 0) throwHostError(errno);
-            if (!UniqueFd(host.open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY)))
-                throwHostError(errno, HostActivity::Disk, true);
-            targetIdentity = identityOf(*existing);
-            original = Original{existing->st_mode & 07777, existing->st_uid, existing->st_gid};
-        } else if (host.access(directoryOf(path), W_OK | X_OK) != 0) {
-            throwHostError(errno, HostActivity::Disk, true);
-        }
-        targetPath = path;
+        replacement.emplace(host, path, existing);
+        if (existing) targetIdentity = identityOf(*existing);
     }
 
     // What was opened is a regular file, known from now on by its identity.
@@ -206,74 +118,17 @@ public:
         if (!wrote) throwHostError(failure);
     }
 
-    // Replace: writes the new file beside the named one, makes it last, and
-    // puts it in the named one's place at once; where the directory takes no
-    // new entry, rewrites the named file itself. Nothing exists of it before
-    // this, so no end of the program leaves one behind. A failure leaves every
-    // byte pending for the retried close, and no new file.
+    // Replace: the content put in the named file's place. A failure leaves
+    // every byte pending for the retried close.
     void commitReplace(HostCalls& host) {
-        UniqueFd file;
-        std::string beside;
-        do {
-            beside = besideName(targetPath);
-            file = UniqueFd(host.open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, original ? original->mode : 0666));
-        } while (!file && errno == EEXIST);
-        if (!file) {
-            if (original && refusesNewEntry(errno)) return rewriteInPlace(host);
-            throwHostError(errno, HostActivity::Disk, true);
-        }
-        // A later start's clean-up passes over a file whose lock is held; were
-        // locks unavailable here, the file's age still guards it.
-        host.tryLock(file.get());
-        if (original) keepOriginal(host, file.get());
-        int failure = 0;
-        bool renameRefused = false;
-        if (host.writeAll(file.get(), pending.data(), pending.size()) < 0 || host.fsync(file.get()) != 0) {
-            failure = errno;
-        } else if (host.rename(beside, targetPath) != 0) {
-            failure = errno;
-            renameRefused = refusesNewEntry(failure);
-        }
-        if (failure != 0) {
-            host.unlink(beside);  // the failure to report is the one before
-            if (original && renameRefused) return rewriteInPlace(host);
-            throwHostError(failure);
-        }
-        syncDirectory(host, directoryOf(targetPath));
-    }
-
-private:
-    // The owner, group and mode of the named file, as far as the host lets
-    // this user give them: only root gives a file away, and only to a group
-    // of the user's. The mode goes last, past the umask, since a change of
-    // owner clears the set-ID bits.
-    void keepOriginal(HostCalls& host, int newFile) {
-        if (host.fchown(newFile, original->owner, original->group) != 0)
-            host.fchown(newFile, static_cast<uid_t>(-1), original->group);
-        host.fchmod(newFile, original->mode);
-    }
-
-    // Writes the named file anew in place, keeping its owner, mode and links:
-    // the whole new content in one write from its first byte, then the file
-    // cut to that length. Never emptied first, so an end at any moment leaves
-    // the old content, the new, or the new followed by the rest of the old,
-    // whose first lines are the new ones.
-    void rewriteInPlace(HostCalls& host) {
-        UniqueFd file(host.open(targetPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        if (!file) throwHostError(errno, HostActivity::Disk, true);
-        struct stat status {};
-        if (host.fstat(file.get(), status) != 0) throwHostError(errno);
-        if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
-        if (host.writeAll(file.get(), pending.data(), pending.size()) < 0 ||
-            host.ftruncate(file.get(), static_cast<off_t>(pending.size())) != 0 || host.fsync(file.get()) != 0 ||
-            host.close(file.release()) != 0)
-            throwHostError(errno);
+        replacement->commit(host, std::string_view(pending.data(), pending.size()));
     }
 };
 
-Channels::Channels(DosFileSystem& files, Printer& printer, Console& console)
-    : files_(files), printer_(printer), console_(console) {
-    removeStaleReplacements(files_.host(), console_.config().currentDirectory);
+Channels::Channels(DosFileSystem& files, Printer& printer, const std::string& currentDirectory,
+                   ToScreen toScreen)
+    : files_(files), printer_(printer), toScreen_(std::move(toScreen)) {
+    removeStaleReplacements(files_.host(), currentDirectory);
 }
 
 Channels::~Channels() {
@@ -345,7 +200,7 @@ void Channels::refuseShared(const FileIdentity& identity, const std::string& pat
     for (const auto& open : channels_) {
         if (!open || !open->isDisk()) continue;
         const bool same = open->identity == identity || open->targetIdentity == identity ||
-                          (!open->targetPath.empty() && open->targetPath == path);
+                          (open->replacement && open->replacement->path() == path);
         if (same && (forOutput(mode) || forOutput(open->mode))) throw DosError(ErrorNumber::FileAlreadyOpen);
     }
 }
@@ -425,7 +280,7 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
     Channel& open = channel(number);
     switch (open.kind) {
     case Kind::Console:
-        console_.PrintText(text, ending);
+        toScreen_(text, ending);
         return;
     case Kind::Printer:
         printer_.print(text, ending);
@@ -436,43 +291,28 @@ void Channels::writeText(int number, const Text& text, Ending ending) {
         break;
     }
     if (!forOutput(open.mode)) throw DosError(ErrorNumber::BadFileMode);
-    const bool limited = open.width != NoWidth;
-    int column = open.column;
-    // A text that does not fit in the rest of the line starts a new one.
-    const bool newLineFirst =
-        limited && column > 0 && static_cast<int>(text.size()) > open.width - column;
-    if (newLineFirst) column = 0;
-    column += static_cast<int>(text.size());
-    bool newLineAfter = false;
-    int blanks = 0;
-    switch (ending) {
-    case Ending::Newline:
-        newLineAfter = true;
-        break;
-    case Ending::NextZone:
-        blanks = ZoneWidth - column % ZoneWidth;
-        if (limited && column + blanks + ZoneWidth > open.width) {
-            newLineAfter = true;
-            blanks = 0;
-        }
-        break;
-    case Ending::None:
-        break;
-    }
+    const PrintLine line{open.width == NoWidth ? PrintLine::NoEnd : open.width, PrintLine::Wrap::Never};
+    struct Counted {
+        std::size_t size = 0;
+        void characters(std::string_view piece) { size += piece.size(); }
+        void newline() { size += 2; }
+        void blanks(int count) { size += static_cast<std::size_t>(count); }
+    } counted;
+    layOut(line, open.column, text, ending, counted);
     // Earlier output goes to the host first, so that a failure there leaves
     // this text unwritten and the retried write puts it down once.
-    const std::size_t size = (newLineFirst ? 2 : 0) + text.size() + (newLineAfter ? 2 : 0) +
-                             static_cast<std::size_t>(blanks);
     // A Replace keeps all of it for the close.
-    if (open.mode != FileMode::Replace && !open.pending.empty() && open.pending.size() + size > WriteBufferSize)
+    if (open.mode != FileMode::Replace && !open.pending.empty() &&
+        open.pending.size() + counted.size > WriteBufferSize)
         open.flush(files_.host());
     // Appended in place: a long listing costs no allocation per line.
-    char* out = open.pending.extend(size);
-    if (newLineFirst) out = put(out, "\r\n");
-    out = put(out, text);
-    if (newLineAfter) out = put(out, "\r\n");
-    std::fill_n(out, blanks, ' ');
-    open.column = newLineAfter ? 0 : column + blanks;
+    struct InPlace {
+        char* out;
+        void characters(std::string_view piece) { out = put(out, piece); }
+        void newline() { out = put(out, "\r\n"); }
+        void blanks(int count) { out = std::fill_n(out, count, ' '); }
+    } inPlace{open.pending.extend(counted.size)};
+    open.column = layOut(line, open.column, text, ending, inPlace);
 }
 
 Channels::LineWriter Channels::lineWriter(int number) {

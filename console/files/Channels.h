@@ -9,20 +9,20 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/files/DosFileSystem.h"
+#include "console/files/FileMode.h"
 #include "console/files/Printer.h"
 #include "console/files/WriteBuffer.h"
 #include "console/machine/Text.h"
 
 namespace dos {
-
-class Console;
-enum class FileMode;
 
 class Channels {
     class Channel;  // one open channel
@@ -32,10 +32,13 @@ class Channels {
     static constexpr std::size_t WriteBufferSize = 256 * 1024;
 
 public:
+    // Where CON's output goes: PrintText, onto the screen.
+    using ToScreen = std::function<void(const Text& text, Ending ending)>;
+
     // Removes from the current directory what an earlier run, killed in the
     // middle of a Replace's close, left of its new file (once it is a minute
     // old and no other program still writes it).
-    Channels(DosFileSystem& files, Printer& printer, Console& console);
+    Channels(DosFileSystem& files, Printer& printer, const std::string& currentDirectory, ToScreen toScreen);
     // Program end, break or a crash caught at the top: output is flushed as far
     // as it goes, files are closed, and no Replace file is committed.
     ~Channels();
@@ -136,7 +139,7 @@ private:
 
     DosFileSystem& files_;
     Printer& printer_;
-    Console& console_;
+    ToScreen toScreen_;
     // Indexed by channel number (slot 0 unused); empty where none is open.
     std::array<std::unique_ptr<Channel>, 256> channels_;
 };

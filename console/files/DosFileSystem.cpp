@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 
 #include "console/files/DosNames.h"
 #include "console/files/HostErrors.h"
@@ -29,46 +28,7 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 std::string joinHost(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
-
-// An absolute host directory with symbolic links resolved where it exists, so
-// that it compares with the host's current directory.
-std::string canonicalDirectory(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    if (error) canonical = std::filesystem::path(path).lexically_normal();
-    std::string text = canonical.string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-// The host names below root leading to path, when root holds path.
-std::optional<std::vector<std::string>> partsBelow(const std::string& root, const std::string& path) {
-    if (root != "/" && path != root && path.rfind(root + "/", 0) != 0) return std::nullopt;
-    std::vector<std::string> parts;
-    std::size_t start = root == "/" ? 1 : root.size() + 1;
-    while (start < path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-bool isReadOnly(const struct stat& status) {
-    static const uid_t user = geteuid();  // fixed for the life of the program
-    if (user == 0) return false;
-    if (status.st_uid == user) return (status.st_mode & S_IWUSR) == 0;
-    static const gid_t group = getegid();
-    if (status.st_gid == group) return (status.st_mode & S_IWGRP) == 0;
-    return (status.st_mode & S_IWOTH) == 0;
-}
 }  // namespace
-
-struct DosFileSystem::Drives {
-    std::map<char, std::string> roots;  // letter -> host directory
-    char current = 'C';
-    std::vector<std::string> currentParts;  // host names from the root to the current directory
-};
 
 struct DosFileSystem::ParsedPath {
     // One directory on the way: its text, and whether that is a host name
@@ -83,36 +43,6 @@ struct DosFileSystem::ParsedPath {
 };
 
 namespace {
-std::map<char, std::string> parseDriveMap(const std::optional<std::string>& map) {
-    std::map<char, std::string> roots;
-    if (!map) {
-        roots['C'] = "/";
-        return roots;
-    }
-    std::size_t start = 0;
-    while (start <= map->size()) {
-        const std::size_t end = std::min(map->find(';', start), map->size());
-        std::string entry = map->substr(start, end - start);
-        start = end + 1;
-        entry.erase(0, entry.find_first_not_of(' '));
-        entry.erase(entry.find_last_not_of(' ') + 1);
-        if (entry.empty()) continue;
-        const std::size_t equals = entry.find('=');
-        if (equals != 1 || !isLetter(entry[0]))
-            throw ConfigurationError("TARSEN_DRIVES: \"" + entry +
-                                     "\" is not of the form LETTER=DIRECTORY");
-        const char letter = capital(entry[0]);
-        const std::string directory = entry.substr(2);
-        if (directory.empty() || directory[0] != '/')
-            throw ConfigurationError(std::string("TARSEN_DRIVES: drive ") + letter +
-                                     ": must map to an absolute directory, not \"" + directory + "\"");
-        if (!roots.emplace(letter, canonicalDirectory(directory)).second)
-            throw ConfigurationError(std::string("TARSEN_DRIVES: drive ") + letter + ": is mapped twice");
-    }
-    if (roots.empty()) throw ConfigurationError("TARSEN_DRIVES maps no drive");
-    return roots;
-}
-
 // The DOS view of a host directory, or its errno.
 struct Listing {
     std::optional<names::DirectoryNames> names;
@@ -127,29 +57,11 @@ Listing listDirectory(HostCalls& host, const std::string& directory) {
 }  // namespace
 
 DosFileSystem::DosFileSystem(const HostConfig& config, FaultPlan& faults)
-    : host_(faults), drives_(std::make_unique<Drives>()) {
-    drives_->roots = parseDriveMap(config.drives);
-    const std::string here = canonicalDirectory(config.currentDirectory.empty() ? "/" : config.currentDirectory);
-    std::size_t longest = 0;
-    bool found = false;
-    for (const auto& [letter, root] : drives_->roots) {
-        const auto parts = partsBelow(root, here);
-        if (!parts || (found && root.size() <= longest)) continue;
-        found = true;
-        longest = root.size();
-        drives_->current = letter;
-        drives_->currentParts = *parts;
-    }
-    if (!found)
-        throw ConfigurationError("TARSEN_DRIVES maps no drive that holds the current directory " + here +
-                                 " (for example C=" + here + ")");
-}
+    : host_(faults), drives_(readDriveMap(config.drives, config.currentDirectory)) {}
 
-DosFileSystem::~DosFileSystem() = default;
+char DosFileSystem::currentDrive() const { return drives_.current; }
 
-char DosFileSystem::currentDrive() const { return drives_->current; }
-
-bool DosFileSystem::hasDrive(char letter) const { return drives_->roots.count(capital(letter)) != 0; }
+bool DosFileSystem::hasDrive(char letter) const { return drives_.roots.count(capital(letter)) != 0; }
 
 std::optional<Device> DosFileSystem::deviceNamed(const Text& dosPath) {
     std::size_t start = dosPath.find_last_of("\\/");
@@ -172,7 +84,7 @@ bool DosFileSystem::matchesPattern(const Text& dosName, const Text& pattern) {
 DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern) {
     ParsedPath parsed;
     Text rest = dosPath;
-    parsed.drive = drives_->current;
+    parsed.drive = drives_.current;
     if (rest.size() >= 2 && rest[1] == ':' && isLetter(rest[0])) {
         parsed.drive = capital(rest[0]);
         rest.erase(0, 2);
@@ -198,8 +110,8 @@ DosFileSystem::ParsedPath DosFileSystem::parse(const Text& dosPath, bool pattern
     if (!hasDrive(parsed.drive)) throw DosError(ErrorNumber::DeviceUnavailable);
 
     const bool absolute = !rest.empty() && isSeparator(rest[0]);
-    if (!absolute && parsed.drive == drives_->current)
-        for (const std::string& part : drives_->currentParts) parsed.directories.push_back({part, true});
+    if (!absolute && parsed.drive == drives_.current)
+        for (const std::string& part : drives_.currentParts) parsed.directories.push_back({part, true});
     for (std::size_t i = absolute ? 1 : 0; i < typed.size(); ++i) {
         const Text& part = typed[i];
         const bool last = i + 1 == typed.size();
@@ -231,9 +143,9 @@ char DosFileSystem::checkPath(const Text& dosPath, bool pattern) { return parse(
 
 std::vector<Text> DosFileSystem::currentDirectoryNames(char drive) {
     std::vector<Text> dosNames;
-    if (drive != drives_->current) return dosNames;
-    std::string directory = drives_->roots.at(drive);
-    for (const std::string& part : drives_->currentParts) {
+    if (drive != drives_.current) return dosNames;
+    std::string directory = drives_.roots.at(drive);
+    for (const std::string& part : drives_.currentParts) {
         const Listing listing = listDirectory(host_, directory);
         const names::DirectoryNames::Name* name = listing.names ? listing.names->withHostName(part) : nullptr;
         dosNames.push_back(name != nullptr ? name->dos : capitals(part));
@@ -253,7 +165,7 @@ Text DosFileSystem::currentDirectory(char drive) {
 
 DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path) {
     Directory directory;
-    directory.host = drives_->roots.at(path.drive);
+    directory.host = drives_.roots.at(path.drive);
     directory.dos = Text(1, path.drive) + ":\\";
     struct stat status {};
     if (host_.stat(directory.host, status) != 0 || !S_ISDIR(status.st_mode))
@@ -304,7 +216,6 @@ DirectoryEntry DosFileSystem::entryFor(const std::string& hostDirectory, const T
     }
     entry.directory = S_ISDIR(status.st_mode);
     entry.system = !entry.directory && !S_ISREG(status.st_mode);
-    entry.readOnly = isReadOnly(status);
     entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
     entry.modified = status.st_mtime;
     entry.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
@@ -428,7 +339,9 @@ void DosFileSystem::deleteMatching(const Text& pattern,
     if (found.entries.empty()) throw DosError(ErrorNumber::FileNotFound);
     for (const DirectoryEntry& entry : found.entries) {
         if (isOpen(entry.identity)) throw DosError(ErrorNumber::FileAlreadyOpen);
-        if (entry.readOnly) throw DosError(ErrorNumber::PathFileAccessError);
+        // The host answers for the user's groups and the file's ACLs too.
+        if (host_.access(entry.hostPath, W_OK) != 0 && errno == EACCES)
+            throw DosError(ErrorNumber::PathFileAccessError);
     }
     for (const DirectoryEntry& entry : found.entries)
         if (host_.unlink(entry.hostPath) != 0 && errno != ENOENT) throwHostError(errno);
@@ -438,7 +351,7 @@ std::uint32_t DosFileSystem::freeBytes(char drive) {
     drive = capital(drive);
     if (!hasDrive(drive)) throw DosError(ErrorNumber::DeviceUnavailable);
     struct statvfs status {};
-    if (host_.statvfs(drives_->roots.at(drive), status) != 0) throwHostError(errno);
+    if (host_.statvfs(drives_.roots.at(drive), status) != 0) throwHostError(errno);
     const std::uint64_t bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
     return static_cast<std::uint32_t>(std::min(bytes, MaximumFreeBytes));
 }

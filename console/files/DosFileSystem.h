@@ -23,11 +23,11 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/files/DriveMap.h"
 #include "console/files/ScratchFileLock.h"
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
@@ -57,7 +57,6 @@ struct DirectoryEntry {
     bool directory = false;
     bool hidden = false;    // host name starts with "."
     bool system = false;    // neither a regular file nor a directory
-    bool readOnly = false;  // the user may not write it
     std::uint64_t size = 0;
     std::time_t modified = 0;  // last modification, seconds since the epoch
     FileIdentity identity;
@@ -138,8 +137,9 @@ public:
     // Deletes every visible file (not directory) the pattern matches. None:
     // FileNotFound (also for a directory that does not exist, or a pattern that names
     // only a directory); any match that isOpen
-    // holds: FileAlreadyOpen, before anything is deleted; one that may not be
-    // deleted: PathFileAccessError.
+    // holds: FileAlreadyOpen, and any that the user may not write (as the
+    // host answers it, for the user's groups and the file's ACLs too):
+    // PathFileAccessError, both before anything is deleted.
     void deleteMatching(const Text& pattern,
                         const std::function<bool(const FileIdentity&)>& isOpen);
 
@@ -155,12 +155,10 @@ public:
     // can make it fail.
     HostCalls& host() { return host_; }
 
-    ~DosFileSystem();
     DosFileSystem(const DosFileSystem&) = delete;
     DosFileSystem& operator=(const DosFileSystem&) = delete;
 
 private:
-    struct Drives;
     struct ParsedPath;
     struct Directory {
         std::string host;
@@ -179,7 +177,7 @@ private:
     SearchResult searchParsed(const ParsedPath& path);
 
     HostCalls host_;
-    std::unique_ptr<Drives> drives_;
+    DriveMap drives_;
 };
 
 }  // namespace dos

@@ -2,12 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -17,6 +14,7 @@
 #include "console/files/HostErrors.h"
 #include "console/machine/Cp437.h"
 #include "console/machine/DosError.h"
+#include "console/machine/PrintLayout.h"
 
 namespace dos {
 
@@ -34,6 +32,8 @@ constexpr std::chrono::milliseconds LeavingGrace{500};
 constexpr std::size_t KeptWords = 4096;
 
 const Text LineEnd = "\r\n";
+// A line of 80 characters ends at once.
+constexpr PrintLine Line{ScreenColumns, PrintLine::Wrap::AtOnce};
 
 // For the pipe to CUPS, whose text filter reads UTF-8: the code page's
 // characters 0x80-0xFF as their glyphs. Bytes below 0x80 are ASCII and control
@@ -93,40 +93,6 @@ std::vector<std::string> wordsOf(const std::string& text) {
     }
     return words;
 }
-
-// Blocks SIGPIPE while a pipe is written, so a command that went away shows
-// as EPIPE instead of ending the program; a SIGPIPE raised meanwhile is taken
-// off again before the old mask returns.
-class SigpipeHeld {
-public:
-    SigpipeHeld() {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe, &previous_);
-    }
-    ~SigpipeHeld() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            const timespec noWait{0, 0};
-            sigtimedwait(&pipe, nullptr, &noWait);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
-private:
-    sigset_t previous_{};
-    bool wasPending_ = false;
-};
 }  // namespace
 
 Printer::Printer(const HostConfig& config, FaultPlan& faults, WhileWaiting whileWaiting,
@@ -173,40 +139,15 @@ Printer::Destination Printer::chooseDestination(const HostConfig& config) {
 }
 
 void Printer::print(const Text& text, Ending ending) {
-    Text bytes;
-    int k = column_;
-    if (k != 0 && k + static_cast<int>(text.size()) > ScreenColumns) {
-        bytes += LineEnd;
-        k = 0;
-    }
-    for (char c : text) {
-        bytes += c;
-        if (++k == ScreenColumns) {
-            bytes += LineEnd;
-            k = 0;
-        }
-    }
-    switch (ending) {
-    case Ending::Newline:
-        bytes += LineEnd;
-        k = 0;
-        break;
-    case Ending::None:
-        break;
-    case Ending::NextZone: {
-        const int blanks = blanksToNextZone(k);
-        if (blanks < 0) {
-            bytes += LineEnd;
-            k = 0;
-        } else {
-            bytes.append(static_cast<std::size_t>(blanks), ' ');
-            k += blanks;
-        }
-        break;
-    }
-    }
-    write(bytes);
-    column_ = k;
+    struct OntoPaper {
+        Text bytes;
+        void characters(std::string_view piece) { bytes += piece; }
+        void newline() { bytes += LineEnd; }
+        void blanks(int count) { bytes.append(static_cast<std::size_t>(count), ' '); }
+    } out;
+    const int column = layOut(Line, column_, text, ending, out);
+    write(out.bytes);
+    column_ = column;
 }
 
 void Printer::open() {
@@ -220,23 +161,22 @@ void Printer::open() {
     const std::optional<std::string> program =
         findHostProgram(destination_.command.front(), searchPath_);
     if (!program) throw DosError(ErrorNumber::DeviceTimeout);
-    if (const int injected = faults_.check(HostOperation::Spawn)) fail(injected);
-
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) fail(errno);
-    UniqueFd readEnd(ends[0]);
-    UniqueFd writeEnd(ends[1]);
-    fcntl(writeEnd.get(), F_SETFL, fcntl(writeEnd.get(), F_GETFL) | O_NONBLOCK);
+    UniqueFd readEnd;
+    UniqueFd writeEnd;
+    if (host_.openPipe(readEnd, writeEnd) != 0) fail(errno);
     try {
         // The command's own chatter ("request id is ...") must not land on
         // the screen, nor its complaints: those are told at the end.
         OutputCapture said(KeptWords);
-        ChildProcess process(*program, destination_.command,
-                             ChildProcess::Options{.standardInput = readEnd.get(),
-                                                   .silenceOutput = true,
-                                                   .standardError = said.writeEnd()});
+        std::optional<ChildProcess> process;
+        if (host_.spawn(*program, destination_.command,
+                        ChildProcess::Options{.standardInput = readEnd.get(),
+                                              .silenceOutput = true,
+                                              .standardError = said.writeEnd()},
+                        process) != 0)
+            throw DosError(ErrorNumber::DeviceTimeout);
         said.closeWriteEnd();
-        command_.emplace(*this, std::move(process), std::move(said));
+        command_.emplace(*this, std::move(*process), std::move(said));
     } catch (const std::system_error&) {
         throw DosError(ErrorNumber::DeviceTimeout);
     }
@@ -254,15 +194,12 @@ void Printer::write(const Text& bytes) {
 }
 
 void Printer::send(const std::string& data) {
-    SigpipeHeld held;
     std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t written = ::write(stream_.get(), data.data() + done, data.size() - done);
-        if (written >= 0) {
-            done += static_cast<std::size_t>(written);
-            continue;
-        }
-        if (errno == EINTR) continue;
+    for (;;) {
+        std::size_t taken = 0;
+        const bool sent = host_.writeStream(stream_.get(), data.data() + done, data.size() - done, taken) >= 0;
+        done += taken;
+        if (sent) return;
         if (errno != EAGAIN && errno != EWOULDBLOCK) fail(errno);
         awaitRoom();
     }

@@ -109,7 +109,7 @@ private:
 
     std::string searchPath_;  // where the command is looked for at each start
     FaultPlan& faults_;
-    HostCalls host_{faults_};  // a device or file opens through it
+    HostCalls host_{faults_};  // the stream opens, is written and starts its command through it
     WhileWaiting whileWaiting_;
     TellAtEnd tellAtEnd_;
     std::set<std::string> told_;  // what the command's runs have said so far

@@ -23,6 +23,7 @@ enum class HostOperation {
     ReadDirectory,
     FreeSpace,
     PrinterWrite,
+    Pipe,
     Spawn,
 };
 

@@ -2,15 +2,56 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <system_error>
 
 namespace dos {
+
+namespace {
+sigset_t onlySigpipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    return pipe;
+}
+
+// Blocks SIGPIPE for its life; a SIGPIPE raised meanwhile is taken off again
+// before the old mask returns.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        const sigset_t pipe = onlySigpipe();
+        pthread_sigmask(SIG_BLOCK, &pipe, &previous_);
+    }
+    ~SigpipeHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const sigset_t pipe = onlySigpipe();
+            const timespec noWait{0, 0};
+            sigtimedwait(&pipe, nullptr, &noWait);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+    bool wasPending_ = false;
+};
+}  // namespace
 
 int HostCalls::planned(HostOperation operation) {
     if (const int errnoValue = faults_.check(operation)) {
@@ -78,6 +119,32 @@ ssize_t HostCalls::writeAll(int fd, const void* data, std::size_t count, std::si
         done += static_cast<std::size_t>(wrote);
     }
     return static_cast<ssize_t>(count);
+}
+
+ssize_t HostCalls::writeStream(int fd, const void* data, std::size_t count, std::size_t& written) {
+    const SigpipeHeld held;
+    return writeAll(fd, data, count, written);
+}
+
+int HostCalls::openPipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+    if (planned(HostOperation::Pipe) != 0) return -1;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    readEnd = UniqueFd(ends[0]);
+    writeEnd = UniqueFd(ends[1]);
+    return ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK) == -1 ? -1 : 0;
+}
+
+int HostCalls::spawn(const std::string& path, const std::vector<std::string>& arguments,
+                     const ChildProcess::Options& options, std::optional<ChildProcess>& started) {
+    if (planned(HostOperation::Spawn) != 0) return -1;
+    try {
+        started.emplace(path, arguments, options);
+    } catch (const std::system_error& error) {
+        errno = error.code().value();
+        return -1;
+    }
+    return 0;
 }
 
 int HostCalls::close(int fd) {

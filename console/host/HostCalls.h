@@ -1,15 +1,19 @@
 #pragma once
-// The host calls of the file side, each asking the fault plan first. Every
-// call returns what the POSIX call returns: -1 with errno set on failure.
+// The host calls of the file side and the printer, each asking the fault plan
+// first. Every call returns what the POSIX call returns: -1 with errno set on
+// failure.
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/host/FaultInjection.h"
+#include "console/host/HostProcess.h"
+#include "console/host/UniqueFd.h"
 
 namespace dos {
 
@@ -27,6 +31,16 @@ public:
     ssize_t writeAll(int fd, const void* data, std::size_t count);
     // The same; written tells how much the host took, also when it failed.
     ssize_t writeAll(int fd, const void* data, std::size_t count, std::size_t& written);
+    // As writeAll, into a stream that its reader may have left (a pipe, a
+    // FIFO): SIGPIPE is held meanwhile, so that a reader gone is EPIPE
+    // instead of the end of the program.
+    ssize_t writeStream(int fd, const void* data, std::size_t count, std::size_t& written);
+    // A pipe, both ends closed on exec as every descriptor opened here; its
+    // write end does not block (a full pipe is EAGAIN).
+    int openPipe(UniqueFd& readEnd, UniqueFd& writeEnd);
+    // Starts the program as ChildProcess does, into started.
+    int spawn(const std::string& path, const std::vector<std::string>& arguments,
+              const ChildProcess::Options& options, std::optional<ChildProcess>& started);
     int close(int fd);
     int fsync(int fd);
     int ftruncate(int fd, off_t length);

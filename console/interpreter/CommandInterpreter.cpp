@@ -1,30 +1,26 @@
 #include "console/interpreter/CommandInterpreter.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
-#include <system_error>
 #include <vector>
 
-#include "console/Console.h"
 #include "console/files/DosFileSystem.h"
 #include "console/files/HostErrors.h"
 #include "console/files/Printer.h"
-#include "console/host/FaultInjection.h"
-#include "console/host/HostProcess.h"
 #include "console/host/UniqueFd.h"
 #include "console/interpreter/DirLayout.h"
+#include "console/interpreter/DropToShell.h"
+#include "console/machine/ScreenSession.h"
 
 namespace dos {
 
 namespace {
 constexpr std::size_t LongestCommandLine = 124;
-const char* const FallbackShell = "/bin/sh";
 const Text InvalidDrive = "Invalid drive specification";
 
 struct Redirection {
@@ -134,8 +130,8 @@ Text searchedDirectory(DosFileSystem& files, const Text& pattern) {
 // device named by a redirection.
 class CommandOutput {
 public:
-    CommandOutput(Console& console, const std::optional<Redirection>& redirection)
-        : console_(console) {
+    CommandOutput(const CommandInterpreter::Parts& parts, const std::optional<Redirection>& redirection)
+        : parts_(parts) {
         if (!redirection) return;
         if (redirection->target.empty()) throw DosError(ErrorNumber::BadFileName);
         if (const std::optional<Device> device = DosFileSystem::deviceNamed(redirection->target)) {
@@ -145,17 +141,17 @@ public:
             return;
         }
         // Never through a link, never into a device or a pipe: DOS had none.
-        file_ = console.fileSystem().openRedirection(redirection->target, redirection->append);
+        file_ = parts.files.openRedirection(redirection->target, redirection->append);
         kind_ = Kind::File;
     }
 
     void line(const Text& text) {
         switch (kind_) {
         case Kind::Screen:
-            console_.PrintText(text, Ending::Newline);
+            parts_.session.print(text, Ending::Newline);
             break;
         case Kind::Printer:
-            console_.printer().print(text, Ending::Newline);
+            parts_.printer.print(text, Ending::Newline);
             break;
         case Kind::Null:
             break;
@@ -169,14 +165,14 @@ public:
     // Writes the file and closes it; its failure is the command's.
     void finish() {
         if (kind_ != Kind::File) return;
-        HostCalls& host = console_.fileSystem().host();
+        HostCalls& host = parts_.files.host();
         if (host.writeAll(file_.get(), pending_.data(), pending_.size()) < 0) throwHostError(errno);
         if (host.close(file_.release()) < 0) throwHostError(errno);
     }
 
 private:
     enum class Kind { Screen, Printer, Null, File };
-    Console& console_;
+    const CommandInterpreter::Parts& parts_;
     Kind kind_ = Kind::Screen;
     UniqueFd file_;
     Text pending_;
@@ -263,74 +259,36 @@ void erase(DosFileSystem& files, const std::vector<Text>& arguments, CommandOutp
     }
 }
 
-bool sameCommand(const Text& word, const char* name) {
-    return capitals(word) == name;
-}
-
-// The terminal handed to the shell, taken back on every way out.
-class TerminalLent {
-public:
-    explicit TerminalLent(Console& console) : console_(console) { console_.backend().suspend(); }
-    ~TerminalLent() { console_.backend().resume(console_.screen()); }
-    TerminalLent(const TerminalLent&) = delete;
-    TerminalLent& operator=(const TerminalLent&) = delete;
-
-private:
-    Console& console_;
+// The commands the interpreter knows, by name.
+struct Command {
+    const char* name;
+    void (*run)(DosFileSystem& files, const std::vector<Text>& arguments, CommandOutput& out);
 };
+constexpr std::array<Command, 3> Commands{{{"DIR", listDirectory}, {"ERASE", erase}, {"DEL", erase}}};
 }  // namespace
 
-CommandInterpreter::CommandInterpreter(Console& console) : console_(console) {}
+CommandInterpreter::CommandInterpreter(const Parts& parts) : parts_(parts) {}
 
 void CommandInterpreter::run(const Text& commandLine) {
     if (commandLine.size() > LongestCommandLine) throw DosError(ErrorNumber::IllegalFunctionCall);
     if (commandLine.empty())
-        runShell();
+        dropToShell(parts_.session, parts_.config, parts_.faults);
     else
         runLine(commandLine);
-}
-
-std::string CommandInterpreter::shellProgram() const {
-    const HostConfig& config = console_.config();
-    for (const std::optional<std::string>& candidate : {config.comspec, config.shell}) {
-        if (!candidate) continue;
-        if (std::optional<std::string> program = findHostProgram(*candidate, config.searchPath))
-            return *program;
-    }
-    return FallbackShell;
-}
-
-void CommandInterpreter::runShell() {
-    const std::string program = shellProgram();
-    if (const int injected = console_.faults().check(HostOperation::Spawn))
-        throwHostError(injected, HostActivity::Spawn);
-    // What the screen holds ("Type <EXIT> to return ...") shows before the shell starts below it.
-    console_.present();
-    TerminalLent lent(console_);
-    try {
-        ChildProcess shell = console_.backend().startOnTerminal(program, {program});
-        shell.wait();
-    } catch (const std::system_error& error) {
-        throwHostError(error.code().value(), HostActivity::Spawn);
-    }
 }
 
 void CommandInterpreter::runLine(const Text& commandLine) {
     const CommandLine parsed = parseCommandLine(commandLine);
     if (parsed.words.empty()) return;
-    const Text& command = parsed.words.front();
-    const std::vector<Text> arguments(parsed.words.begin() + 1, parsed.words.end());
-    const bool isDir = sameCommand(command, "DIR");
-    const bool isErase = sameCommand(command, "ERASE") || sameCommand(command, "DEL");
-    if (!isDir && !isErase) {
-        console_.PrintText("Bad command or file name", Ending::Newline);
+    const Text name = capitals(parsed.words.front());
+    const auto command =
+        std::find_if(Commands.begin(), Commands.end(), [&](const Command& known) { return name == known.name; });
+    if (command == Commands.end()) {
+        parts_.session.print("Bad command or file name", Ending::Newline);
         return;
     }
-    CommandOutput out(console_, parsed.output);
-    if (isDir)
-        listDirectory(console_.fileSystem(), arguments, out);
-    else
-        erase(console_.fileSystem(), arguments, out);
+    CommandOutput out(parts_, parsed.output);
+    command->run(parts_.files, std::vector<Text>(parsed.words.begin() + 1, parsed.words.end()), out);
     out.finish();
 }
 

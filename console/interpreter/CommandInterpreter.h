@@ -7,17 +7,30 @@
 // its pattern matches: a name that leads to a directory deletes nothing, and
 // it never asks.
 
-#include <string>
-
 #include "console/machine/Text.h"
 
 namespace dos {
 
-class Console;
+class DosFileSystem;
+class FaultPlan;
+class Printer;
+class ScreenSession;
+struct HostConfig;
 
 class CommandInterpreter {
 public:
-    explicit CommandInterpreter(Console& console);
+    // What the interpreter works with: the screen its commands print on and
+    // whose terminal the drop lends, the drives, the printer, the host's
+    // configuration (the drop's shell) and the fault plan.
+    struct Parts {
+        ScreenSession& session;
+        DosFileSystem& files;
+        Printer& printer;
+        const HostConfig& config;
+        FaultPlan& faults;
+    };
+
+    explicit CommandInterpreter(const Parts& parts);
 
     // Runs the command line (at most 124 characters, else IllegalFunctionCall).
     // The drop fails with IllegalFunctionCall when the shell cannot be started,
@@ -27,15 +40,10 @@ public:
     // that file's error.
     void run(const Text& commandLine);
 
-    // The host program the drop runs: COMSPEC when it names a host program,
-    // else SHELL when that does, else /bin/sh.
-    std::string shellProgram() const;
-
 private:
-    void runShell();
     void runLine(const Text& commandLine);
 
-    Console& console_;
+    Parts parts_;
 };
 
 }  // namespace dos

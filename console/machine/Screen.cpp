@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "console/machine/DosError.h"
+#include "console/machine/PrintLayout.h"
 
 namespace dos {
+
+namespace {
+// The cursor stays past column 80 until the next character.
+constexpr PrintLine Line{ScreenColumns, PrintLine::Wrap::AtNextCharacter};
+}  // namespace
 
 Screen::Screen() { cells_.fill(Cell{' ', attribute_}); }
 
@@ -79,24 +85,17 @@ void Screen::put(std::uint8_t character) {
 }
 
 void Screen::print(const Text& text, Ending ending) {
-    if (column_ != 1 && column_ - 1 + static_cast<int>(text.size()) > ScreenColumns) newline();
-    for (unsigned char c : text) put(c);
-    switch (ending) {
-    case Ending::Newline:
-        newline();
-        break;
-    case Ending::None:
-        break;
-    case Ending::NextZone: {
-        const int blanks = blanksToNextZone(column_ - 1);
-        if (blanks < 0) {
-            newline();
-        } else {
-            for (int i = 0; i < blanks; ++i) put(' ');
+    struct OntoScreen {
+        Screen& screen;
+        void characters(std::string_view piece) {
+            for (const unsigned char c : piece) screen.put(c);
         }
-        break;
-    }
-    }
+        void newline() { screen.newline(); }
+        void blanks(int count) {
+            for (int i = 0; i < count; ++i) screen.put(' ');
+        }
+    } out{*this};
+    layOut(Line, column_ - 1, text, ending, out);
 }
 
 }  // namespace dos

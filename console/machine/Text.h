@@ -25,13 +25,5 @@ constexpr int ScreenRows = 25;
 constexpr int ScreenColumns = 80;
 // The rows that scroll; row 25 never does.
 constexpr int ScrollingRows = ScreenRows - 1;
-constexpr int ZoneWidth = 14;
-
-// Blanks a next-zone ending writes when k characters stand on the line, or -1
-// when the next zone does not fit on an 80-column line (a newline instead).
-constexpr int blanksToNextZone(int k) {
-    const int n = ZoneWidth - (k % ZoneWidth);
-    return k + n + ZoneWidth > ScreenColumns ? -1 : n;
-}
 
 }  // namespace dos

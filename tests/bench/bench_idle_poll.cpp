@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +72,10 @@ public:
         ::close(master_);
     }
     const std::string& path() const { return path_; }
-    void type(const std::string& keys) { (void)::write(master_, keys.data(), keys.size()); }
+    void type(const std::string& keys) {
+        if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+            throw std::runtime_error("cannot type into the terminal");
+    }
 
     struct Arrival {
         system_clock::time_point at;

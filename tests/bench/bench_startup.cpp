@@ -94,7 +94,7 @@ void waitForFirstScreen(int master) {
         if (got <= 0) throw std::runtime_error("the program ended");
         received.append(buffer, static_cast<std::size_t>(got));
         if (!answered && received.find("\x1b[6n") != std::string::npos) {
-            (void)::write(master, "\x1b[1;1R", 6);
+            if (::write(master, "\x1b[1;1R", 6) != 6) throw std::runtime_error("cannot answer the cursor report");
             answered = true;
         }
     }

@@ -36,7 +36,10 @@ TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
                                    // standard input, whole names, paths that are not UTF-8
                                    "LIBRARY - is standard input", "read whole, up to 4096 bytes", "path_bytes",
                                    // every exit status
-                                   " 0 ", "130", "129", " 2 ", "70", " 1 find found nothing"})
+                                   " 0 ", "130", "129", " 2 ", "70", " 1 find found nothing",
+                                   "output could not be written",
+                                   // the names left out, the one shown blank
+                                   "\"__\", \"$\", \"B$\" or \"b$\"", "40 bytes or more as a blank line"})
             EXPECT_NE(help.out.find(needed), std::string::npos) << flag << " lacks " << needed;
     }
     const Finished commandHelp = run({"find", "-h"});
@@ -49,6 +52,20 @@ TEST_F(Directory, VersionNamesTheProgram) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("tarsen ")) << version.out;
     EXPECT_EQ(version.err, "");
+}
+
+// Output that cannot be written is said on standard error, status 2, as
+// much for the help and the version as for a command's lines.
+TEST_F(Directory, AFailedWriteIsSaid) {
+    RunSetting full;
+    full.fullOutput = true;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"find", "--help"}, {"--version"}, {"init"}}) {
+        const Finished run = runTarsen(args, "C", directory_.path(), full);
+        const std::string what = testing::PrintToString(args);
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.err, "tarsen: write error: No space left on device\n") << what;
+    }
 }
 
 TEST_F(Directory, MistakesSayWhatWasWrongAndTheShortUsage) {

@@ -43,6 +43,7 @@ inline constexpr int SanitizerThreads = 0;
 struct RunSetting {
     std::optional<std::string> input;  // written to a pipe on its standard input; else /dev/null
     bool discardOutput = false;        // standard output to /dev/null, for a listing too large to keep
+    bool fullOutput = false;           // standard output to /dev/full, where every write fails
     std::optional<rlim_t> addressSpace;  // a limit on its memory, in bytes
     std::optional<rlim_t> stackSize;     // a limit on its stack, in bytes
     // Standard error into out with standard output, each line where it was
@@ -67,7 +68,10 @@ struct Finished {
 inline Finished runTarsen(const std::vector<std::string>& args, const std::string& locale,
                           const std::filesystem::path& directory, const RunSetting& setting = {}) {
     dos::test_support::TemporaryDirectory captured;
-    const std::string outFile = setting.discardOutput ? "/dev/null" : captured / "out", errFile = captured / "err";
+    const std::string outFile = setting.discardOutput ? "/dev/null"
+                                : setting.fullOutput  ? "/dev/full"
+                                                      : captured / "out";
+    const std::string errFile = captured / "err";
 
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) {
@@ -135,7 +139,7 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
     }
     Finished finished;
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!setting.discardOutput) finished.out = dos::test_support::readHostFile(outFile);
+    if (!setting.discardOutput && !setting.fullOutput) finished.out = dos::test_support::readHostFile(outFile);
     finished.err = dos::test_support::readHostFile(errFile);
     finished.peakKiB = usage.ru_maxrss;
     return finished;

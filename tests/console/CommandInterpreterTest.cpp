@@ -1,4 +1,5 @@
 #include "console/interpreter/CommandInterpreter.h"
+#include "console/interpreter/DropToShell.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -381,8 +382,7 @@ TEST_F(CommandInterpreterTest, TheShellIsComspecThenShellThenBinSh) {
         chosen.comspec = c.comspec;
         chosen.shell = c.shell;
         chosen.searchPath = root.path().string() + ":/usr/bin:/bin";
-        Console other(backend, chosen);
-        EXPECT_EQ(CommandInterpreter(other).shellProgram(), c.chosen);
+        EXPECT_EQ(shellProgram(chosen), c.chosen);
     }
 }
 

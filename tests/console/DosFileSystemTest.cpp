@@ -1,14 +1,19 @@
 #include "console/files/DosFileSystem.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 #include "console/files/Channels.h"
 #include "console/files/DosNames.h"
 #include "tests/console/DriveFixture.h"
+#include "tests/support/Processes.h"
 
 namespace dos {
 namespace {
@@ -398,6 +403,52 @@ TEST(DosFileSystem, ReadWholeFileReadsEverythingOrFails) {
     EXPECT_EQ(errorOf([&] { c.console->fileSystem().readWholeFile("none.ovl"); }), 53);
     EXPECT_EQ(errorOf([&] { c.console->fileSystem().readWholeFile("nodir\\x.ovl"); }), 76);
     EXPECT_EQ(errorOf([&] { c.console->fileSystem().readWholeFile("Q:x.ovl"); }), 68);
+}
+
+TEST(DosFileSystem, EraseAsksTheHostWhetherTheUserMayWriteAFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to erase as another user";
+    // The user erasing: uid 4444, group 4343, and the supplementary group 4242.
+    const uid_t user = 4444;
+    const gid_t group = 4343;
+    const gid_t supplementary = 4242;
+    const uid_t other = 4545;
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        int number;  // what ERASE gives: 0, or 75 for a file the user may not write
+    };
+    const Case cases[] = {
+        {"SHARED.LST", other, supplementary, 0664, 0},  // writable through a supplementary group
+        {"PRIMARY.LST", other, group, 0664, 0},
+        {"MINE.LST", user, other, 0444, 75},
+        {"OTHERS.LST", other, other, 0664, 75},
+        {"WORLD.LST", other, other, 0666, 0},
+    };
+    DriveFixture c;
+    ASSERT_EQ(chmod(c.drive.path().c_str(), 0777), 0);
+    for (const Case& test : cases) {
+        c.write(test.name, "x");
+        ASSERT_EQ(chown(c.host(test.name).c_str(), test.owner, test.group), 0);
+        ASSERT_EQ(chmod(c.host(test.name).c_str(), test.mode), 0);
+        const int status = test_support::runForked([&] {
+            if (setgroups(1, &supplementary) != 0 || setgid(group) != 0 || setuid(user) != 0) return 3;
+            return errorOf([&] { c.console->DeleteFile(test.name); });
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << test.name;
+        EXPECT_EQ(WEXITSTATUS(status), test.number) << test.name;
+        EXPECT_EQ(c.exists(test.name), test.number != 0) << test.name;
+    }
+}
+
+TEST(DosFileSystem, AFileTheHostSaysMayNotBeWrittenIsNotErased) {
+    DriveFixture c;
+    c.write("OUT.LST", "x");
+    ASSERT_EQ(chmod(c.host("OUT.LST").c_str(), 0666), 0);
+    c.faults().failOn(HostOperation::Access, 1, EACCES);  // an ACL that denies this user
+    EXPECT_EQ(errorOf([&] { c.console->DeleteFile("OUT.LST"); }), 75);
+    EXPECT_TRUE(c.exists("OUT.LST"));
 }
 
 }  // namespace

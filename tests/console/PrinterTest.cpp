@@ -304,6 +304,31 @@ TEST(Printer, CommandThatCannotStartIsNotReady) {
     EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
 }
 
+TEST(Printer, APipeThatCannotBeMadeFailsThePrintAndTheRetryStartsTheCommand) {
+    TemporaryDirectory directory;
+    writeScript(directory / "spool", "cat >> \"" + (directory / "paper") + "\"");
+    FaultPlan faults;
+    Printer printer(printerAt("|" + (directory / "spool")), faults);
+    faults.failOn(HostOperation::Pipe, 1, EMFILE);
+    EXPECT_EQ(errorOf([&] { printer.print("page", Ending::Newline); }), 57);
+    printer.print("page", Ending::Newline);
+    EXPECT_EQ(errorOf([&] { printer.endJob(); }), 0);
+    EXPECT_EQ(readHostFile(directory / "paper"), "page\r\n");
+}
+
+TEST(Printer, AWriteOfTheStreamThatTheHostRefusesFailsAndTheRetryPrintsTheSame) {
+    TemporaryDirectory directory;
+    FaultPlan faults;
+    Printer printer(printerAt(directory / "paper"), faults);
+    printer.print("abc", Ending::None);
+    faults.failOn(HostOperation::Write, 1, ENOSPC);
+    EXPECT_EQ(errorOf([&] { printer.print(repeat('d', 78), Ending::Newline); }), 27);
+    EXPECT_EQ(printer.column(), 3);
+    printer.print(repeat('d', 78), Ending::Newline);
+    printer.endJob();
+    EXPECT_EQ(readHostFile(directory / "paper"), "abc\r\n" + repeat('d', 78) + "\r\n");
+}
+
 // What the break key does to a wait: it ends it by throwing.
 struct Break {};
 

@@ -64,7 +64,9 @@ public:
     }
     // The foreground process group.
     pid_t foreground() const { return ::tcgetpgrp(master_); }
-    void type(std::string_view bytes) { ::write(master_, bytes.data(), bytes.size()); }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
     // The other side goes away, as a terminal window closed: the master is
     // closed, and the terminal hangs up (no SIGHUP: it is no one's
     // controlling terminal).
@@ -95,7 +97,7 @@ public:
     // read, so has all of that. The marker is then taken out again.
     void awaitAllWritten() {
         constexpr std::string_view Marker = "(all written)";
-        ::write(slave_, Marker.data(), Marker.size());
+        ASSERT_EQ(::write(slave_, Marker.data(), Marker.size()), static_cast<ssize_t>(Marker.size()));
         ASSERT_TRUE(wrote(Marker));
         std::lock_guard lock(mutex_);
         written_.erase(written_.find(Marker), Marker.size());
@@ -115,7 +117,9 @@ private:
             // A report split between two reads is found all the same.
             if (written_.find("\x1b[6n", before >= 3 ? before - 3 : 0) != std::string::npos) {
                 const std::string reply = std::exchange(typedFirst_, "") + answer_;
-                if (!reply.empty()) ::write(master_, reply.data(), reply.size());
+                if (!reply.empty()) {
+                    EXPECT_EQ(::write(master_, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+                }
             }
         }
     }

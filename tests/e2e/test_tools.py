@@ -1,6 +1,7 @@
 """The tools as a user calls them: -h and --help show the usage and do nothing
 else, a call without its argument is refused with the usage; make_demo keeps
-a TARSEN.DEF the directory already holds."""
+a TARSEN.DEF the directory already holds; make_qlb makes the tables asked
+for and no more."""
 
 import os
 import subprocess
@@ -58,6 +59,20 @@ class ToolUsage(unittest.TestCase):
             with open(defaults, "rb") as f:
                 self.assertEqual(f.read(), saved)
             self.assertTrue(os.path.exists(os.path.join(demo, "main.ovl")), "the images are staged again")
+
+    def test_make_qlb_makes_no_entry_not_asked_for(self):
+        # A table not asked for is its end entry alone, which the reader lists
+        # as its first entry: the empty name.
+        made = [(["--code", "A", "B"], "code A\ncode B\ndata \n"),
+                (["--data", "X"], "code \ndata X\n"),
+                (["--data", "X", "--code", "A"], "code A\ndata X\n"),
+                ([], "code \ndata \n")]
+        for arguments, listed in made:
+            with self.subTest(arguments=arguments), tempfile.TemporaryDirectory() as here:
+                self.assertEqual(call("make_qlb", "LIB.QLB", *arguments, cwd=here).returncode, 0)
+                symbols = subprocess.run([program("tarsen"), "symbols", "--all", "LIB.QLB"], cwd=here,
+                                         capture_output=True, text=True, timeout=20)
+                self.assertEqual((symbols.returncode, symbols.stdout), (0, listed))
 
 
 if __name__ == "__main__":

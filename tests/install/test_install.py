@@ -1,11 +1,7 @@
 """make install and make uninstall, as their recipes run them: CMake's
-install of the built tree under a PREFIX and a DESTDIR, then the record of
-what it put in place, from which uninstall takes it away again.
-
-The install here is made for CMake's install component of its own, so that
-its manifest (install_manifest_Unspecified.txt) is not the one a user's
-make install or make deb leaves in the build tree; and its record is kept in
-a temporary directory, not in the build tree.
+stripped install of the built tree under a PREFIX and a DESTDIR, then the
+record of what it put in place, from which uninstall takes it away again.
+The record is kept in a temporary directory, not in the build tree.
 """
 
 import os
@@ -17,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from installtree import BUILD_DIR, SOURCE_DIR, groff_warnings, version  # noqa: E402
+from installtree import SOURCE_DIR, groff_warnings, left_unstripped, stage_install, version  # noqa: E402
 
 RECORD_SCRIPT = os.path.join(SOURCE_DIR, "cmake", "InstallRecord.cmake")
 
@@ -40,13 +36,9 @@ class Install(unittest.TestCase):
         os.makedirs(self.record_dir)
 
     def install(self, prefix, destdir=""):
-        env = dict(os.environ, DESTDIR=destdir)
-        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix, "--component", "Unspecified"],
-                       env=env, check=True, capture_output=True)
-        shutil.copy(os.path.join(BUILD_DIR, "install_manifest_Unspecified.txt"),
-                    os.path.join(self.record_dir, "install_manifest.txt"))
+        shutil.copy(stage_install(prefix, destdir), os.path.join(self.record_dir, "install_manifest.txt"))
         subprocess.run(["cmake", "-DACTION=record", "-DBUILD=" + self.record_dir, "-P", RECORD_SCRIPT],
-                       env=env, check=True, capture_output=True)
+                       env=dict(os.environ, DESTDIR=destdir), check=True, capture_output=True)
 
     def uninstall(self, prefix, destdir=""):
         return subprocess.run(["cmake", "-DACTION=remove", "-DBUILD=" + self.record_dir, "-DPREFIX=" + prefix,
@@ -58,9 +50,13 @@ class Install(unittest.TestCase):
         os.makedirs(stage)
         self.install("/usr", stage)
         installed = tree(stage)
-        for path in ("usr/bin/tarsen", "usr/share/man/man1/tarsen.1", "usr/share/doc/tarsen/README.md"):
+        for path in ("usr/bin/tarsen", "usr/share/man/man1/tarsen.1", "usr/share/doc/tarsen/README.md",
+                     "usr/share/doc/tarsen/changelog", "usr/share/doc/tarsen/copyright",
+                     "usr/share/bash-completion/completions/tarsen", "usr/share/zsh/vendor-completions/_tarsen",
+                     "usr/share/fish/vendor_completions.d/tarsen.fish"):
             self.assertIn(path, installed)
         self.assertTrue(os.access(os.path.join(stage, "usr/bin/tarsen"), os.X_OK))
+        self.assertEqual(left_unstripped(os.path.join(stage, "usr/bin/tarsen")), [])
 
         # The program needs nothing from the source tree.
         elsewhere = os.path.join(self.scratch, "elsewhere")
@@ -100,8 +96,10 @@ class Install(unittest.TestCase):
         self.install(prefix)
         removed = self.uninstall(prefix)
         self.assertEqual(removed.returncode, 0, removed.stderr)
-        self.assertEqual(tree(prefix), ["bin/", "share/", "share/doc/", "share/doc/other/", "share/man/",
-                                        "share/man/man1/"])
+        self.assertEqual(tree(prefix), ["bin/", "share/", "share/bash-completion/",
+                                        "share/bash-completion/completions/", "share/doc/", "share/doc/other/",
+                                        "share/fish/", "share/fish/vendor_completions.d/", "share/man/",
+                                        "share/man/man1/", "share/zsh/", "share/zsh/vendor-completions/"])
 
     def test_uninstall_without_an_install_says_so(self):
         refused = self.uninstall("/usr/local")

@@ -41,12 +41,15 @@ class ManPage(unittest.TestCase):
             "NAME": [r"tarsen \\- "],
             "SYNOPSIS": [r"^\.B tarsen$", "symbols", "libraries", "find", "init", r"\\-\\-help", r"\\-\\-version"],
             "DESCRIPTION": ["Quick Library", "code symbols", "data symbols"],
-            "MAIN MENU": [r"^\.B 1$", r"^\.B 2$", r"^\.B 3$", r"^\.B 4$", r"^\.BR H ", r"^\.B 0$"],
+            "MAIN MENU": [r"^\.B 1$", r"^\.B 2$", r"^\.B 3$", r"^\.B 4$", r"^\.BR H ", r"^\.B 0$",
+                          # every name left out, and the one shown blank
+                          r"two underscores", r"^\.BR \$ ,$", r"^\.BR B\$ ,$", r"^\.BR b\$ \)$", "40 bytes or more"],
             "THE BREAK KEY": ["Ctrl\\+C", r"\*Break\*", "130"],
             "COMMANDS": ["symbols", "libraries", "find", "init"],
             "ENVIRONMENT": ["TARSEN_DRIVES", "TARSEN_PRINTER", "COMSPEC", "SHELL", "TERM", "LC_ALL", "LANG"],
             "FILES": ["TARSEN.DEF", "cs.ovl", "hdr2.ovl", "main.ovl", "soreg.ovl", "DEFSET.OVL", "list.ovl"],
-            "EXIT STATUS": [r"^\.B 0$", r"^\.B 130$", r"^\.B 2$", r"^\.B 70$", r"^\.B find$", "1 when nothing"],
+            "EXIT STATUS": [r"^\.B 0$", r"^\.B 130$", r"^\.B 2$", r"^\.B 70$", r"^\.B find$", "1 when nothing",
+                            "a named library is not a valid", "cannot be written"],
             "EXAMPLES": ["tarsen init"],
             "DOS BEHAVIOUR": ["8.3", "MY\\\\-GRA~1.QLB", "Press ENTER to continue", "not found"],
         }

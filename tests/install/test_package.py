@@ -1,7 +1,9 @@
 """make deb: the Debian package CPack builds from the install, named
 tarsen_VERSION_ARCH.deb, its dependencies found by dpkg-shlibdeps, holding
-the program (stripped), the compressed manual page and the README with its
-pictures. Installing it (dpkg -i) is left to a person: it changes the system."""
+the program (stripped), the compressed manual page, the README with its
+pictures, the changelog, the copyright and the completions; lintian finds
+nothing in it. Installing it (dpkg -i) is left to a person: it changes the
+system."""
 
 import gzip
 import os
@@ -12,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from installtree import BUILD_DIR, groff_warnings, version  # noqa: E402
+from installtree import BUILD_DIR, groff_warnings, left_unstripped, version  # noqa: E402
 
 
 class Package(unittest.TestCase):
@@ -51,20 +53,34 @@ class Package(unittest.TestCase):
         files = sorted(os.path.relpath(os.path.join(d, f), unpacked)
                        for d, _, names in os.walk(unpacked) for f in names)
         self.assertEqual(files, ["usr/bin/tarsen",
+                                 "usr/share/bash-completion/completions/tarsen",
                                  "usr/share/doc/tarsen/README.md",
+                                 "usr/share/doc/tarsen/changelog.gz",
+                                 "usr/share/doc/tarsen/copyright",
                                  "usr/share/doc/tarsen/docs/defaults-form.svg",
                                  "usr/share/doc/tarsen/docs/directory-listing.svg",
                                  "usr/share/doc/tarsen/docs/main-menu.svg",
                                  "usr/share/doc/tarsen/docs/symbol-listing.svg",
-                                 "usr/share/man/man1/tarsen.1.gz"])
+                                 "usr/share/fish/vendor_completions.d/tarsen.fish",
+                                 "usr/share/man/man1/tarsen.1.gz",
+                                 "usr/share/zsh/vendor-completions/_tarsen"])
         run = subprocess.run([os.path.join(unpacked, "usr/bin/tarsen"), "--version"], capture_output=True,
                              text=True)
         self.assertEqual(run.stdout, "tarsen %s\n" % version())
-        symbols = subprocess.run(["readelf", "-S", os.path.join(unpacked, "usr/bin/tarsen")],
-                                 capture_output=True, text=True, check=True).stdout
-        self.assertNotIn(".debug_info", symbols)
+        self.assertEqual(left_unstripped(os.path.join(unpacked, "usr/bin/tarsen")), [])
         with gzip.open(os.path.join(unpacked, "usr/share/man/man1/tarsen.1.gz"), "rt", encoding="utf-8") as page:
             self.assertEqual(groff_warnings(page.read()), (0, ""))
+        # The changelog's latest entry is this version's.
+        changelog = os.path.join(unpacked, "usr/share/doc/tarsen/changelog.gz")
+        latest = subprocess.run(["dpkg-parsechangelog", "-l", changelog, "-S", "Version"], capture_output=True,
+                                text=True, check=True).stdout
+        self.assertEqual(latest, version() + "\n")
+
+    def test_lintian_finds_nothing(self):
+        # Every tag shown, information, pedantic and experimental ones and overridden ones too.
+        run = subprocess.run(["lintian", "--allow-root", "--display-info", "--pedantic", "--display-experimental",
+                              "--show-overrides", self.deb], capture_output=True, text=True)
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "", ""))
 
 
 if __name__ == "__main__":

@@ -110,6 +110,13 @@ std::vector<ReaderCase> readerCases() {
          listing({"DRAWBOX", "ReadKeys"}, {""})},
         {"an entry cut by the end of the file", cutEntry.substr(0, cutEntry.size() - 4),
          listing({"A"}, {"B", "C"})},
+        // A table of no symbols still lists its first entry, the end entry,
+        // and nothing after it.
+        {"no data symbols", buildQlb(Sample, {}), listing({"DRAWBOX", "ReadKeys"}, {""})},
+        {"no code symbols", buildQlb({}, SampleData), listing({""}, {"SCORES"})},
+        {"no code symbols, data table first",
+         buildQlb({}, SampleData, with([](QlbOptions& o) { o.tableOrder = TableOrder::DataFirst; })),
+         listing({""}, {"SCORES"})},
         {"a data table whose first entry has FLAGS 0", buildQlb(Sample, firstFlagsZero),
          listing({"DRAWBOX", "ReadKeys"}, {"FIRST"})},
         {"a code table whose first entry has FLAGS 0", buildQlb(codeFirstFlagsZero, SampleData),

@@ -79,12 +79,17 @@ Bytes buildQlb(const std::vector<QlbSymbol>& code, const std::vector<QlbSymbol>&
     if (header < ExecutableHeaderSize)
         throw std::invalid_argument("the library header would overlap the executable header");
 
-    const std::size_t codeSize = tableSize(code, options.codeTableEnd);
-    const std::size_t dataSize = tableSize(data, options.dataTableEnd);
+    // A table of no symbols, its end entry alone, lies at the end of the
+    // file: the reader takes a table's first entry whatever its FLAGS and
+    // reads on to a zero FLAGS, which past the end it meets at once.
+    const bool codeAtEnd = code.empty() && options.codeTableEnd;
+    const bool dataAtEnd = data.empty() && options.dataTableEnd;
+    const std::size_t codeSize = codeAtEnd ? 0 : tableSize(code, options.codeTableEnd);
+    const std::size_t dataSize = dataAtEnd ? 0 : tableSize(data, options.dataTableEnd);
     const std::size_t tablesStart = header + LibraryHeaderSize;
     const bool codeFirst = options.tableOrder == TableOrder::CodeFirst;
-    const std::size_t codeAt = codeFirst ? tablesStart : tablesStart + dataSize;
-    const std::size_t dataAt = codeFirst ? tablesStart + codeSize : tablesStart;
+    std::size_t codeAt = codeFirst ? tablesStart : tablesStart + dataSize;
+    std::size_t dataAt = codeFirst ? tablesStart + codeSize : tablesStart;
     const std::size_t tablesEnd = tablesStart + codeSize + dataSize;
 
     const NameArea names = layOutNames(code, data, options.shareNames);
@@ -95,7 +100,14 @@ Bytes buildQlb(const std::vector<QlbSymbol>& code, const std::vector<QlbSymbol>&
         namesAt = header - names.bytes.size();
     }
 
-    Bytes bytes(std::max(tablesEnd, namesAt + names.bytes.size()), '\0');
+    std::size_t end = std::max(tablesEnd, namesAt + names.bytes.size());
+    for (const bool codeTable : {codeFirst, !codeFirst}) {
+        if (codeTable ? codeAtEnd : dataAtEnd) {
+            (codeTable ? codeAt : dataAt) = end;
+            end += EntrySize;
+        }
+    }
+    Bytes bytes(end, '\0');
     if (options.signature) {
         bytes[0] = 'M';
         bytes[1] = 'Z';

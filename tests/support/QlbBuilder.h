@@ -9,7 +9,8 @@
 //   at the entry point the 12-byte library header;
 //   the code table right after it, then its end entry (eight zero bytes);
 //   the data table, then its end entry;
-//   the names, each closed by a zero byte, in table order.
+//   the names, each closed by a zero byte, in table order;
+//   a table of no symbols, its end entry alone, after the names.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,160 @@
+"""The completions, installed: bash (with bash-completion), zsh and fish, each
+in a terminal, find them where the install put them and complete what a user
+types up to a Tab. The cases come from the program's own usage (tarsen
+--help): every command and long option from its first letters, no option of
+another command, and each operand by its kind, in a directory holding
+libraries, other files and a directory, and with nothing typed yet in its
+subdirectory, which holds a directory and another file."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from installtree import BUILD_DIR, stage_install  # noqa: E402
+from tmuxdriver import Terminal  # noqa: E402
+
+PROMPT = "ready>"
+# What the Tab makes of a word at an operand of each kind the usage names,
+# by the directory the shell is in ("" the fixture's top, or its sub/).
+LIBRARY = {("", "li"): "lib.QLB ", ("", "Mi"): "Mixed.Qlb ", ("", "su"): "sub/",  # or a directory on the way
+           ("sub", ""): "inner/"}
+DIRECTORY = {("", "su"): "sub/", ("sub", ""): "inner/"}
+NAME = {("", "li"): "li", ("", "su"): "su", ("sub", ""): ""}
+# Past the last operand (where zsh offers the options, as it does wherever they alone may come).
+NOTHING = {("", "li"): "li", ("", "su"): "su"}
+OPERAND_KINDS = {"LIBRARY": LIBRARY, "PATH": LIBRARY, "DIRECTORY": DIRECTORY, "NAME": NAME}
+
+
+def usage():
+    """The commands with their options and operands, and the options before
+    any command, from the synopsis tarsen --help starts with."""
+    text = subprocess.run([os.path.join(BUILD_DIR, "tarsen"), "--help"], capture_output=True, text=True,
+                          check=True).stdout
+    commands, program_options = {}, []
+    for line in text.split("\n\n")[0].splitlines():
+        words = re.split(r" {2,}", line.strip().removeprefix("Usage:").strip())[0].split()[1:]
+        if not words:
+            continue  # the full-screen program
+        if words[0].startswith("-"):
+            program_options = [w for w in words if w != "|"]
+        else:
+            commands[words[0]] = ([w.strip("[]") for w in words[1:] if w.startswith("[-")],
+                                  [w.strip("[]") for w in words[1:] if not w.startswith("[-")])
+    return commands, program_options
+
+
+def prefix(word, among):
+    """The shortest start of word, two characters at least, that no other of among starts with."""
+    for length in range(2, len(word) + 1):
+        if not any(other != word and other.startswith(word[:length]) for other in among):
+            return word[:length]
+    raise AssertionError(f"{word} is the start of another of {among}")
+
+
+def cases():
+    """(the directory, what is typed, what the line holds after the Tab)."""
+    commands, program_options = usage()
+    found = []
+    for command in commands:
+        found.append(("", f"tarsen {prefix(command, commands)}", f"tarsen {command} "))
+    # Long options: a short one is whole as soon as it is typed.
+    program_options = [o for o in program_options if o.startswith("--")]
+    for option in program_options:
+        found.append(("", f"tarsen {prefix(option, program_options)}", f"tarsen {option} "))
+    every_option = {o for options, _ in commands.values() for o in options} | set(program_options)
+    for command, (options, operands) in commands.items():
+        own = options + ["--help"]
+        for option in sorted(every_option):
+            start = prefix(option, sorted(every_option | set(own)))
+            found.append(("", f"tarsen {command} {start}",
+                          f"tarsen {command} {option} " if option in own else f"tarsen {command} {start}"))
+        # Each operand in turn, and one past the last, after the command's options.
+        for position in range(len(operands) + 1):
+            kind = operands[min(position, len(operands) - 1)]
+            if position == len(operands) and not kind.endswith("..."):
+                completes = NOTHING
+            else:
+                name = kind.removesuffix("...")
+                if name not in OPERAND_KINDS:
+                    raise AssertionError(f"{command}'s operand {name}: say in the completions and here what "
+                                         "completes it")
+                completes = OPERAND_KINDS[name]
+            before = " ".join(["tarsen", command, *options, *["X"] * position])
+            for (directory, typed), result in completes.items():
+                found.append((directory, f"{before} {typed}", f"{before} {result}"))
+    return sorted(found, key=lambda case: case[0])
+
+
+class Completion(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="tarsen-completion-")
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, True)
+        cls.stage = os.path.join(cls.scratch, "stage")
+        stage_install("/usr", cls.stage)
+        cls.home = os.path.join(cls.scratch, "home")
+        cls.here = os.path.join(cls.scratch, "here")
+        os.makedirs(os.path.join(cls.here, "sub", "inner"))
+        for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "sub.txt", "sub/notes.txt"):
+            open(os.path.join(cls.here, name), "w").close()
+        cls.cases = cases()
+
+    def shell_file(self, path, text):
+        path = os.path.join(self.home, path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    def completes(self, argv):
+        """Types every case into the shell started by argv, with a Tab and a
+        mark after it: the mark shows on the line once the Tab is done."""
+        share = os.path.join(self.stage, "usr", "share")
+        env = {"HOME": self.home, "PATH": os.path.join(self.stage, "usr", "bin") + ":/usr/bin:/bin"}
+        with Terminal(["env", f"XDG_DATA_DIRS={share}:/usr/share", *argv], cwd=self.here, env=env,
+                      width=200) as term:
+            term.wait_for(PROMPT, timeout=20)
+            here = ""
+            for directory, typed, expected in self.cases:
+                if directory != here:
+                    term.send_line(f"cd {directory}")
+                    term.send("C-l")
+                    term.wait_until(lambda: term.screen().strip() == PROMPT, what="the prompt alone")
+                    here = directory
+                with self.subTest(shell=argv[0], directory=directory, typed=typed):
+                    term.send(typed, "Tab", "@@")
+                    screen = term.wait_for("@@")
+                    line = next(row for row in screen.splitlines() if "@@" in row)
+                    self.assertEqual(line, f"{PROMPT} {expected}@@")
+                term.send("C-u", "C-l")
+                term.wait_until(lambda: term.screen().strip() == PROMPT, what="an empty line")
+
+    def test_bash_with_bash_completion(self):
+        rc = self.shell_file(".bashrc", f"source /usr/share/bash-completion/bash_completion\nPS1='{PROMPT} '\n")
+        self.completes(["bash", "--noprofile", "--rcfile", rc, "-i"])
+
+    def test_zsh(self):
+        # As Debian's zsh has share/zsh/vendor-completions in its fpath.
+        vendor = os.path.join(self.stage, "usr", "share", "zsh", "vendor-completions")
+        self.shell_file(".zshrc", f"PS1='{PROMPT} '\nfpath=({vendor} $fpath)\n"
+                                  f"autoload -Uz compinit && compinit -u -d {self.home}/.zcompdump\n")
+        self.completes(["zsh", "-d", "-i"])
+
+    def test_fish(self):
+        self.shell_file(".config/fish/config.fish",
+                        f"function fish_prompt; echo '{PROMPT} '; end\nset -g fish_greeting\n"
+                        "set -g fish_autosuggestion_enabled 0\n")
+        # Without it fish starts making completions from every manual page.
+        os.makedirs(os.path.join(self.home, ".local", "share", "fish", "generated_completions"))
+        self.completes(["fish"])
+
+
+if __name__ == "__main__":
+    unittest.main()
