@@ -87,9 +87,9 @@ fuzz: deps
 fuzz-long:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600
 
-# Only the program is built; it is installed stripped.
+# Only the program and its completions are built; it is installed stripped.
 install: configure
-	cmake --build $(BUILD) -j $(JOBS) --target tarsen
+	cmake --build $(BUILD) -j $(JOBS) --target tarsen completions
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 	DESTDIR="$(DESTDIR)" cmake -DACTION=record -DBUILD=$(BUILD) -P cmake/InstallRecord.cmake
 

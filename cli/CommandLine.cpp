@@ -3,13 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/Usage.h"
@@ -19,14 +19,12 @@ namespace tarsen::cli {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> CommandNames{"symbols", "libraries", "find", "init"};
-
 void write(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 // A mistake: what was wrong, then the short usage, on standard error.
 int usageMistake(std::FILE* err, std::string_view what) {
     std::fprintf(err, "tarsen: %.*s\n", static_cast<int>(what.size()), what.data());
-    write(err, ShortUsage);
+    write(err, shortUsage());
     return ExitTrouble;
 }
 
@@ -45,12 +43,30 @@ int writeOut(std::FILE* out, std::FILE* err, std::string_view text) {
     return finished(output, ExitSuccess);
 }
 
+// The command's flags and operands as the parser's, filling in its request.
+CLI::App* addCommand(CLI::App& app, const Command& command, Request& request) {
+    CLI::App* parser = app.add_subcommand(std::string(command.name));
+    for (const Flag* flag : command.flags) parser->add_flag(std::string(flag->name), request.flag(*flag));
+    using Count = Operand::Count;
+    for (const Operand& operand : command.operands) {
+        std::vector<std::string>& words = request.words(operand);
+        const std::string name(operand.name);
+        // A single word is parsed as one, so that the next operand takes the words after it.
+        const bool single = operand.count == Count::One || operand.count == Count::Optional;
+        CLI::Option* option =
+            single ? parser->add_option_function<std::string>(name, [&words](const std::string& word) { words = {word}; })
+                   : parser->add_option_function<std::vector<std::string>>(
+                         name, [&words](const std::vector<std::string>& given) { words = given; });
+        if (operand.count == Count::One || operand.count == Count::OneOrMore) option->required();
+    }
+    return parser;
+}
+
 int runCommand(int argc, const char* const* argv, std::string_view version) {
     std::FILE* const out = stdout;
     std::FILE* const err = stderr;
     const std::string first = argc > 1 ? argv[1] : "";
-    if (!first.starts_with('-') && std::find(CommandNames.begin(), CommandNames.end(), first) == CommandNames.end())
-        return usageMistake(err, "unknown command: " + first);
+    if (!first.starts_with('-') && !commandNamed(first)) return usageMistake(err, "unknown command: " + first);
 
     CLI::App app("", "tarsen");
     app.set_help_flag("-h,--help");
@@ -58,51 +74,33 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     app.add_flag("--version", showVersion);
     app.require_subcommand(0, 1);
 
-    SymbolsRequest symbols;
-    CLI::App* symbolsCommand = app.add_subcommand("symbols");
-    symbolsCommand->add_flag("--all", symbols.all);
-    symbolsCommand->add_flag("--json", symbols.json);
-    symbolsCommand->add_option("LIBRARY", symbols.libraries)->required();
-
-    LibrariesRequest libraries;
-    CLI::App* librariesCommand = app.add_subcommand("libraries");
-    librariesCommand->add_flag("--all", libraries.all);
-    librariesCommand->add_flag("--json", libraries.json);
-    librariesCommand->add_option("DIRECTORY", libraries.directories);
-
-    FindRequest find;
-    CLI::App* findCommand = app.add_subcommand("find");
-    findCommand->add_flag("--json", find.json);
-    findCommand->add_option("NAME", find.name)->required();
-    findCommand->add_option("PATH", find.paths);
-
-    std::optional<std::string> initDirectoryName;
-    CLI::App* initCommand = app.add_subcommand("init");
-    initCommand->add_option("DIRECTORY", initDirectoryName);
+    const Encoding encoding = dos::userLocaleIsUtf8() ? Encoding::Utf8 : Encoding::Ascii;
+    std::vector<Request> requests;
+    requests.reserve(Commands.size());  // the parser keeps references into each
+    std::vector<CLI::App*> parsers;
+    for (const Command& command : Commands)
+        parsers.push_back(addCommand(app, command, requests.emplace_back(command, encoding)));
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        return writeOut(out, err, FullHelp);
+        return writeOut(out, err, fullHelp());
     } catch (const CLI::ParseError& mistake) {
         return usageMistake(err, mistake.what());
     }
     if (showVersion) return writeOut(out, err, "tarsen " + std::string(version) + "\n");
+    const auto chosen =
+        std::find_if(parsers.begin(), parsers.end(), [](const CLI::App* parser) { return static_cast<bool>(*parser); });
+    if (chosen == parsers.end()) return usageMistake(err, "a command is missing");
+    const auto index = static_cast<std::size_t>(chosen - parsers.begin());
+    const Request& request = requests[index];
 
     // Output gathers its own large writes; each goes to the host whole.
     std::setvbuf(out, nullptr, _IONBF, 0);
-    Output output(out, err, dos::userLocaleIsUtf8() ? Encoding::Utf8 : Encoding::Ascii);
-    int status = ExitTrouble;
-    if (*symbolsCommand)
-        status = listSymbols(symbols, output);
-    else if (*librariesCommand)
-        status = listLibraries(libraries, output);
-    else if (*findCommand)
-        status = findSymbol(find, output);
-    else if (*initCommand)
-        status = initDirectory(initDirectoryName, output);
-    else
-        return usageMistake(err, "a command is missing");
+    Output output(out, err, encoding);
+    const std::unique_ptr<Reporter> reporter = request.has(JsonFlag) ? jsonReporter(output) : textReporter(output);
+    const int status = Commands[index].run(request, *reporter);
+    reporter->finish();
     return finished(output, status);
 }
 

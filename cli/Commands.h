@@ -1,12 +1,10 @@
 #pragma once
-// The commands for scripts. Each writes its results through an Output and
-// returns the program's exit status.
+// The commands for scripts, each run from its row of the command table:
+// it reads what was given from the request, hands its results to the
+// reporter, and returns the program's exit status.
 
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "cli/Output.h"
+#include "cli/Reporter.h"
+#include "cli/Request.h"
 
 namespace tarsen::cli {
 
@@ -14,29 +12,14 @@ inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitNothingFound = 1;  // find: no library holds the name
 inline constexpr int ExitTrouble = 2;       // something could not be read or made; a usage mistake
 
-struct SymbolsRequest {
-    bool all = false;  // also the names the listing leaves out
-    bool json = false;
-    std::vector<std::string> libraries;
-};
-int listSymbols(const SymbolsRequest& request, Output& output);
-
-struct LibrariesRequest {
-    bool all = false;
-    bool json = false;
-    std::vector<std::string> directories;  // none: the current one
-};
-int listLibraries(const LibrariesRequest& request, Output& output);
-
-struct FindRequest {
-    bool json = false;
-    std::string name;
-    std::vector<std::string> paths;  // none: the current directory
-};
-int findSymbol(const FindRequest& request, Output& output);
-
-// Makes the directory (none: the current one) a place the full-screen
-// program can start in.
-int initDirectory(const std::optional<std::string>& directory, Output& output);
+// symbols [--all] LIBRARY...
+int listSymbols(const Request& request, Reporter& reporter);
+// libraries [--all] [DIRECTORY...]: none, the current one
+int listLibraries(const Request& request, Reporter& reporter);
+// find NAME [PATH...]: none, the current directory
+int findSymbol(const Request& request, Reporter& reporter);
+// init [DIRECTORY]: makes the directory (none: the current one) a place the
+// full-screen program can start in
+int initDirectory(const Request& request, Reporter& reporter);
 
 }  // namespace tarsen::cli

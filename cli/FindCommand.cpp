@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/JsonOutput.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/LibraryWalk.h"
 #include "cli/NamePattern.h"
@@ -23,11 +22,11 @@ struct Found {
 
 class Search {
 public:
-    Search(const FindRequest& request, Output& output)
-        : pattern_(typedName(request.name, output.encoding())), output_(output) {
-        if (request.json) json_.emplace(output);
-    }
+    Search(const Request& request, Reporter& reporter)
+        : pattern_(typedName(request.operands("NAME").front(), request.encoding())), reporter_(reporter) {}
 
+    // Each PATH (none: the current directory, its paths without "./"): a
+    // directory is walked, anything else read as a library.
     int run(const std::vector<std::string>& paths) {
         const LibraryJob<Found> job{
             [this](const std::string& library, LibrarySource source, LibraryFindings<Found>& findings) {
@@ -37,8 +36,7 @@ public:
                 for (const Found& each : found) show(library, each);
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
-        walkLibraries(paths, WalkReach::Tree, job, output_);
-        if (json_) json_->finish();
+        walkLibraries(paths, WalkReach::Tree, job, reporter_);
         if (troubled_) return ExitTrouble;
         return found_ ? ExitSuccess : ExitNothingFound;
     }
@@ -58,40 +56,30 @@ private:
     }
 
     void show(const std::string& library, const Found& found) {
-        if (found.kind == Found::Kind::Trouble) return trouble(library, found.text);
-        if (found.kind == Found::Kind::Skipped) return output_.error(library, found.text);
-        found_ = true;
-        if (json_) {
-            json_->beginObject();
-            json_->path(library);
-            json_->key("table");
-            json_->text(tableWord(found.table));
-            json_->key("name");
-            json_->name(found.text);
-            json_->endObject();
-            return;
+        switch (found.kind) {
+        case Found::Kind::Match:
+            found_ = true;
+            return reporter_.match(library, found.table, found.text);
+        case Found::Kind::Skipped: return reporter_.trouble(library, found.text);
+        case Found::Kind::Trouble: return trouble(library, found.text);
         }
-        output_.addPath(library);
-        output_.add(": ");
-        output_.add(tableWordAndBlank(found.table));
-        output_.addName(found.text);
-        output_.endLine();
     }
 
     void trouble(const std::string& path, const std::string& sentence) {
-        output_.error(path, sentence);
+        reporter_.trouble(path, sentence);
         troubled_ = true;
     }
 
     const NamePattern pattern_;
-    Output& output_;
-    std::optional<JsonOutput> json_;
+    Reporter& reporter_;
     bool found_ = false;
     bool troubled_ = false;
 };
 
 }  // namespace
 
-int findSymbol(const FindRequest& request, Output& output) { return Search(request, output).run(request.paths); }
+int findSymbol(const Request& request, Reporter& reporter) {
+    return Search(request, reporter).run(request.operands("PATH"));
+}
 
 }  // namespace tarsen::cli

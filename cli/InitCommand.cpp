@@ -1,6 +1,5 @@
 // tarsen init [DIRECTORY]
 #include <algorithm>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -17,19 +16,13 @@ namespace {
 // output file, the printer number, the start-up images' directory.
 constexpr std::string_view EmptyDefaults = "\r\n\r\n\r\n\r\n\r\n";
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 class Maker {
 public:
-    Maker(std::string directory, Output& output) : directory_(std::move(directory)), output_(output) {}
+    Maker(std::string directory, Reporter& reporter) : directory_(std::move(directory)), reporter_(reporter) {}
 
     bool makeDirectory() {
         try {
-            if (dos::makeHostDirectories(directory_.empty() ? "." : directory_)) say("made", directory_);
+            if (dos::makeHostDirectories(directory_.empty() ? "." : directory_)) say(true, directory_);
         } catch (const std::system_error& fault) {
             trouble(directory_, fault.code().message());
             return false;
@@ -50,14 +43,14 @@ public:
         if (found != existing_.end()) {
             const std::string path = joinPath(directory_, found->name);
             if (found->kind == dos::HostEntryKind::RegularFile)
-                say("kept", path);
+                say(false, path);
             else
                 trouble(path, "not a regular file");
             return;
         }
         const std::string path = joinPath(directory_, name);
         try {
-            say(dos::createHostFile(path, bytes) ? "made" : "kept", path);
+            say(dos::createHostFile(path, bytes), path);
         } catch (const std::system_error& fault) {
             trouble(path, fault.code().message());
         }
@@ -66,27 +59,24 @@ public:
     int status() const { return troubled_ ? ExitTrouble : ExitSuccess; }
 
 private:
-    void say(std::string_view what, const std::string& path) {
-        output_.add(what);
-        output_.add(" ");
-        output_.addPath(path.empty() ? "." : path);
-        output_.endLine();
-    }
+    // Made, or kept as it was.
+    void say(bool made, const std::string& path) { reporter_.made(path.empty() ? "." : path, made); }
     void trouble(const std::string& path, const std::string& sentence) {
-        output_.error(path.empty() ? "." : path, sentence);
+        reporter_.trouble(path.empty() ? "." : path, sentence);
         troubled_ = true;
     }
 
     std::string directory_;
-    Output& output_;
+    Reporter& reporter_;
     std::vector<dos::HostEntry> existing_;
     bool troubled_ = false;
 };
 
 }  // namespace
 
-int initDirectory(const std::optional<std::string>& directory, Output& output) {
-    Maker maker(directory.value_or(""), output);
+int initDirectory(const Request& request, Reporter& reporter) {
+    const std::vector<std::string>& directory = request.operands("DIRECTORY");
+    Maker maker(directory.empty() ? "" : directory.front(), reporter);
     if (!maker.makeDirectory()) return maker.status();
     maker.makeFile("TARSEN.DEF", EmptyDefaults);
     for (const EmbeddedFile& image : screenImages) maker.makeFile(image.name, image.bytes);

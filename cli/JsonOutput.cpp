@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "cli/ShownText.h"
+#include "text/TextBytes.h"
+#include "text/Utf8.h"
 
 namespace tarsen::cli {
 
@@ -40,19 +41,19 @@ bool appendJsonString(std::string& out, std::string_view bytes) {
     bool utf8 = true;
     out += '"';
     while (!bytes.empty()) {
-        const std::optional<Utf8Character> decoded = decodeUtf8(bytes);
-        if (!decoded) {
+        const dos::Utf8Decoded decoded = dos::decodeUtf8(bytes);
+        if (decoded.kind != dos::Utf8Decoded::Kind::Character) {
             out += ReplacementCharacter;
             utf8 = false;
             bytes.remove_prefix(1);
             continue;
         }
-        const char32_t character = decoded->character;
+        const char32_t character = decoded.character;
         if (character == '"' || character == '\\' || controlCharacter(character))
             appendEscaped(out, character);
         else
-            out.append(bytes.substr(0, decoded->length));
-        bytes.remove_prefix(decoded->length);
+            out.append(bytes.substr(0, decoded.length));
+        bytes.remove_prefix(decoded.length);
     }
     out += '"';
     return utf8;

@@ -1,11 +1,9 @@
 // tarsen libraries [--all] [--json] [DIRECTORY...]
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/JsonOutput.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/LibraryWalk.h"
 
@@ -35,55 +33,28 @@ Found countSymbols(const std::string& library, bool all) {
 
 }  // namespace
 
-int listLibraries(const LibrariesRequest& request, Output& output) {
+int listLibraries(const Request& request, Reporter& reporter) {
     int status = ExitSuccess;
-    std::optional<JsonOutput> json;
-    if (request.json) json.emplace(output);
-    const auto show = [&](const std::string& library, const Found& found) {
-        if (const Counts* counts = std::get_if<Counts>(&found)) {
-            if (json) {
-                json->beginObject();
-                json->path(library);
-                json->key("code");
-                json->number(counts->code);
-                json->key("data");
-                json->number(counts->data);
-                json->endObject();
-            } else {
-                output.addPath(library);
-                output.add(": " + std::to_string(counts->code) + " code, " + std::to_string(counts->data) + " data");
-                output.endLine();
-            }
-            return;
-        }
-        const LibraryFailure& fault = std::get<LibraryFailure>(found);
-        status = ExitTrouble;
-        if (json) {
-            json->error(library, fault.what());
-        } else if (fault.notValid()) {
-            // Part of the listing: the directory holds it.
-            output.addPath(library);
-            output.add(": ");
-            output.add(fault.what());
-            output.endLine();
-        } else {
-            output.error(library, fault.what());
-        }
-    };
     const LibraryJob<Found> job{
-        [all = request.all](const std::string& library, LibrarySource, LibraryFindings<Found>& findings) {
+        [all = request.has(AllFlag)](const std::string& library, LibrarySource, LibraryFindings<Found>& findings) {
             findings.add(countSymbols(library, all));
         },
         [&](const std::string& library, std::vector<Found>& found) {
-            for (const Found& each : found) show(library, each);
+            for (const Found& each : found) {
+                if (const Counts* counts = std::get_if<Counts>(&each)) {
+                    reporter.counts(library, counts->code, counts->data);
+                } else {
+                    reporter.notCounted(library, std::get<LibraryFailure>(each));
+                    status = ExitTrouble;
+                }
+            }
         },
         [&](const std::string& directory, const std::string& sentence) {
-            output.error(directory, sentence);
-            if (json) json->error(directory, sentence);
+            reporter.failed(directory, sentence);
             status = ExitTrouble;
         }};
-    walkLibraries(request.directories, WalkReach::Directory, job, output);
-    if (json) json->finish();
+    // The current directory, not named: its libraries by their names alone.
+    walkLibraries(request.operands("DIRECTORY"), WalkReach::Directory, job, reporter);
     return status;
 }
 

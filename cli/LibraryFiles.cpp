@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "console/host/HostPaths.h"
+#include "text/TextBytes.h"
 
 namespace tarsen::cli {
 
@@ -12,11 +13,7 @@ namespace {
 bool hidden(std::string_view name) { return name.starts_with('.'); }
 
 bool endsWithQlb(std::string_view name) {
-    if (name.size() < 4) return false;
-    const std::string_view extension = name.substr(name.size() - 4);
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::equal(extension.begin(), extension.end(), std::string_view(".qlb").begin(),
-                      [&](char a, char b) { return lower(a) == b; });
+    return name.size() >= 4 && sameIgnoringCase(name.substr(name.size() - 4), ".qlb");
 }
 
 // Siblings in the order of their paths, and of the paths below them, in
@@ -64,6 +61,11 @@ std::string joinPath(std::string_view directory, std::string_view name) {
 }
 
 std::string hostPath(std::string_view path) { return path.empty() ? "." : std::string(path); }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return dos::capital(x) == dos::capital(y); });
+}
 
 bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithQlb(name); }
 

@@ -21,6 +21,9 @@ std::string joinPath(std::string_view directory, std::string_view name);
 // one (the current directory not named).
 std::string hostPath(std::string_view path);
 
+// Whether two names are the same but for the letter case of a to z.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // Whether an entry of this name counts as a Quick Library by its name.
 bool isLibraryName(std::string_view name);
 

@@ -1,15 +1,13 @@
 #include "cli/LibrarySymbols.h"
 
-#include "qlb/HostFileBytes.h"
+#include "cli/HostFileBytes.h"
 
 namespace tarsen::cli {
 
-LibraryFailure LibraryFailure::ofReader(const dos::DosError& fault) {
-    switch (fault.errorNumber()) {
-    case dos::ErrorNumber::BadRecordNumber: return unreadable("a table or a name lies before the start of the file");
-    case dos::ErrorNumber::Overflow: return unreadable("a table runs past the largest position a library has");
-    default: return unreadable(fault.what());
-    }
+LibraryFailure LibraryFailure::ofReader(const PositionError& fault) {
+    return unreadable(fault.where() == PositionError::Where::BeforeTheStart
+                          ? "a table or a name lies before the start of the file"
+                          : "a table runs past the largest position a library has");
 }
 
 LibraryFile::LibraryFile(const std::string& path, LibrarySource source) {

@@ -15,8 +15,7 @@
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
 #include "console/host/HostFile.h"
-#include "console/machine/DosError.h"
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
 
@@ -37,8 +36,8 @@ public:
     static LibraryFailure notAQuickLibrary() { return LibraryFailure("not a valid Quick Library", true); }
     static LibraryFailure unreadable(const std::string& sentence) { return LibraryFailure(sentence, false); }
     static LibraryFailure outOfMemory() { return unreadable(OutOfMemory); }
-    // The reader's own failures, which the listing reports by DOS error number.
-    static LibraryFailure ofReader(const dos::DosError& fault);
+    // The reader's own failures, in the command line's words.
+    static LibraryFailure ofReader(const PositionError& fault);
 
     bool notValid() const { return notValid_; }
 
@@ -81,18 +80,25 @@ private:
     LibraryHeader header_;
 };
 
+// What readSymbols calls before each read when nothing else is given.
+struct NoFlush {
+    void operator()() const {}
+};
+
 // Reads the library at path and calls visit(const SymbolEntry&) for every
-// entry of the code table, then of the data table, in table order; a name is
-// valid during its call. Throws LibraryFailure when the library cannot be
-// read (or memory runs out, in the reader or in a visit), and before any
-// entry when its header check fails.
-template <class Visit>
-void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
+// entry of the code table, then of the data table, in table order. A name is
+// valid until the next call of flush(), which comes before each read of the
+// walk, so that a visit may hold entries and hand them on in runs. Throws
+// LibraryFailure when the library cannot be read (or memory runs out, in the
+// reader or in a visit), and before any entry when its header check fails.
+template <class Visit, class Flush = NoFlush>
+void readSymbols(const std::string& path, LibrarySource source, Visit&& visit, Flush&& flush = {}) {
     try {
         LibraryFile library(path, source);
         const auto walkAll = [&](TableWalk& walk) {
             for (;;) {
                 walk.forEachHeld(visit);
+                flush();
                 const std::optional<SymbolEntry> entry = walk.next();
                 if (!entry) return;
                 visit(*entry);
@@ -104,7 +110,7 @@ void readSymbols(const std::string& path, LibrarySource source, Visit&& visit) {
         walkAll(data);
     } catch (const std::system_error& fault) {
         throw LibraryFailure::unreadable(fault.code().message());
-    } catch (const dos::DosError& fault) {
+    } catch (const PositionError& fault) {
         throw LibraryFailure::ofReader(fault);
     } catch (const std::bad_alloc&) {
         throw LibraryFailure::outOfMemory();

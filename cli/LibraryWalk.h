@@ -16,7 +16,7 @@
 //         },
 //         [&](const std::string& library, std::vector<Found>& found) { ... write them ... },
 //         [&](const std::string& path, const std::string& sentence) { ... a path not read ... }};
-//     walkLibraries(paths, WalkReach::Tree, job, output);
+//     walkLibraries(paths, WalkReach::Tree, job, reporter);
 
 #include <functional>
 #include <new>
@@ -28,7 +28,7 @@
 #include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/OrderedJobs.h"
-#include "cli/Output.h"
+#include "cli/Reporter.h"
 
 namespace tarsen::cli {
 
@@ -92,7 +92,7 @@ struct LibraryJob {
 
 template <class Found>
 void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const LibraryJob<Found>& job,
-                   Output& output) {
+                   Reporter& reporter) {
     OrderedJobs<WalkStep, Found> jobs(
         [&](WalkStep& step, LibraryFindings<Found>& findings) {
             if (step.kind == WalkStep::Kind::Library) return job.read(step.path, step.source, findings);
@@ -112,7 +112,7 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
                 return;
             }
         },
-        [&] { output.sendLines(); });
+        [&] { reporter.sendFinal(); });
     WalkSteps steps(paths, reach);
     while (std::optional<WalkStep> step = steps.next()) {
         if (step->kind == WalkStep::Kind::Unreadable)

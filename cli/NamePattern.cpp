@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "console/machine/Text.h"
+#include "text/TextBytes.h"
 
 namespace tarsen::cli {
 

@@ -27,10 +27,9 @@
 #include <utility>
 #include <vector>
 
-namespace tarsen::cli {
+#include "console/host/HostCores.h"
 
-// The cores this process may run on (sched_getaffinity), at least 1.
-unsigned usableCores();
+namespace tarsen::cli {
 
 template <class Job, class Found>
 class OrderedJobs;
@@ -78,7 +77,7 @@ public:
     using Show = std::function<void(const Job&, std::vector<Found>&)>;
     using Shown = std::function<void()>;
 
-    OrderedJobs(Run run, Show show, Shown shown, unsigned threads = usableCores())
+    OrderedJobs(Run run, Show show, Shown shown, unsigned threads = dos::usableCores())
         : run_(std::move(run)), show_(std::move(show)), shown_(std::move(shown)), threads_(threads) {}
     OrderedJobs(const OrderedJobs&) = delete;
     OrderedJobs& operator=(const OrderedJobs&) = delete;

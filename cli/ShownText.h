@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/files/WriteBuffer.h"
+#include "text/TextBytes.h"
 
 namespace tarsen::cli {
 
@@ -71,14 +70,6 @@ inline char* writeName(std::string_view name, Encoding encoding, char* out) {
 
 // C0 controls, DEL and C1 controls: never written as they are.
 bool controlCharacter(char32_t character);
-
-struct Utf8Character {
-    char32_t character;
-    std::size_t length;  // in bytes
-};
-// The UTF-8 character at the start of text (not empty), when it is well
-// formed: shortest form, no surrogate, at most U+10FFFF.
-std::optional<Utf8Character> decodeUtf8(std::string_view text);
 
 // A host path: in UTF-8, its characters as they are, with control
 // characters and bytes that are not UTF-8 as \xHH; in ASCII, every byte

@@ -1,9 +1,8 @@
 // tarsen symbols [--all] [--json] LIBRARY...
-#include <algorithm>
-#include <optional>
+#include <array>
+#include <cstddef>
 
 #include "cli/Commands.h"
-#include "cli/JsonOutput.h"
 #include "cli/LibrarySymbols.h"
 
 namespace tarsen::cli {
@@ -14,101 +13,52 @@ LibrarySource sourceOf(const std::string& library) {
     return library == "-" ? LibrarySource::StandardInput : LibrarySource::Named;
 }
 
-// Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
-// Flattened: a line's checks and copies belong in the walk's loop, not
-// behind a call per entry.
-[[gnu::flatten]] void listAsText(const std::string& library, bool all, bool prefixed, Output& output) {
-    const std::string prefix = prefixed ? shownPath(library, output.encoding()) + ": " : "";
-    const std::string codeStart = prefix + "code ", dataStart = prefix + "data ";
-    readSymbols(library, sourceOf(library), [&](const SymbolEntry& entry) {
-        if (!entry.listed && !all) return;
-        const std::string& start = entry.table == SymbolTable::Code ? codeStart : dataStart;
-        char* at = output.reserve(start.size() + roomForName(entry.name.size()) + 1);
-        at = dos::put(at, start);
-        at = writeName(entry.name, output.encoding(), at);
-        *at++ = '\n';
-        output.commit(at);
-    });
-}
-
-// One library's object, {"path", "code": [...], "data": [...]}, written as
-// its names come. It is begun at the first name, so that a library that
-// fails before any is {"path", "error"} alone; one that fails later keeps
-// the names read, and "error" after them.
-class JsonListing {
+// Entries handed to the reporter in runs, one call for many: the way a long
+// listing goes. A run is handed on before the walk reads on, while its names
+// are valid.
+class Runs {
 public:
-    JsonListing(JsonOutput& json, const std::string& library) : json_(json), library_(library) {}
+    explicit Runs(Reporter& reporter) : reporter_(reporter) {}
 
     void add(const SymbolEntry& entry) {
-        reach(entry.table == SymbolTable::Code ? At::Code : At::Data);
-        json_.name(entry.name);
+        held_[count_++] = entry;
+        if (count_ == held_.size()) flush();
     }
-    void finish() {
-        reach(At::Data);
-        json_.endArray();
-        json_.endObject();
-    }
-    void fail(std::string_view sentence) {
-        if (at_ == At::Nothing) return json_.error(library_, sentence);
-        reach(At::Data);
-        json_.endArray();
-        json_.key("error");
-        json_.text(sentence);
-        json_.endObject();
+    void flush() {
+        if (count_ == 0) return;
+        reporter_.symbols(std::span<const SymbolEntry>(held_.data(), count_));
+        count_ = 0;
     }
 
 private:
-    enum class At { Nothing, Code, Data };
-
-    // Opens the object and the tables' arrays up to the table's own.
-    void reach(At table) {
-        while (at_ < table) {
-            if (at_ == At::Nothing) {
-                json_.beginObject();
-                json_.path(library_);
-            } else {
-                json_.endArray();
-            }
-            at_ = at_ == At::Nothing ? At::Code : At::Data;
-            json_.key(at_ == At::Code ? "code" : "data");
-            json_.beginArray();
-        }
-    }
-
-    JsonOutput& json_;
-    const std::string& library_;
-    At at_ = At::Nothing;
+    Reporter& reporter_;
+    std::array<SymbolEntry, 256> held_;
+    std::size_t count_ = 0;
 };
-
-void listAsJson(const std::string& library, bool all, JsonListing& listing) {
-    readSymbols(library, sourceOf(library), [&](const SymbolEntry& entry) {
-        if (entry.listed || all) listing.add(entry);
-    });
-    listing.finish();
-}
 
 }  // namespace
 
-int listSymbols(const SymbolsRequest& request, Output& output) {
-    const bool prefixed = request.libraries.size() >= 2;
+int listSymbols(const Request& request, Reporter& reporter) {
+    const std::vector<std::string>& libraries = request.operands("LIBRARY");
+    const bool all = request.has(AllFlag);
     int status = ExitSuccess;
-    std::optional<JsonOutput> json;
-    if (request.json) json.emplace(output);
-    for (const std::string& library : request.libraries) {
-        std::optional<JsonListing> listing;
-        if (json) listing.emplace(*json, library);
+    for (const std::string& library : libraries) {
+        reporter.beginLibrary(library, libraries.size() >= 2);
         try {
-            if (listing)
-                listAsJson(library, request.all, *listing);
-            else
-                listAsText(library, request.all, prefixed, output);
+            Runs runs(reporter);
+            readSymbols(
+                library, sourceOf(library),
+                [&](const SymbolEntry& entry) {
+                    if (entry.listed || all) runs.add(entry);
+                },
+                [&] { runs.flush(); });
+            runs.flush();
+            reporter.endLibrary();
         } catch (const LibraryFailure& fault) {
-            output.error(library, fault.what());
-            if (listing) listing->fail(fault.what());
+            reporter.failed(library, fault.what());
             status = ExitTrouble;
         }
     }
-    if (json) json->finish();
     return status;
 }
 

@@ -17,11 +17,11 @@ install(CODE "
 install(FILES ${CMAKE_SOURCE_DIR}/man/tarsen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
               ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-set(completion ${CMAKE_SOURCE_DIR}/cli/completion)
-install(FILES ${completion}/tarsen.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+# The completions as the build made them (the completions target).
+install(FILES ${completions}/tarsen.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME tarsen)
-install(FILES ${completion}/_tarsen DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-install(FILES ${completion}/tarsen.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${completions}/_tarsen DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completions}/tarsen.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.svg")
 
 set(CPACK_GENERATOR DEB)

@@ -12,8 +12,27 @@ std::size_t ChannelLibrary::bytesAt(std::int64_t position, std::span<char> into)
     return console_.ReadBytesAt(LibraryChannel, static_cast<std::int32_t>(position), into);
 }
 
+dos::ErrorNumber errorNumberOf(PositionError::Where where) {
+    return where == PositionError::Where::BeforeTheStart ? dos::ErrorNumber::BadRecordNumber
+                                                         : dos::ErrorNumber::Overflow;
+}
+
+namespace {
+// A step of the reader through the error handler, its own failures as DOS errors.
+template <class Read>
+decltype(auto) readerStep(Program& program, Read&& read) {
+    return program.step([&]() -> decltype(auto) {
+        try {
+            return read();
+        } catch (const PositionError& fault) {
+            throw dos::DosError(errorNumberOf(fault.where()));
+        }
+    });
+}
+}  // namespace
+
 LibraryHeader checkHeader(Program& program, LibraryBytes& library) {
-    return program.step([&] { return readHeader(library); });
+    return readerStep(program, [&] { return readHeader(library); });
 }
 
 // Flattened: the line writer's inline path belongs in the loop, not behind a call.
@@ -26,7 +45,7 @@ LibraryHeader checkHeader(Program& program, LibraryBytes& library) {
     };
     for (;;) {
         walk.forEachHeld(list);  // no read there, so no step that can fail
-        const std::optional<SymbolEntry> entry = program.step([&] { return walk.next(); });
+        const std::optional<SymbolEntry> entry = readerStep(program, [&] { return walk.next(); });
         if (!entry) return;
         list(*entry);
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "program/Program.h"
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen {
 
@@ -26,6 +26,10 @@ protected:
 private:
     dos::Console& console_;
 };
+
+// The reader's own failures as the DOS errors the listing reports: a position
+// before the file is Bad Record Number (63), one past the largest Overflow (6).
+dos::ErrorNumber errorNumberOf(PositionError::Where where);
 
 // The header check, one step.
 LibraryHeader checkHeader(Program& program, LibraryBytes& library);

@@ -1,6 +1,7 @@
 #include "screens/ScreenSource.h"
 
-#include "console/machine/Cp437.h"
+#include "text/Cp437.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -50,21 +51,13 @@ std::vector<std::string> linesOf(const std::string& source) {
 }
 
 // The Unicode characters of a UTF-8 line.
-std::u32string decoded(const std::string& text, int line) {
+std::u32string decoded(std::string_view text, int line) {
     std::u32string result;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                           : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) fail(line, "not UTF-8");
-        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) fail(line, "not UTF-8");
-            character = (character << 6) | (next & 0x3F);
-        }
-        result += character;
-        i += length;
+    while (!text.empty()) {
+        const dos::Utf8Decoded character = dos::decodeUtf8(text);
+        if (character.kind != dos::Utf8Decoded::Kind::Character) fail(line, "not UTF-8");
+        result += character.character;
+        text.remove_prefix(character.length);
     }
     return result;
 }

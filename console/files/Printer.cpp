@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "console/files/HostErrors.h"
-#include "console/machine/Cp437.h"
 #include "console/machine/DosError.h"
 #include "console/machine/PrintLayout.h"
+#include "text/Cp437.h"
 
 namespace dos {
 

@@ -1,14 +1,14 @@
 #pragma once
 // What a disk channel has written and not yet handed to the host: one buffer
-// for the channel's life, appended to in place, and the copy of short texts
-// into it that a listing's lines need, a few moves instead of a call each.
+// for the channel's life, appended to in place; a listing's lines are copied
+// into it with put.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <string_view>
-#include <type_traits>
+
+#include "text/TextBytes.h"
 
 namespace dos {
 
@@ -48,34 +48,5 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
-
-// Copies bytes to out; returns the place after them. Up to 64 bytes go as
-// two overlapping fixed-size pieces, which the compiler turns into moves.
-[[gnu::always_inline]] inline char* put(char* out, std::string_view bytes) {
-    const char* in = bytes.data();
-    const std::size_t n = bytes.size();
-    const auto pieces = [&](auto size) {
-        std::memcpy(out, in, size);
-        std::memcpy(out + n - size, in + n - size, size);
-    };
-    if (n <= 16) {
-        if (n >= 8) {
-            pieces(std::integral_constant<std::size_t, 8>{});
-        } else if (n >= 4) {
-            pieces(std::integral_constant<std::size_t, 4>{});
-        } else if (n > 0) {
-            out[0] = in[0];
-            out[n / 2] = in[n / 2];
-            out[n - 1] = in[n - 1];
-        }
-    } else if (n <= 32) {
-        pieces(std::integral_constant<std::size_t, 16>{});
-    } else if (n <= 64) {
-        pieces(std::integral_constant<std::size_t, 32>{});
-    } else {
-        std::memcpy(out, in, n);
-    }
-    return out + n;
-}
 
 }  // namespace dos

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "text/TextBytes.h"
+
 namespace dos {
 
 using Text = std::string;
@@ -14,8 +16,7 @@ enum class Ending {
     NextZone,  // blanks to the next 14-column print zone, or a newline
 };
 
-// Capitals change only the letters a to z, as DOS compares names and keys.
-constexpr char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The text with the letters a to z in capitals (capital, from text/).
 inline Text capitals(Text text) {
     for (char& c : text) c = capital(c);
     return text;

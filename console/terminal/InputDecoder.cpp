@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/machine/Cp437.h"
 #include "console/machine/Keys.h"
+#include "text/Cp437.h"
+#include "text/Utf8.h"
 
 namespace dos {
 
@@ -233,22 +234,11 @@ std::optional<Key> meaning(char introducer, std::string_view parameters, char fi
     }
 }
 
-// Bytes in a UTF-8 character that starts with this byte; 0 for a byte that
-// cannot start one.
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 // A typed character beyond ASCII: its code page 437 code, if it has one.
 Step typed(char32_t character, std::size_t length) {
     const std::optional<std::uint8_t> code = cp437::fromUnicode(character);
     return code ? pressed(Key(1, static_cast<char>(*code)), length) : dropped(length);
 }
-
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // A sequence that runs on this long without its final byte is noise.
 constexpr std::size_t LongestSequence = 32;
@@ -359,16 +349,11 @@ InputDecoder::Step InputDecoder::character(std::string_view bytes, bool timedOut
     }
     if (c < 0x80) return pressed(Key(1, static_cast<char>(c)), 1);
     if (!utf8_) return typed(c, 1);  // Latin-1
-    const std::size_t length = utf8Length(c);
-    if (length == 0) return dropped(1);
-    const std::size_t available = std::min(length, bytes.size());
-    for (std::size_t i = 1; i < available; ++i)
-        if (!isContinuation(static_cast<unsigned char>(bytes[i]))) return dropped(i);
-    if (available < length) return timedOut ? dropped(available) : incomplete();
-    char32_t code = c & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        code = (code << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-    return typed(code, length);
+    const Utf8Decoded decoded = decodeUtf8(bytes);
+    if (decoded.kind == Utf8Decoded::Kind::Character) return typed(decoded.character, decoded.length);
+    // A character cut short may be completed by the bytes still to come.
+    if (decoded.kind == Utf8Decoded::Kind::Cut && !timedOut) return incomplete();
+    return dropped(decoded.length);
 }
 
 }  // namespace dos

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/machine/Cp437.h"
 #include "console/terminal/Terminfo.h"
+#include "text/Cp437.h"
 
 namespace dos {
 

@@ -40,6 +40,22 @@ const Bytes CutName = [] {
     return bytes;
 }();
 
+// Two names far from the header whose bytes run past those the names are
+// read in, so each is read alone: the second's read must not change the
+// first, which is written after it was read.
+const Bytes FarRun = [] {
+    Bytes run;
+    for (int i = 0; i < 300; ++i) run += static_cast<char>('A' + i % 26);
+    return run;
+}();
+const Bytes Far = [] {
+    QlbOptions options;
+    options.size = headerOffset(options) + 33'100;
+    Bytes bytes = buildQlb({QlbSymbol{"", 1, 32'700}, QlbSymbol{"", 1, 32'760}}, symbols({"D"}), options);
+    bytes.replace(headerOffset(options) + 32'700, FarRun.size(), FarRun);
+    return bytes;
+}();
+
 // The fixture tree, made once:
 //   libs/  WORKED.QLB FILTERED.QLB ODD.QLB EMPTY.QLB NOTALIB.QLB lower.qlb
 //          LINK.QLB -> WORKED.QLB, LINKDIR.QLB -> SUB.QLB, .HIDDEN.QLB, readme.txt
@@ -48,6 +64,7 @@ const Bytes CutName = [] {
 //          odd.QLB .hidden/X.QLB (DRAWBOX) up -> ../libs (a link to a directory)
 //   empty/
 //   long/  LONG.QLB CUTNAME.QLB
+//   far/   FAR.QLB
 //   paths/ a<newline>b.qlb, a\x0ab.qlb (a backslash, an x...), c<0xFF>.qlb (all worked)
 //   BEFORE.QLB (a code table that starts before the file)
 //   BROKEN.QLB (a code name before the file, after one that is read)
@@ -72,6 +89,8 @@ public:
         fs::create_directories(root() / "long");
         writeFile(root() / "long" / "LONG.QLB", Long);
         writeFile(root() / "long" / "CUTNAME.QLB", CutName);
+        fs::create_directories(root() / "far");
+        writeFile(root() / "far" / "FAR.QLB", Far);
         fs::create_directories(root() / "paths");
         for (const char* name : {"a\nb.qlb", "a\\x0ab.qlb", "c\xFF.qlb"}) writeFile(root() / "paths" / name, Worked);
         writeFile(libs / "readme.txt", Worked);
@@ -179,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
              "code " + Name46 + "\ncode SHORT\ncode " + Name4096 + "\ndata " + Name40 + "\n", "", 0},
         Case{"a name cut by the end of the file is the bytes there are", {"symbols", "long/CUTNAME.QLB"}, Plain,
              "code A\ndata " + Name46 + "\n", "", 0},
+        Case{"names read alone, one after the other, each as it is", {"symbols", "far/FAR.QLB"}, Plain,
+             "code " + FarRun + "\ncode " + FarRun.substr(60) + "\ndata D\n", "", 0},
         Case{"JSON of names of 40 bytes and more", {"symbols", "--json", "long/LONG.QLB"}, Utf8,
              R"([{"path": "long/LONG.QLB", "code": [")" + Name46 + R"(", "SHORT", ")" + Name4096 +
                  R"("], "data": [")" + Name40 + R"("]}])",

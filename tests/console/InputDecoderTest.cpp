@@ -166,6 +166,9 @@ const std::vector<Case> Sequences = {
     {"smiley typed is no control key", "\xe2\x98\xba", {}},
     {"bad UTF-8 lead", "\xff" "a", {ch('a')}},
     {"broken UTF-8", "\xc3" "a", {ch('a')}},
+    // Only the shortest form is a character: a longer one is no key.
+    {"overlong e acute", "\xe0\x83\xa9" "a", {ch('a')}},
+    {"overlong A", "\xf0\x80\x81\x81" "a", {ch('a')}},
     {"NUL", std::string(1, '\0'), {}},
 };
 

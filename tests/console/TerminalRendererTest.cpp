@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "console/machine/Cp437.h"
 #include "console/machine/Keys.h"
 #include "console/machine/LineEditor.h"
 #include "tests/console/FakeTerminal.h"
+#include "text/Cp437.h"
 
 namespace dos {
 namespace {

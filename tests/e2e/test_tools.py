@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from tmuxdriver import SOURCE_DIR, program  # noqa: E402
 
-TOOLS = ("make_qlb", "make_demo", "make_screens", "console_probe")
+TOOLS = ("make_qlb", "make_demo", "make_screens", "console_probe", "make_completions")
 
 
 def call(tool, *arguments, cwd=None):
@@ -36,7 +36,8 @@ class ToolUsage(unittest.TestCase):
     def test_a_missing_argument_or_an_unknown_option_is_refused_with_the_usage(self):
         calls = [("make_qlb",), ("make_demo",), ("make_screens",), ("make_qlb", "--code", "X"),
                  ("make_demo", "-x"), ("make_screens", "--x"), ("console_probe", "--x"),
-                 ("make_demo", "a", "b"), ("console_probe", "a", "b")]
+                 ("make_demo", "a", "b"), ("console_probe", "a", "b"), ("make_completions",),
+                 ("make_completions", "a"), ("make_completions", "-x", "b")]
         for tool, *arguments in calls:
             with self.subTest(call=[tool, *arguments]), tempfile.TemporaryDirectory() as here:
                 done = call(tool, *arguments, cwd=here)

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/machine/DosError.h"
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace {
 
@@ -56,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     // The name is bytes of the library.
                     check(entry->name.empty() || bytes.find(entry->name) != std::string::npos);
                 }
-            } catch (const dos::DosError& error) {
+            } catch (const tarsen::PositionError& error) {
                 // A position before the file; no library reaches 2 GB.
-                check(error.errorNumber() == dos::ErrorNumber::BadRecordNumber);
+                check(error.where() == tarsen::PositionError::Where::BeforeTheStart);
             }
         }
     }

@@ -1,11 +1,13 @@
 """The completions, installed: bash (with bash-completion), zsh and fish, each
 in a terminal, find them where the install put them and complete what a user
-types up to a Tab. The cases come from the program's own usage (tarsen
---help): every command and long option from its first letters, no option of
-another command, and each operand by its kind, in a directory holding
-libraries, other files and a directory, and with nothing typed yet in its
-subdirectory, which holds a directory and another file."""
+types up to a Tab. The cases come from the command table the completions are
+made from (the build's completion/commands.json, whose commands are those
+tarsen --help shows): every command and long option from its first letters,
+no option of another command, and each operand by its kind, in a directory
+holding libraries, other files and a directory, and with nothing typed yet in
+its subdirectory, which holds a directory and another file."""
 
+import json
 import os
 import re
 import shutil
@@ -21,7 +23,7 @@ from installtree import BUILD_DIR, stage_install  # noqa: E402
 from tmuxdriver import Terminal  # noqa: E402
 
 PROMPT = "ready>"
-# What the Tab makes of a word at an operand of each kind the usage names,
+# What the Tab makes of a word at an operand of each kind the table names,
 # by the directory the shell is in ("" the fixture's top, or its sub/).
 LIBRARY = {("", "li"): "lib.QLB ", ("", "Mi"): "Mixed.Qlb ", ("", "su"): "sub/",  # or a directory on the way
            ("sub", ""): "inner/"}
@@ -29,15 +31,16 @@ DIRECTORY = {("", "su"): "sub/", ("sub", ""): "inner/"}
 NAME = {("", "li"): "li", ("", "su"): "su", ("sub", ""): ""}
 # Past the last operand (where zsh offers the options, as it does wherever they alone may come).
 NOTHING = {("", "li"): "li", ("", "su"): "su"}
-OPERAND_KINDS = {"LIBRARY": LIBRARY, "PATH": LIBRARY, "DIRECTORY": DIRECTORY, "NAME": NAME}
+OPERAND_KINDS = {"library": LIBRARY, "directory": DIRECTORY, "word": NAME}
 
 
 def usage():
-    """The commands with their options and operands, and the options before
+    """The commands with their options and the kinds of their operands ("..."
+    after one that repeats), from the command table, and the options before
     any command, from the synopsis tarsen --help starts with."""
     text = subprocess.run([os.path.join(BUILD_DIR, "tarsen"), "--help"], capture_output=True, text=True,
                           check=True).stdout
-    commands, program_options = {}, []
+    shown, program_options = [], []
     for line in text.split("\n\n")[0].splitlines():
         words = re.split(r" {2,}", line.strip().removeprefix("Usage:").strip())[0].split()[1:]
         if not words:
@@ -45,8 +48,13 @@ def usage():
         if words[0].startswith("-"):
             program_options = [w for w in words if w != "|"]
         else:
-            commands[words[0]] = ([w.strip("[]") for w in words[1:] if w.startswith("[-")],
-                                  [w.strip("[]") for w in words[1:] if not w.startswith("[-")])
+            shown.append(words[0])
+    with open(os.path.join(BUILD_DIR, "completion", "commands.json"), encoding="utf-8") as f:
+        table = json.load(f)
+    if list(table) != shown:
+        raise AssertionError(f"the table's commands {list(table)} are not those --help shows, {shown}")
+    commands = {name: (command["flags"], [o["kind"] + ("..." if o["repeats"] else "") for o in command["operands"]])
+                for name, command in table.items()}
     return commands, program_options
 
 
@@ -81,11 +89,7 @@ def cases():
             if position == len(operands) and not kind.endswith("..."):
                 completes = NOTHING
             else:
-                name = kind.removesuffix("...")
-                if name not in OPERAND_KINDS:
-                    raise AssertionError(f"{command}'s operand {name}: say in the completions and here what "
-                                         "completes it")
-                completes = OPERAND_KINDS[name]
+                completes = OPERAND_KINDS[kind.removesuffix("...")]
             before = " ".join(["tarsen", command, *options, *["X"] * position])
             for (directory, typed), result in completes.items():
                 found.append((directory, f"{before} {typed}", f"{before} {result}"))

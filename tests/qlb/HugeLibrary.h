@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen::fixtures {
 

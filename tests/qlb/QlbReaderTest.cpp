@@ -2,8 +2,8 @@
 // libraries of every shape listed into a disk file, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include "qlb/QlbReader.h"
 #include "qlb/SymbolListing.h"
+#include "qlb/reader/QlbReader.h"
 #include "tests/qlb/HugeLibrary.h"
 #include "tests/qlb/ListingHarness.h"
 #include "tests/support/MemoryBackend.h"

@@ -6,12 +6,13 @@
 #include <functional>
 #include <system_error>
 
+#include "cli/HostFileBytes.h"
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
 #include "console/host/HostFile.h"
 #include "console/machine/DosError.h"
-#include "qlb/HostFileBytes.h"
-#include "qlb/QlbReader.h"
+#include "qlb/SymbolListing.h"
+#include "qlb/reader/QlbReader.h"
 #include "tests/qlb/HugeLibrary.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
@@ -54,11 +55,12 @@ std::vector<Listed> walkBoth(LibraryBytes& library, int* failures = nullptr, Nam
     return entries;
 }
 
+// The DOS error the listing reports the reader's failure as.
 int errorOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const dos::DosError& error) {
-        return error.number();
+    } catch (const PositionError& error) {
+        return static_cast<int>(errorNumberOf(error.where()));
     }
     return 0;
 }

@@ -108,5 +108,20 @@ TEST(ScreenSource, FaultsNameTheirLine) {
     EXPECT_THROW(parsePalette(".  black on yellow\n"), std::runtime_error);
 }
 
+// A text row is UTF-8 in its shortest form: an overlong A or a surrogate is
+// no character at all.
+TEST(ScreenSource, TextRowsAreWellFormedUtf8) {
+    const Palette palette = parsePalette(".  light grey on black\n");
+    for (const std::string& row : {std::string("\xC1\x81"), std::string("\xE0\x81\x81"), std::string("\xED\xA0\x80")}) {
+        const std::string source = "image: x.ovl\n[text]\n" + row + "\n";
+        try {
+            parseScreenSource(source, palette);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(row);
+        } catch (const std::runtime_error& fault) {
+            EXPECT_STREQ(fault.what(), "line 3: not UTF-8");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarsen::screens

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "console/host/HostFile.h"
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 namespace tarsen {
 

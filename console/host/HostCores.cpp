@@ -1,11 +1,12 @@
-#include "cli/OrderedJobs.h"
+#include "console/host/HostCores.h"
 
 #include <sched.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <memory>
 
-namespace tarsen::cli {
+namespace dos {
 
 unsigned usableCores() {
     struct Free {
@@ -26,4 +27,4 @@ unsigned usableCores() {
     return 1;
 }
 
-}  // namespace tarsen::cli
+}  // namespace dos

@@ -19,11 +19,12 @@
 // A long walk takes the entries in between with forEachHeld(visit) before
 // each next(): the same entries in the same order, fewer instructions each.
 //
-// Failures are thrown as dos::DosError: BadRecordNumber for a read below
-// position 1, Overflow for a position that would pass 2,147,483,647, and
-// whatever a source throws when it cannot read. A walk that threw has not
-// moved: calling next() again performs the same entry again, which is how
-// the listing retries a step through its error handler.
+// It stands on the standard library alone. Its own failures are thrown as
+// PositionError: a read below position 1, or a position that would pass
+// 2,147,483,647; a source's failure to read comes as whatever the source
+// throws. A walk that threw has not moved: calling next() again performs the
+// same entry again, which is how the listing retries a step through its
+// error handler.
 
 #include <bit>
 #include <climits>
@@ -32,10 +33,27 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace tarsen {
+
+// A table or a name at a position no library has. Those who use the reader
+// say it in their own terms: the listing as a DOS error, the command line as
+// a sentence.
+class PositionError : public std::runtime_error {
+public:
+    enum class Where {
+        BeforeTheStart,  // below position 1
+        PastTheLargest,  // past 2,147,483,647, the largest position
+    };
+    explicit PositionError(Where where);
+    Where where() const { return where_; }
+
+private:
+    Where where_;
+};
 
 // A library's bytes, by 1-based position: position 1 is the first byte, and
 // position p is file offset p - 1. The two reads the reader makes follow the
@@ -50,7 +68,7 @@ public:
     // Up to into.size() bytes: fewer only where the library ends, none from
     // past its end. Returns how many.
     std::size_t readBytes(std::int64_t position, std::span<char> into);
-    // Both: a position below 1 is BadRecordNumber.
+    // Both: a position below 1 is PositionError::Where::BeforeTheStart.
 
 protected:
     // What a source provides: the bytes from position (1 or more) on, up to

@@ -1,9 +1,7 @@
-#include "qlb/QlbReader.h"
+#include "qlb/reader/QlbReader.h"
 
 #include <algorithm>
 #include <climits>
-
-#include "console/machine/DosError.h"
 
 namespace tarsen {
 
@@ -21,11 +19,16 @@ constexpr std::size_t TablePieceSize = 64 * 1024;
 
 // A position the reader may use: 32-bit signed, like every position.
 std::int64_t checkedPosition(std::int64_t position) {
-    if (position > INT32_MAX) throw dos::DosError(dos::ErrorNumber::Overflow);
+    if (position > INT32_MAX) throw PositionError(PositionError::Where::PastTheLargest);
     return position;
 }
 
 }  // namespace
+
+PositionError::PositionError(Where where)
+    : std::runtime_error(where == Where::BeforeTheStart ? "a position before the start of the library"
+                                                        : "a position past the largest a library has"),
+      where_(where) {}
 
 void LibraryBytes::readRecord(std::int64_t position, std::span<char> record) {
     const std::size_t got = readBytes(position, record);
@@ -33,7 +36,7 @@ void LibraryBytes::readRecord(std::int64_t position, std::span<char> record) {
 }
 
 std::size_t LibraryBytes::readBytes(std::int64_t position, std::span<char> into) {
-    if (position < 1) throw dos::DosError(dos::ErrorNumber::BadRecordNumber);
+    if (position < 1) throw PositionError(PositionError::Where::BeforeTheStart);
     return bytesAt(position, into);
 }
 
@@ -131,7 +134,7 @@ const char* TableWalk::readEntries(std::int64_t position) {
 // names are read, where the library ends, longer than 40 bytes.
 std::string_view TableWalk::checkedName(std::int64_t position) {
     if (!names_.holds(position, NameReadSize)) {
-        if (position < 1) throw dos::DosError(dos::ErrorNumber::BadRecordNumber);
+        if (position < 1) throw PositionError(PositionError::Where::BeforeTheStart);
         // Held, or known to run into the library's end.
         const bool known = names_.bytes && position >= names_.start && namesEndTheLibrary_;
         if (!known) readNames(position);

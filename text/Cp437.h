@@ -1,7 +1,8 @@
 #pragma once
 // Code page 437, the character set of the DOS screen: the glyph of every one
 // of the 256 codes, in UTF-8 or, for terminals that cannot show it, as the
-// nearest plain-ASCII character; and the way back for typed characters.
+// nearest plain-ASCII character; and the way back, for typed characters and
+// for glyphs read back as codes.
 
 #include <cstdint>
 #include <optional>
@@ -23,5 +24,9 @@ char asciiGlyph(std::uint8_t code);
 // The code page 437 code of a typed character, when the code page has it.
 // Control codes are never produced: a typed symbol never becomes a control key.
 std::optional<std::uint8_t> fromUnicode(char32_t character);
+
+// The code (0x01 to 0xFF) drawn as this character, control codes included:
+// a listing's glyph read back as the byte it shows.
+std::optional<std::uint8_t> codeOfGlyph(char32_t character);
 
 }  // namespace dos::cp437

@@ -1,4 +1,4 @@
-#include "console/machine/Cp437.h"
+#include "text/Cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,14 @@ TEST(Cp437, TypedCharactersComeBackToTheirCode) {
     EXPECT_EQ(cp437::fromUnicode(0x2302), std::nullopt);
     EXPECT_EQ(cp437::fromUnicode(0x20AC), std::nullopt);  // euro: not in the code page
     EXPECT_EQ(cp437::fromUnicode(0x03B2), 0xE1);          // beta typed for sharp s
+}
+
+TEST(Cp437, EveryGlyphReadsBackAsItsCodeControlCodesIncluded) {
+    for (unsigned code = 0x01; code < 0x100; ++code)
+        EXPECT_EQ(cp437::codeOfGlyph(cp437::toUnicode(static_cast<std::uint8_t>(code))), code) << std::hex << code;
+    EXPECT_EQ(cp437::codeOfGlyph(U' '), 0x20);      // the blank of 0x00 is 0x20's
+    EXPECT_EQ(cp437::codeOfGlyph(0x20AC), std::nullopt);  // euro: not in the code page
+    EXPECT_EQ(cp437::codeOfGlyph(0x03B2), std::nullopt);  // a look-alike is typed, never shown
 }
 
 }  // namespace

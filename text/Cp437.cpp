@@ -1,6 +1,8 @@
-#include "console/machine/Cp437.h"
+#include "text/Cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace dos::cp437 {
 
@@ -91,6 +93,19 @@ constexpr std::array<Utf8, 256> Glyphs = [] {
     return glyphs;
 }();
 
+// The way back: the glyph of every code but 0x00 (a blank, as 0x20 is), in
+// order of the character, for a binary search.
+constexpr std::array<std::pair<char32_t, std::uint8_t>, 255> Codes = [] {
+    std::array<std::pair<char32_t, std::uint8_t>, 255> codes{};
+    for (std::size_t code = 1; code < Unicode.size(); ++code)
+        codes[code - 1] = {Unicode[code], static_cast<std::uint8_t>(code)};
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}();
+static_assert(std::adjacent_find(Codes.begin(), Codes.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }) == Codes.end(),
+              "each code has a glyph of its own");
+
 }  // namespace
 
 char32_t toUnicode(std::uint8_t code) { return Unicode[code]; }
@@ -105,10 +120,15 @@ char asciiGlyph(std::uint8_t code) {
     return AsciiHigh[code - 0x7F];
 }
 
+std::optional<std::uint8_t> codeOfGlyph(char32_t character) {
+    const auto found = std::lower_bound(Codes.begin(), Codes.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+    if (found == Codes.end() || found->first != character) return std::nullopt;
+    return found->second;
+}
+
 std::optional<std::uint8_t> fromUnicode(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
-    for (unsigned code = 0x80; code <= 0xFF; ++code)
-        if (Unicode[code] == character) return static_cast<std::uint8_t>(code);
+    if (const std::optional<std::uint8_t> code = codeOfGlyph(character); code && *code >= 0x80) return code;
     // Look-alikes that people type for the Greek letters of the code page.
     switch (character) {
     case 0x03B2: return 0xE1;  // beta for sharp s

@@ -1,0 +1,94 @@
+#include "cli/CommandTable.h"
+
+#include <algorithm>
+
+#include "cli/Commands.h"
+
+namespace tarsen::cli {
+
+const Flag AllFlag{"--all", "also the names the listing leaves out",
+                   "also the names the listing leaves out (run-time names starting\n"
+                   "\"__\", \"$\", \"B$\" or \"b$\"), in their place"};
+const Flag JsonFlag{"--json", "one JSON array instead of lines",
+                    "one JSON array (UTF-8) instead of lines; a path that is not\n"
+                    "UTF-8 has its bytes in base64 beside it, as \"path_bytes\""};
+
+namespace {
+
+using Count = Operand::Count;
+using Kind = Operand::Kind;
+
+constexpr const Flag* AllAndJson[] = {&AllFlag, &JsonFlag};
+constexpr const Flag* JsonAlone[] = {&JsonFlag};
+
+constexpr Operand Libraries[] = {{"LIBRARY", Count::OneOrMore, Kind::Library, "library"}};
+constexpr Operand Directories[] = {{"DIRECTORY", Count::Any, Kind::Directory, "directory"}};
+constexpr Operand NameAndPaths[] = {{"NAME", Count::One, Kind::Word, "symbol name"},
+                                    {"PATH", Count::Any, Kind::Library, "library or directory"}};
+constexpr Operand Directory[] = {{"DIRECTORY", Count::Optional, Kind::Directory, "directory"}};
+
+const Command Table[] = {
+    {"symbols", "the code and data symbols of each library", AllAndJson, Libraries,
+     "each library's code symbols, then its data symbols,\n"
+     "in table order: \"code NAME\" or \"data NAME\"; with\n"
+     "several libraries each line starts \"LIBRARY: \";\n"
+     "LIBRARY - is standard input (at most 64 MiB)",
+     listSymbols},
+    {"libraries", "the Quick Libraries of each directory", AllAndJson, Directories,
+     "the .qlb files of each directory (default: the\n"
+     "current one), in byte order: \"PATH: N code, M data\"\n"
+     "or \"PATH: not a valid Quick Library\"",
+     listLibraries},
+    {"find", "the libraries that hold a symbol", JsonAlone, NameAndPaths,
+     "the libraries that hold a symbol NAME, in any letter\n"
+     "case, with * and ? wildcards: \"PATH: code NAME\";\n"
+     "each PATH (default: the current directory) is a\n"
+     "library or a directory searched below",
+     findSymbol},
+    {"init", "make a directory ready for the full-screen program", {}, Directory,
+     "makes DIRECTORY (default: the current one) a place to\n"
+     "start the full-screen program in: the six screen\n"
+     "images and an empty TARSEN.DEF; existing files are\n"
+     "kept",
+     initDirectory},
+};
+
+}  // namespace
+
+const std::span<const Command> Commands = Table;
+
+const Command* commandNamed(std::string_view name) {
+    const auto found = std::find_if(Commands.begin(), Commands.end(),
+                                    [&](const Command& command) { return command.name == name; });
+    return found == Commands.end() ? nullptr : &*found;
+}
+
+namespace {
+void addWord(std::string& words, std::string_view word) {
+    if (!words.empty()) words += ' ';
+    words += word;
+}
+}  // namespace
+
+std::string operandSynopsis(const Command& command) {
+    std::string words;
+    for (const Operand& operand : command.operands) {
+        const std::string name(operand.name);
+        switch (operand.count) {
+        case Count::One: addWord(words, name); break;
+        case Count::Optional: addWord(words, "[" + name + "]"); break;
+        case Count::OneOrMore: addWord(words, name + "..."); break;
+        case Count::Any: addWord(words, "[" + name + "...]"); break;
+        }
+    }
+    return words;
+}
+
+std::string synopsis(const Command& command) {
+    std::string words;
+    for (const Flag* flag : command.flags) addWord(words, "[" + std::string(flag->name) + "]");
+    if (const std::string operands = operandSynopsis(command); !operands.empty()) addWord(words, operands);
+    return words;
+}
+
+}  // namespace tarsen::cli

@@ -1,0 +1,108 @@
+"""Every product file includes only what the README's layer table lets its folder include."""
+
+import pathlib
+import re
+import sys
+import tempfile
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+PRODUCT = ("text", "console", "program", "qlb", "dirlist", "help", "shell", "cli", "screens")
+QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANGLED = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
+# The C library's own headers, which every folder may use beside the C++ ones.
+C_LIBRARY = {
+    "assert.h", "ctype.h", "errno.h", "float.h", "inttypes.h", "limits.h", "locale.h", "math.h",
+    "setjmp.h", "signal.h", "stdarg.h", "stddef.h", "stdint.h", "stdio.h", "stdlib.h", "string.h",
+    "time.h", "wchar.h", "wctype.h",
+}
+
+
+def layer_table(readme):
+    """The rows of the README's table "| Folder | May include |": folder -> the folders it may include."""
+    rows = {}
+    in_table = False
+    for line in readme.splitlines():
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        if cells == ["Folder", "May include"]:
+            in_table = True
+            continue
+        if not in_table:
+            continue
+        if not line.startswith("|"):
+            break
+        if set(cells[0]) <= {"-"}:
+            continue
+        folder = cells[0].strip("`")
+        allowed = set(re.findall(r"`([^`]+)`", cells[1]))
+        rows[folder] = allowed | {folder}
+    return rows
+
+
+def folder_of(path):
+    return path.parent.as_posix() + "/"
+
+
+def faults(root, rows):
+    """Each include a file makes that its folder's row does not allow, as text."""
+    found = []
+    for top in PRODUCT:
+        for source in sorted((root / top).rglob("*")):
+            if source.suffix not in (".h", ".cpp"):
+                continue
+            relative = source.relative_to(root)
+            folder = folder_of(relative)
+            text = source.read_text(encoding="utf-8", errors="replace")
+            if folder not in rows:
+                found.append(f"{relative}: its folder {folder} has no row in the README's layer table")
+                continue
+            for include in QUOTED.findall(text):
+                target = folder_of(pathlib.PurePosixPath(include))
+                if "/" not in include:
+                    continue  # a header beside it
+                if target not in rows[folder]:
+                    found.append(f"{relative}: includes {include}, which {folder} may not")
+            for include in ANGLED.findall(text):
+                if include.startswith("CLI/"):
+                    if folder != "cli/":
+                        found.append(f"{relative}: includes <{include}>; only cli/ includes CLI11")
+                elif (include.endswith(".h") or "/" in include) and include not in C_LIBRARY:
+                    if not folder.startswith("console/"):
+                        found.append(f"{relative}: includes the host's <{include}>; only console/ does")
+    return found
+
+
+class Layers(unittest.TestCase):
+    def setUp(self):
+        self.rows = layer_table((ROOT / "README.md").read_text(encoding="utf-8"))
+
+    def test_the_table_is_read(self):
+        self.assertIn("console/", self.rows)
+        self.assertIn("cli/", self.rows)
+        self.assertNotIn("program/", self.rows["console/"])
+
+    def test_every_include_keeps_to_its_layer(self):
+        self.assertEqual([], faults(ROOT, self.rows))
+
+    def test_an_include_across_a_layer_is_found(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            tree = pathlib.Path(scratch)
+            cases = [
+                ("console/files/Bad.cpp", '#include "console/Console.h"\n'),
+                ("console/Bad.cpp", '#include "program/Program.h"\n'),
+                ("qlb/Bad.cpp", '#include "console/terminal/Terminal.h"\n'),
+                ("cli/Bad.cpp", '#include "program/Program.h"\n'),
+                ("program/Bad.cpp", "#include <unistd.h>\n"),
+                ("qlb/reader/Bad.cpp", "#include <CLI/CLI.hpp>\n"),
+            ]
+            for path, line in cases:
+                with self.subTest(path=path, line=line):
+                    for old in tree.rglob("*.cpp"):
+                        old.unlink()
+                    (tree / path).parent.mkdir(parents=True, exist_ok=True)
+                    (tree / path).write_text(line)
+                    self.assertEqual(1, len(faults(tree, self.rows)), line)
+
+
+if __name__ == "__main__":
+    sys.exit(unittest.main())
