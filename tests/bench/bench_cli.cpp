@@ -15,7 +15,6 @@
 // output is /dev/null. The largest memory tarsen held is shown as peak_MiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "tests/support/HostFiles.h"
+#include "tests/support/Processes.h"
 #include "tests/support/QlbBuilder.h"
 #include "tests/support/StressLibrary.h"
 
@@ -121,16 +121,7 @@ Ran run(const std::vector<std::string>& args, const fs::path& output, bool oneCo
         const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open("/dev/null", O_WRONLY);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(125);
-        if (oneCore) {
-            cpu_set_t cores;
-            CPU_ZERO(&cores);
-            if (::sched_getaffinity(0, sizeof cores, &cores) != 0) ::_exit(125);
-            int first = 0;
-            while (!CPU_ISSET(first, &cores)) ++first;
-            CPU_ZERO(&cores);
-            CPU_SET(first, &cores);
-            if (::sched_setaffinity(0, sizeof cores, &cores) != 0) ::_exit(125);
-        }
+        if (oneCore && !dos::test_support::keepToOneCore()) ::_exit(125);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

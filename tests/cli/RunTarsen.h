@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/HostFiles.h"
+#include "tests/support/Processes.h"
 
 extern char** environ;
 
@@ -101,15 +101,7 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
         };
         limit(RLIMIT_AS, setting.addressSpace);
         limit(RLIMIT_STACK, setting.stackSize);
-        if (setting.oneCore) {
-            cpu_set_t cores;
-            if (::sched_getaffinity(0, sizeof cores, &cores) != 0) ::_exit(125);
-            int first = 0;
-            while (!CPU_ISSET(first, &cores)) ++first;
-            CPU_ZERO(&cores);
-            CPU_SET(first, &cores);
-            if (::sched_setaffinity(0, sizeof cores, &cores) != 0) ::_exit(125);
-        }
+        if (setting.oneCore && !dos::test_support::keepToOneCore()) ::_exit(125);
         if (setting.unprivileged && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedUser) != 0 || ::setuid(UnprivilegedUser) != 0))
             ::_exit(125);

@@ -23,6 +23,7 @@
 
 #include "tests/cli/RunTarsen.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/Processes.h"
 #include "tests/support/QlbBuilder.h"
 #include "tests/support/StressLibrary.h"
 
@@ -242,12 +243,7 @@ public:
         child_ = ::fork();
         if (child_ < 0) throw std::runtime_error("fork failed");
         if (child_ == 0) {
-            if (oneCore) {
-                cpu_set_t cores;
-                CPU_ZERO(&cores);
-                CPU_SET(::sched_getcpu(), &cores);
-                ::sched_setaffinity(0, sizeof cores, &cores);
-            }
+            if (oneCore && !dos::test_support::keepToOneCore()) ::_exit(125);
             std::vector<char*> argv{const_cast<char*>(TARSEN_PROGRAM)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);

@@ -151,6 +151,20 @@ private:
     int failingRead_;
 };
 
+// Each of a walk's reads (of both tables) fails in its turn, once: the
+// walk, retried as the listing's error handler retries a step, gives the
+// same entries, and meets that one failure.
+void expectEachFailedReadPerformedAgain(const Bytes& bytes, int reads, const std::vector<Listed>& expected,
+                                        NameReach reach = NameReach::Listing) {
+    for (int failing = 1; failing <= reads; ++failing) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        FlakyBytes flaky(bytes, failing);
+        int failures = 0;
+        EXPECT_EQ(walkBoth(flaky, &failures, reach), expected);
+        EXPECT_EQ(failures, 1);
+    }
+}
+
 TEST(ReaderOverBytes, AFailedReadIsPerformedAgainWithNoEntryLostOrRepeated) {
     // A code table far longer than one read of the table, names before the header.
     std::vector<Bytes> names;
@@ -165,13 +179,7 @@ TEST(ReaderOverBytes, AFailedReadIsPerformedAgainWithNoEntryLostOrRepeated) {
     const std::vector<Listed> expected = walkBoth(clean);
     ASSERT_EQ(expected.size(), names.size() + 1);
     ASSERT_GT(clean.reads, 5);
-    for (int failing = 1; failing <= clean.reads; ++failing) {
-        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
-        FlakyBytes flaky(bytes, failing);
-        int failures = 0;
-        EXPECT_EQ(walkBoth(flaky, &failures), expected);
-        EXPECT_EQ(failures, 1);
-    }
+    expectEachFailedReadPerformedAgain(bytes, clean.reads, expected);
 }
 
 // Bytes in memory that count what they deliver.
@@ -275,13 +283,7 @@ TEST(ReaderOverBytes, AWholeNameRunningPastTheNamesReadIsReadOnAndFailsAsAnyRead
     walkBoth(clean, nullptr, NameReach::Whole);
     walkBoth(inTheListing);
     EXPECT_EQ(clean.reads, inTheListing.reads + 1);
-    for (int failing = 1; failing <= clean.reads; ++failing) {
-        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
-        FlakyBytes flaky(bytes, failing);
-        int failures = 0;
-        EXPECT_EQ(walkBoth(flaky, &failures, NameReach::Whole), expected);
-        EXPECT_EQ(failures, 1);
-    }
+    expectEachFailedReadPerformedAgain(bytes, clean.reads, expected, NameReach::Whole);
 }
 
 TEST(ReaderOverBytes, HeldEntriesAndATakenOverWalkGiveTheSameEntriesFromFewerBytes) {
@@ -361,13 +363,7 @@ TEST(ReaderOverBytes, NamesAnywhereWithin32KBOfTheHeaderAreRead) {
     }
     FlakyBytes clean(bytes, 0);
     walkBoth(clean);
-    for (int failing = 1; failing <= clean.reads; ++failing) {
-        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
-        FlakyBytes flaky(bytes, failing);
-        int failures = 0;
-        EXPECT_EQ(walkBoth(flaky, &failures), expected);
-        EXPECT_EQ(failures, 1);
-    }
+    expectEachFailedReadPerformedAgain(bytes, clean.reads, expected);
 }
 
 TEST(ReaderOverBytes, APositionPastTwoGigabytesIsOverflowNeverAWrap) {
