@@ -13,9 +13,10 @@ WERROR ?= OFF
 test: WERROR := ON
 
 # What building and running the program needs (make run, make install, make deb):
-# the compiler and build tools, the libraries it is built with, and dpkg-dev for
-# Debian's hardening flags and the package's dependencies.
-RUN_PACKAGES := g++ cmake make libncurses-dev libcli11-dev nlohmann-json3-dev dpkg-dev
+# the compiler and build tools, the libraries it is built with (libarchive reads
+# the archives that hold libraries), and dpkg-dev for Debian's hardening flags
+# and the package's dependencies.
+RUN_PACKAGES := g++ cmake make libncurses-dev libarchive-dev libcli11-dev nlohmann-json3-dev dpkg-dev
 # What make test needs besides: the test and benchmark libraries, clang for the
 # fuzzers, tmux for the end-to-end tests, groff and lintian for the manual page
 # and the package, jq for the scripts' JSON, the three shells whose completion

@@ -24,26 +24,28 @@ constexpr const Flag* JsonAlone[] = {&JsonFlag};
 constexpr Operand Libraries[] = {{"LIBRARY", Count::OneOrMore, Kind::Library, "library"}};
 constexpr Operand Directories[] = {{"DIRECTORY", Count::Any, Kind::Directory, "directory"}};
 constexpr Operand NameAndPaths[] = {{"NAME", Count::One, Kind::Word, "symbol name"},
-                                    {"PATH", Count::Any, Kind::Library, "library or directory"}};
+                                    {"PATH", Count::Any, Kind::Library, "library, archive or directory"}};
 constexpr Operand Directory[] = {{"DIRECTORY", Count::Optional, Kind::Directory, "directory"}};
 
 const Command Table[] = {
     {"symbols", "the code and data symbols of each library", AllAndJson, Libraries,
      "each library's code symbols, then its data symbols,\n"
      "in table order: \"code NAME\" or \"data NAME\"; with\n"
-     "several libraries each line starts \"LIBRARY: \";\n"
-     "LIBRARY - is standard input (at most 64 MiB)",
+     "several libraries, or an archive's, each line starts\n"
+     "\"LIBRARY: \"; LIBRARY - is standard input (at most\n"
+     "64 MiB)",
      listSymbols},
     {"libraries", "the Quick Libraries of each directory", AllAndJson, Directories,
      "the .qlb files of each directory (default: the\n"
-     "current one), in byte order: \"PATH: N code, M data\"\n"
-     "or \"PATH: not a valid Quick Library\"",
+     "current one) and of its archives, in byte order:\n"
+     "\"PATH: N code, M data\" or \"PATH: not a valid Quick\n"
+     "Library\"",
      listLibraries},
     {"find", "the libraries that hold a symbol", JsonAlone, NameAndPaths,
      "the libraries that hold a symbol NAME, in any letter\n"
      "case, with * and ? wildcards: \"PATH: code NAME\";\n"
      "each PATH (default: the current directory) is a\n"
-     "library or a directory searched below",
+     "library, an archive or a directory searched below",
      findSymbol},
     {"init", "make a directory ready for the full-screen program", {}, Directory,
      "makes DIRECTORY (default: the current one) a place to\n"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/LibraryWalk.h"
 #include "cli/NamePattern.h"
@@ -13,11 +14,41 @@ namespace {
 
 // A match, or why a library could not be searched: trouble when that is the
 // user's mistake (a library named on the command line that is not one) or it
-// cannot be read; a library met in a walk that is not one is only skipped.
+// cannot be read; one met in a walk, or in an archive, that is not one is
+// only skipped.
 struct Found {
     enum class Kind { Match, Skipped, Trouble } kind;
+    std::string path;  // the library's: an archive's member as ARCHIVE:MEMBER
     SymbolTable table;
     std::string text;  // the name matched, or the failure's sentence
+};
+
+// On a pool thread: what one path holds, into findings.
+class Searching final : public LibraryVisitor {
+public:
+    Searching(const NamePattern& pattern, const std::string& path, bool named, LibraryFindings<Found>& findings)
+        : pattern_(pattern), path_(path), named_(named), findings_(findings) {}
+
+    void library(const std::string& path, LibraryFile& library) override {
+        try {
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (pattern_.matches(entry.name))
+                    findings_.add(Found{Found::Kind::Match, path, entry.table, std::string(entry.name)});
+            });
+        } catch (const LibraryFailure& fault) {
+            failed(path, fault);
+        }
+    }
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        const bool trouble = !failure.notValid() || (named_ && path == path_);
+        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, path, SymbolTable::Code, failure.what()});
+    }
+
+private:
+    const NamePattern& pattern_;
+    const std::string& path_;
+    bool named_;
+    LibraryFindings<Found>& findings_;
 };
 
 class Search {
@@ -26,14 +57,18 @@ public:
         : pattern_(typedName(request.operands("NAME").front(), request.encoding())), reporter_(reporter) {}
 
     // Each PATH (none: the current directory, its paths without "./"): a
-    // directory is walked, anything else read as a library.
+    // directory is walked, anything else read as a library or an archive.
     int run(const std::vector<std::string>& paths) {
         const LibraryJob<Found> job{
-            [this](const std::string& library, LibrarySource source, LibraryFindings<Found>& findings) {
-                search(library, source, findings);
+            [this](const std::string& path, bool named, LibraryFindings<Found>& findings) {
+                Searching searching(pattern_, path, named, findings);
+                if (named)
+                    visitNamed(path, searching);
+                else
+                    visitFound(path, searching);
             },
-            [this](const std::string& library, std::vector<Found>& found) {
-                for (const Found& each : found) show(library, each);
+            [this](const std::vector<Found>& found) {
+                for (const Found& each : found) show(each);
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
         walkLibraries(paths, WalkReach::Tree, job, reporter_);
@@ -42,31 +77,18 @@ public:
     }
 
 private:
-    // On a pool thread: reads only the pattern.
-    void search(const std::string& library, LibrarySource source, LibraryFindings<Found>& findings) const {
-        try {
-            readSymbols(library, source, [&](const SymbolEntry& entry) {
-                if (pattern_.matches(entry.name))
-                    findings.add(Found{Found::Kind::Match, entry.table, std::string(entry.name)});
-            });
-        } catch (const LibraryFailure& fault) {
-            const bool trouble = !fault.notValid() || source == LibrarySource::Named;
-            findings.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, SymbolTable::Code, fault.what()});
-        }
-    }
-
-    void show(const std::string& library, const Found& found) {
+    void show(const Found& found) {
         switch (found.kind) {
         case Found::Kind::Match:
             found_ = true;
-            return reporter_.match(library, found.table, found.text);
-        case Found::Kind::Skipped: return reporter_.trouble(library, found.text);
-        case Found::Kind::Trouble: return trouble(library, found.text);
+            return reporter_.match(found.path, found.table, found.text);
+        case Found::Kind::Skipped: return reporter_.trouble(found.path, found.text);
+        case Found::Kind::Trouble: return trouble(found.path, found.text);
         }
     }
 
     void trouble(const std::string& path, const std::string& sentence) {
-        reporter_.trouble(path, sentence);
+        reporter_.trouble(hostPath(path), sentence);
         troubled_ = true;
     }
 

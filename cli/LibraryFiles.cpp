@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
+#include "cli/Archives.h"
+#include "cli/LibrarySources.h"
 #include "console/host/HostPaths.h"
 #include "text/TextBytes.h"
 
@@ -12,23 +15,31 @@ namespace {
 
 bool hidden(std::string_view name) { return name.starts_with('.'); }
 
-bool endsWithQlb(std::string_view name) {
-    return name.size() >= 4 && sameIgnoringCase(name.substr(name.size() - 4), ".qlb");
+// Entries in byte order of the paths they give, an archive's libraries among them.
+void sortByWalkOrder(std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::string>> ordered;
+    ordered.reserve(paths.size());
+    for (std::string& path : paths) ordered.emplace_back(walkOrder(path), std::move(path));
+    std::sort(ordered.begin(), ordered.end());
+    for (std::size_t at = 0; at < paths.size(); ++at) paths[at] = std::move(ordered[at].second);
 }
 
-// Siblings in the order of their paths, and of the paths below them, in
-// byte order: a directory's name counts with the separator that follows it
-// ("a.qlb" before "a/", "a/" before "a0").
-bool beforeInPathOrder(const dos::HostEntry& a, const dos::HostEntry& b) {
-    const std::size_t common = std::min(a.name.size(), b.name.size());
-    if (const int order = a.name.compare(0, common, b.name, 0, common); order != 0) return order < 0;
-    // One name starts the other: what follows is a byte of the longer name,
-    // the separator after a directory, or the end of a file's path, first of all.
-    const auto after = [common](const dos::HostEntry& entry) -> int {
-        if (entry.name.size() > common) return static_cast<unsigned char>(entry.name[common]);
-        return entry.kind == dos::HostEntryKind::Directory ? '/' : -1;
+// Siblings in the order of the paths they give, in byte order: a
+// directory's name counts with the separator after it, an archive's with
+// the ':' after it that its libraries' paths have (walkOrder): "a.qlb"
+// before "a/", "a/" before "a0".
+bool beforeInWalkOrder(const dos::HostEntry& a, const dos::HostEntry& b) {
+    // The byte of the entry's order at, or -1 past its end.
+    const auto orderByte = [](const dos::HostEntry& entry, std::size_t at) -> int {
+        if (at < entry.name.size()) return static_cast<unsigned char>(entry.name[at]);
+        if (at > entry.name.size()) return -1;
+        if (entry.kind == dos::HostEntryKind::Directory) return '/';
+        return isArchiveName(entry.name) ? ':' : -1;
     };
-    return after(a) < after(b);
+    for (std::size_t at = 0;; ++at) {
+        const int x = orderByte(a, at), y = orderByte(b, at);
+        if (x != y || x < 0) return x < y;
+    }
 }
 
 // The entries a walk goes on to, in the order it takes them.
@@ -37,9 +48,9 @@ std::vector<dos::HostEntry> walkedEntries(const std::string& directory) {
     std::erase_if(entries, [](const dos::HostEntry& entry) {
         if (hidden(entry.name)) return true;
         if (entry.kind == dos::HostEntryKind::Directory) return false;
-        return entry.kind != dos::HostEntryKind::RegularFile || !endsWithQlb(entry.name);
+        return entry.kind != dos::HostEntryKind::RegularFile || !holdsLibraries(entry.name);
     });
-    std::sort(entries.begin(), entries.end(), beforeInPathOrder);
+    std::sort(entries.begin(), entries.end(), beforeInWalkOrder);
     return entries;
 }
 
@@ -67,13 +78,19 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
                       [](char x, char y) { return dos::capital(x) == dos::capital(y); });
 }
 
-bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithQlb(name); }
+bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && sameIgnoringCase(name.substr(name.size() - ending.size()), ending);
+}
+
+bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithIgnoringCase(name, ".qlb"); }
+
+bool holdsLibraries(std::string_view name) { return isLibraryName(name) || (!hidden(name) && isArchiveName(name)); }
 
 std::vector<std::string> librariesIn(const std::string& directory) {
     std::vector<std::string> names;
     for (const dos::HostEntry& entry : dos::listHostDirectory(hostPath(directory)))
-        if (entry.kind == dos::HostEntryKind::RegularFile && isLibraryName(entry.name)) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
+        if (entry.kind == dos::HostEntryKind::RegularFile && holdsLibraries(entry.name)) names.push_back(entry.name);
+    sortByWalkOrder(names);
     for (std::string& name : names) name = joinPath(directory, name);
     return names;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Which host files are Quick Libraries to the commands, and where they lie:
+// Which host files hold Quick Libraries to the commands, and where they lie:
 // regular entries, not hidden (a name starting with "."), whose name ends in
-// ".qlb" in any case; directories are entered only where they are
-// directories themselves, never through a link.
+// ".qlb" in any case, and the archives among them by their names (see
+// isArchiveName); directories are entered only where they are directories
+// themselves, never through a link.
 
 #include <optional>
 #include <string>
@@ -23,12 +24,17 @@ std::string hostPath(std::string_view path);
 
 // Whether two names are the same but for the letter case of a to z.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
+// Whether name ends in ending, but for the letter case of a to z.
+bool endsWithIgnoringCase(std::string_view name, std::string_view ending);
 
 // Whether an entry of this name counts as a Quick Library by its name.
 bool isLibraryName(std::string_view name);
+// Whether it counts as a library or an archive.
+bool holdsLibraries(std::string_view name);
 
-// The Quick Libraries of one directory, joined to it, in byte order of their
-// names. Throws std::system_error when the directory cannot be read.
+// The Quick Libraries and archives of one directory, joined to it, in byte
+// order of their names (walkOrder). Throws std::system_error when the
+// directory cannot be read.
 std::vector<std::string> librariesIn(const std::string& directory);
 
 // A directory that cannot be read, and the host's sentence for it.
@@ -43,9 +49,10 @@ struct UnreadableDirectory {
 // named them. Walked with a stack of its own, one directory's names a level.
 std::vector<UnreadableDirectory> unreadableDirectories(const std::string& root);
 
-// The Quick Libraries of a tree, one at a time, joined to its root, in byte
-// order of their paths ("a.qlb" before "a/b.qlb"); a directory that cannot
-// be read is passed over (unreadableDirectories names it). The walk keeps
+// The Quick Libraries and archives of a tree, one at a time, joined to its
+// root, in byte order of their paths (walkOrder: "a.qlb" before "a/b.qlb",
+// an archive's libraries among them); a directory that cannot be read is
+// passed over (unreadableDirectories names it). The walk keeps
 // its own stack, so a tree as deep as a path can reach takes no more of the
 // thread's stack than a flat one, and holds one directory's entries a level.
 // Throws std::bad_alloc when memory runs out.

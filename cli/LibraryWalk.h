@@ -11,8 +11,8 @@
 // A command hands over its job as three parts:
 //
 //     LibraryJob<Found> job{
-//         [](const std::string& library, LibrarySource source, LibraryFindings<Found>& findings) {
-//             ... read the library (on a pool thread), findings.add(...) ...
+//         [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
+//             ... visit what the path holds (on a pool thread), findings.add(...) ...
 //         },
 //         [&](const std::string& library, std::vector<Found>& found) { ... write them ... },
 //         [&](const std::string& path, const std::string& sentence) { ... a path not read ... }};
@@ -41,15 +41,16 @@ enum class WalkReach {
 // A place in a walk's order.
 struct WalkStep {
     enum class Kind {
-        Library,           // to be read
-        Unreadable,        // a path that cannot be read, and why
+        Library,           // a file to be read: a library or an archive of them
+        Unreadable,        // a directory that cannot be listed, and why
         UnreadableBelow,   // a tree's directories that cannot be read, found by the step's run
     };
     Kind kind;
     std::string path;  // "." for the current directory when it cannot be read
-    LibrarySource source = LibrarySource::Found;
-    std::string sentence;                       // Unreadable
-    std::vector<UnreadableDirectory> below;     // UnreadableBelow
+    // Named on the command line (visitNamed), not met in a walk (visitFound).
+    bool named = false;
+    std::string sentence;                    // Unreadable
+    std::vector<UnreadableDirectory> below;  // UnreadableBelow
 };
 
 // The steps of a command's paths (none: the current directory), one at a
@@ -62,8 +63,9 @@ public:
 private:
     // Begins the next path; false when none is left.
     bool beginPath();
+    static bool isDirectory(const std::string& path);
     static WalkStep unreadable(const std::string& path, std::string sentence);
-    static WalkStep library(std::string path, LibrarySource source);
+    static WalkStep library(std::string path, bool named);
 
     std::vector<std::string> paths_;
     WalkReach reach_;
@@ -80,12 +82,13 @@ using LibraryFindings = Findings<WalkStep, Found>;
 // What a command does with the libraries of a walk.
 template <class Found>
 struct LibraryJob {
-    // On a pool thread: reads one library, adding what it finds. Must not
-    // touch what show() changes.
-    std::function<void(const std::string& library, LibrarySource source, LibraryFindings<Found>& findings)> read;
+    // On a pool thread: reads what a path holds (visitNamed or visitFound:
+    // a library, or an archive's), adding what it finds. Must not touch
+    // what show() changes.
+    std::function<void(const std::string& path, bool named, LibraryFindings<Found>& findings)> read;
     // One call at a time, in order, each after the one before (on whichever
-    // thread): what read() found in a library, in one call or in several.
-    std::function<void(const std::string& library, std::vector<Found>& found)> show;
+    // thread): what read() found for a path, in one call or in several.
+    std::function<void(const std::vector<Found>& found)> show;
     // Likewise, in its place: a path or a directory that cannot be read.
     std::function<void(const std::string& path, const std::string& sentence)> unreadable;
 };
@@ -95,7 +98,7 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
                    Reporter& reporter) {
     OrderedJobs<WalkStep, Found> jobs(
         [&](WalkStep& step, LibraryFindings<Found>& findings) {
-            if (step.kind == WalkStep::Kind::Library) return job.read(step.path, step.source, findings);
+            if (step.kind == WalkStep::Kind::Library) return job.read(step.path, step.named, findings);
             try {
                 step.below = unreadableDirectories(step.path);
             } catch (const std::bad_alloc&) {
@@ -104,7 +107,7 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
         },
         [&](const WalkStep& step, std::vector<Found>& found) {
             switch (step.kind) {
-            case WalkStep::Kind::Library: return job.show(step.path, found);
+            case WalkStep::Kind::Library: return job.show(found);
             case WalkStep::Kind::Unreadable: return job.unreadable(step.path, step.sentence);
             case WalkStep::Kind::UnreadableBelow:
                 for (const UnreadableDirectory& directory : step.below)
@@ -118,7 +121,7 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
         if (step->kind == WalkStep::Kind::Unreadable)
             jobs.addShown(std::move(*step));
         else
-            jobs.add(std::move(*step), step->source == LibrarySource::Named);
+            jobs.add(std::move(*step), step->named);
     }
     jobs.finish();
 }

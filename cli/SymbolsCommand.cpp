@@ -3,15 +3,12 @@
 #include <cstddef>
 
 #include "cli/Commands.h"
+#include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
 
 namespace tarsen::cli {
 
 namespace {
-
-LibrarySource sourceOf(const std::string& library) {
-    return library == "-" ? LibrarySource::StandardInput : LibrarySource::Named;
-}
 
 // Entries handed to the reporter in runs, one call for many: the way a long
 // listing goes. A run is handed on before the walk reads on, while its names
@@ -36,28 +33,52 @@ private:
     std::size_t count_ = 0;
 };
 
+// The libraries one LIBRARY names: with several named, or an archive's
+// several, each is named in the text.
+class Listing final : public LibraryVisitor {
+public:
+    Listing(const std::string& named, bool several, bool all, Reporter& reporter)
+        : named_(named), several_(several), all_(all), reporter_(reporter) {}
+
+    void library(const std::string& path, LibraryFile& library) override {
+        reporter_.beginLibrary(path, several_ || path != named_);
+        try {
+            Runs runs(reporter_);
+            readSymbols(
+                library,
+                [&](const SymbolEntry& entry) {
+                    if (entry.listed || all_) runs.add(entry);
+                },
+                [&] { runs.flush(); });
+            runs.flush();
+            reporter_.endLibrary();
+        } catch (const LibraryFailure& fault) {
+            failed(path, fault);
+        }
+    }
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        reporter_.failed(path, failure.what());
+        troubled_ = true;
+    }
+    bool troubled() const { return troubled_; }
+
+private:
+    const std::string& named_;
+    bool several_;
+    bool all_;
+    Reporter& reporter_;
+    bool troubled_ = false;
+};
+
 }  // namespace
 
 int listSymbols(const Request& request, Reporter& reporter) {
     const std::vector<std::string>& libraries = request.operands("LIBRARY");
-    const bool all = request.has(AllFlag);
     int status = ExitSuccess;
     for (const std::string& library : libraries) {
-        reporter.beginLibrary(library, libraries.size() >= 2);
-        try {
-            Runs runs(reporter);
-            readSymbols(
-                library, sourceOf(library),
-                [&](const SymbolEntry& entry) {
-                    if (entry.listed || all) runs.add(entry);
-                },
-                [&] { runs.flush(); });
-            runs.flush();
-            reporter.endLibrary();
-        } catch (const LibraryFailure& fault) {
-            reporter.failed(library, fault.what());
-            status = ExitTrouble;
-        }
+        Listing listing(library, libraries.size() >= 2, request.has(AllFlag), reporter);
+        visitNamed(library, listing);
+        if (listing.troubled()) status = ExitTrouble;
     }
     return status;
 }

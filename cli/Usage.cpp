@@ -62,6 +62,12 @@ std::string fullHelp() {
     for (const Flag* flag : flags) addBeside(text, std::string(flag->name), flag->help, FlagHelpColumn);
     return text +
         "  -h, --help this text       --version  the version\n"
+        "Archives (ZIP, LZH, 7z, CAB, RAR, tar, ISO, cpio) are read as the libraries in\n"
+        "them, nested ones to 8 deep, unpacking nothing to disk: a member's path is\n"
+        "ARCHIVE:MEMBER (OUTER.ZIP:INNER.ZIP:LIBS/A.QLB), shown and typed so. Named, a\n"
+        "file is an archive by its content; in a walk, by its name (.zip .lzh .lha .7z\n"
+        ".cab .rar .tar .tgz .tar.gz .tar.bz2 .tar.xz .iso). Members larger than\n"
+        "64 MiB or encrypted are not read.\n"
         "Names are read whole, up to 4096 bytes (the full-screen listing shows one of\n"
         "40 bytes or more as a blank line), and shown as the screen's glyphs in a UTF-8\n"
         "locale, else as ASCII with \\xHH for every other byte.\n"

@@ -40,11 +40,6 @@ std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
     return static_cast<std::size_t>(got);
 }
 
-bool HostFile::regular() const {
-    struct stat status {};
-    return host_.fstat(fd_.get(), status) == 0 && S_ISREG(status.st_mode);
-}
-
 std::size_t HostFile::readOnceAt(std::int64_t offset, std::span<char> into) {
     const ssize_t got = host_.pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
     if (got < 0) fail(path_);
@@ -52,6 +47,12 @@ std::size_t HostFile::readOnceAt(std::int64_t offset, std::span<char> into) {
 }
 
 bool HostFile::seekable() const { return ::lseek(fd_.get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE; }
+
+std::int64_t HostFile::size() const {
+    struct stat status {};
+    if (host_.fstat(fd_.get(), status) != 0) fail(path_);
+    return status.st_size;
+}
 
 std::string HostFile::readOn(std::size_t most) {
     constexpr std::size_t PieceSize = 64 * 1024;

@@ -34,8 +34,8 @@ public:
 
     // Whether readAt can work: false for a pipe, a socket or a terminal.
     bool seekable() const;
-    // Whether it is a regular file.
-    bool regular() const;
+    // How many bytes a file that is seekable holds.
+    std::int64_t size() const;
     // The bytes from where the file stands to its end, or the first most of them.
     std::string readOn(std::size_t most);
 

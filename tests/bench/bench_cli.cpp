@@ -9,6 +9,11 @@
 // - the same on one core (the first the benchmark may use), beside ripgrep
 //   there: find's single-threaded cost;
 // - `tarsen libraries` of the tree's 350 directories beside find over it;
+// - `tarsen find` over the 2,000 libraries each in a ZIP of its own,
+//   deflated, and stored, beside find over them unpacked: the archives may
+//   cost at most 3 times. A deflated member is inflated whole, where find
+//   reads an unpacked library's headers, tables and names alone: the stored
+//   ones show what the archives cost besides zlib;
 // - `tarsen symbols` of the 100,000-entry stress library into a file against
 //   `cp` of that library.
 // Output goes to a regular file: GNU grep stops at its first match when its
@@ -27,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ArchiveBuilder.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/Processes.h"
 #include "tests/support/QlbBuilder.h"
@@ -61,20 +67,30 @@ Bytes treeLibrary(int number) {
     return bytes;
 }
 
-// A tree of libraries spread over the 350 directories, made once for each size.
+// How a tree holds its libraries: as files, or each in a ZIP of its own.
+enum class Packed { No, Deflated, Stored };
+
+// A tree of libraries spread over the 350 directories, made once for each
+// size and packing.
 class Tree {
 public:
-    explicit Tree(int libraries) {
+    Tree(int libraries, Packed packed) {
         for (int g = 0; g < Groups; ++g) {
             const fs::path group = root() / ("GROUP" + std::to_string(g));
             directories_.push_back(group.string());
             for (int s = 0; s < SubdirectoriesPerGroup; ++s) directories_.push_back((group / ("SUB" + std::to_string(s))).string());
         }
         for (const std::string& directory : directories_) fs::create_directories(directory);
-        for (int number = 0; number < libraries; ++number)
-            writeFile(directories_[static_cast<std::size_t>(number) % directories_.size()] + "/LIB" +
-                          std::to_string(number) + ".QLB",
-                      treeLibrary(number));
+        for (int number = 0; number < libraries; ++number) {
+            const std::string name = "LIB" + std::to_string(number);
+            const std::string path = directories_[static_cast<std::size_t>(number) % directories_.size()] + "/" + name;
+            const Bytes library = treeLibrary(number);
+            if (packed == Packed::No)
+                writeFile(path + ".QLB", library);
+            else
+                writeFile(path + ".ZIP", writtenArchive(packed == Packed::Deflated ? WrittenFormat::Zip : WrittenFormat::StoredZip,
+                                                        {{name + ".QLB", library}}));
+        }
     }
     fs::path root() const { return directory_.path() / "tree"; }
     const std::vector<std::string>& directories() const { return directories_; }
@@ -85,10 +101,10 @@ private:
     std::vector<std::string> directories_;
 };
 
-const Tree& tree(int libraries) {
-    static std::map<int, std::unique_ptr<Tree>> trees;
-    std::unique_ptr<Tree>& made = trees[libraries];
-    if (!made) made = std::make_unique<Tree>(libraries);
+const Tree& tree(int libraries, Packed packed = Packed::No) {
+    static std::map<std::pair<int, Packed>, std::unique_ptr<Tree>> trees;
+    std::unique_ptr<Tree>& made = trees[{libraries, packed}];
+    if (!made) made = std::make_unique<Tree>(libraries, packed);
     return *made;
 }
 
@@ -198,6 +214,13 @@ void BM_LibrariesOfTheDirectoriesBesideFind(benchmark::State& state) {
     runBeside(state, command, {{"find", findCommand(libraries)}}, libraries.output());
 }
 BENCHMARK(BM_LibrariesOfTheDirectoriesBesideFind)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_FindInZipsBesideUnpacked(benchmark::State& state) {
+    const Tree& zips = tree(2'000, state.range(0) == 0 ? Packed::Deflated : Packed::Stored);
+    runBeside(state, findCommand(zips), {{"unpacked", findCommand(tree(2'000))}}, zips.output());
+    state.SetLabel(state.range(0) == 0 ? "deflated" : "stored");
+}
+BENCHMARK(BM_FindInZipsBesideUnpacked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SymbolsOfStressLibraryBesideCp(benchmark::State& state) {
     const fs::path& library = stressLibraryFile();

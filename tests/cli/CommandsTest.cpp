@@ -2,13 +2,13 @@
 // fixture builder: text and JSON output, error lines and exit statuses, in a
 // UTF-8 and in the C locale.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/cli/CommandCase.h"
 #include "tests/cli/RunTarsen.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
@@ -121,36 +121,11 @@ const Fixture& fixture() {
     return theFixture;
 }
 
-struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    std::string locale;
-    std::string out;  // exact text, or JSON compared as a value when json is set
-    std::string err;
-    int status;
-    bool json = false;
-    std::string directory = "";  // below the fixture's root
-    std::optional<Bytes> input = std::nullopt;  // piped to standard input
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+using Case = CommandCase;
 
 class Commands : public testing::TestWithParam<Case> {};
 
-TEST_P(Commands, WriteTheirOutputErrorsAndStatus) {
-    const Case& c = GetParam();
-    RunSetting setting;
-    setting.input = c.input;
-    const Finished run = runTarsen(c.args, c.locale, fixture().root() / c.directory, setting);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
-    if (c.json) {
-        ASSERT_TRUE(nlohmann::json::accept(run.out)) << run.out;
-        EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(c.out)) << run.out;
-    } else {
-        EXPECT_EQ(run.out, c.out);
-    }
-}
+TEST_P(Commands, WriteTheirOutputErrorsAndStatus) { expectCase(GetParam(), fixture().root()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Symbols, Commands,

@@ -44,6 +44,18 @@ TEST(StandardInput, IsReadWholeUpTo64MiB) {
     EXPECT_EQ(past.err, "tarsen: -: larger than 64 MiB, not read\ntarsen: /dev/null: not a valid Quick Library\n");
 }
 
+TEST(StandardInput, IsReadWholeFromAFileToo) {
+    // A file on standard input can be read at offsets, but is read as a pipe is.
+    const dos::test_support::TemporaryDirectory directory;
+    writeFile(directory / "BIG.QLB", workedOfSize(64 * MiB + 1));
+    RunSetting setting;
+    setting.inputFile = directory / "BIG.QLB";
+    const Finished run = runTarsen({"symbols", "-"}, "C", directory.path(), setting);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "tarsen: -: larger than 64 MiB, not read\n");
+}
+
 TEST(StandardInput, MemoryRunningOutIsAMessageNotAnAbort) {
     if (UnderAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     const dos::test_support::TemporaryDirectory directory;

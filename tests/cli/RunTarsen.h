@@ -42,6 +42,7 @@ inline constexpr int SanitizerThreads = 0;
 // How the program is run, besides its arguments.
 struct RunSetting {
     std::optional<std::string> input;  // written to a pipe on its standard input; else /dev/null
+    std::optional<std::string> inputFile;  // else a host file opened as its standard input
     bool discardOutput = false;        // standard output to /dev/null, for a listing too large to keep
     bool fullOutput = false;           // standard output to /dev/full, where every write fails
     std::optional<rlim_t> addressSpace;  // a limit on its memory, in bytes
@@ -90,7 +91,9 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        const int in = setting.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
+        const int in = setting.input       ? pipeEnds[0]
+                       : setting.inputFile ? ::open(setting.inputFile->c_str(), O_RDONLY)
+                                           : ::open("/dev/null", O_RDONLY);
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = setting.errorsAmongLines ? ::dup(out) : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(125);

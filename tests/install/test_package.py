@@ -43,7 +43,7 @@ class Package(unittest.TestCase):
         depends = [d.strip() for d in self.field("Depends").split(",")]
         names = [d.split()[0] for d in depends]
         # Found by dpkg-shlibdeps, each with the least version the program needs.
-        for library in ("libc6", "libtinfo6"):
+        for library in ("libc6", "libtinfo6", "libarchive13"):
             self.assertIn(library, names)
         self.assertTrue(all("(>=" in d for d in depends), depends)
 

@@ -18,6 +18,10 @@ C_LIBRARY = {
 }
 
 
+# libarchive's headers: the command line's, as CLI11 is.
+LIBARCHIVE = {"archive.h", "archive_entry.h"}
+
+
 def layer_table(readme):
     """The rows of the README's table "| Folder | May include |": folder -> the folders it may include."""
     rows = {}
@@ -66,6 +70,9 @@ def faults(root, rows):
                 if include.startswith("CLI/"):
                     if folder != "cli/":
                         found.append(f"{relative}: includes <{include}>; only cli/ includes CLI11")
+                elif include in LIBARCHIVE:
+                    if folder != "cli/":
+                        found.append(f"{relative}: includes <{include}>; only cli/ includes libarchive")
                 elif (include.endswith(".h") or "/" in include) and include not in C_LIBRARY:
                     if not folder.startswith("console/"):
                         found.append(f"{relative}: includes the host's <{include}>; only console/ does")
@@ -94,6 +101,7 @@ class Layers(unittest.TestCase):
                 ("cli/Bad.cpp", '#include "program/Program.h"\n'),
                 ("program/Bad.cpp", "#include <unistd.h>\n"),
                 ("qlb/reader/Bad.cpp", "#include <CLI/CLI.hpp>\n"),
+                ("console/host/Bad.cpp", "#include <archive.h>\n"),
             ]
             for path, line in cases:
                 with self.subTest(path=path, line=line):

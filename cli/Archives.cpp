@@ -1,0 +1,257 @@
+#include "cli/Archives.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <new>
+#include <system_error>
+#include <variant>
+
+#include "cli/LibraryFiles.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+// The bytes read at a time: from a host file, and out of a member.
+constexpr std::size_t BlockSize = 64 * 1024;
+
+constexpr std::array<std::string_view, 12> ArchiveEndings{".zip", ".lzh", ".lha", ".7z",     ".cab",     ".rar",
+                                                          ".tar", ".tgz", ".iso", ".tar.gz", ".tar.bz2", ".tar.xz"};
+
+// libarchive converts names into the calling thread's character set: UTF-8
+// while it works for us, whatever the program's own locale.
+class Utf8Names {
+public:
+    Utf8Names() : previous_(::uselocale(locale())) {}
+    ~Utf8Names() { ::uselocale(previous_); }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    static locale_t locale() {
+        struct Held {
+            locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+            ~Held() {
+                if (locale) ::freelocale(locale);
+            }
+        };
+        static const Held held;
+        return held.locale ? held.locale : LC_GLOBAL_LOCALE;
+    }
+
+    locale_t previous_;
+};
+
+}  // namespace
+
+bool isArchiveName(std::string_view name) {
+    return std::any_of(ArchiveEndings.begin(), ArchiveEndings.end(),
+                       [&](std::string_view ending) { return endsWithIgnoringCase(name, ending); });
+}
+
+// Where the archive's bytes come from, and the fault of that source that
+// broke off a read, raised again once libarchive has returned: a callback
+// never lets an exception through libarchive.
+struct ArchiveReader::Source {
+    // A host file, read a block at a time; a block read is read again from
+    // memory, as libarchive does when it looks for an archive's signatures.
+    struct HostBytes {
+        HostBytes(dos::HostFile& hostFile)
+            : file(hostFile),
+              size(hostFile.size()),
+              room(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, BlockSize))),
+              buffer(std::make_unique_for_overwrite<char[]>(room)) {}
+        dos::HostFile& file;
+        std::int64_t size;
+        std::size_t room;
+        std::unique_ptr<char[]> buffer;
+        std::int64_t offset = 0;  // where libarchive reads next
+        std::int64_t start = 0;   // the buffer's offset
+        std::size_t held = 0;     // bytes in the buffer
+    };
+    struct MemoryBytes {
+        const HeldBytes& bytes;
+        std::uint64_t offset = 0;
+    };
+    struct OuterMember {
+        std::unique_ptr<ArchiveReader> outer;
+    };
+    std::variant<HostBytes, MemoryBytes, OuterMember> from;
+    std::exception_ptr fault;
+
+    la_ssize_t read(const void** buffer) {
+        if (auto* host = std::get_if<HostBytes>(&from)) {
+            if (host->offset < host->start || host->offset >= host->start + static_cast<std::int64_t>(host->held)) {
+                if (host->offset >= host->size) return 0;
+                const auto want = static_cast<std::size_t>(
+                    std::min<std::int64_t>(static_cast<std::int64_t>(host->room), host->size - host->offset));
+                host->start = host->offset;
+                host->held = host->file.readAt(host->offset, {host->buffer.get(), want});
+            }
+            const auto skipped = static_cast<std::size_t>(host->offset - host->start);
+            *buffer = host->buffer.get() + skipped;
+            host->offset += static_cast<std::int64_t>(host->held - skipped);
+            return static_cast<la_ssize_t>(host->held - skipped);
+        }
+        if (auto* memory = std::get_if<MemoryBytes>(&from)) {
+            const std::span<const char> piece = memory->bytes.piece(memory->offset);
+            memory->offset += piece.size();
+            *buffer = piece.data();
+            return static_cast<la_ssize_t>(piece.size());
+        }
+        const std::span<const char> block = std::get<OuterMember>(from).outer->pull();
+        *buffer = block.data();
+        return static_cast<la_ssize_t>(block.size());
+    }
+
+    la_int64_t seek(la_int64_t offset, int whence) {
+        const auto place = [&](std::int64_t current, std::int64_t end) {
+            const std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? current : end;
+            return std::clamp<std::int64_t>(base + offset, 0, end);
+        };
+        if (auto* host = std::get_if<HostBytes>(&from)) return host->offset = place(host->offset, host->size);
+        auto& memory = std::get<MemoryBytes>(from);
+        memory.offset = static_cast<std::uint64_t>(
+            place(static_cast<std::int64_t>(memory.offset), static_cast<std::int64_t>(memory.bytes.size())));
+        return static_cast<la_int64_t>(memory.offset);
+    }
+
+    static la_ssize_t readCallback(archive* handle, void* client, const void** buffer) {
+        auto& source = *static_cast<Source*>(client);
+        try {
+            return source.read(buffer);
+        } catch (...) {
+            source.fault = std::current_exception();
+            archive_set_error(handle, EIO, "the source failed");
+            return ARCHIVE_FATAL;
+        }
+    }
+    static la_int64_t seekCallback(archive*, void* client, la_int64_t offset, int whence) {
+        return static_cast<Source*>(client)->seek(offset, whence);
+    }
+};
+
+void ArchiveReader::ArchiveFree::operator()(archive* handle) const { archive_read_free(handle); }
+
+ArchiveReader::ArchiveReader(dos::HostFile& file, int depth) : depth_(depth) {
+    source_ = std::make_unique<Source>(Source{Source::HostBytes(file), nullptr});
+    open([](archive* handle, Source&) { return archive_read_set_seek_callback(handle, Source::seekCallback); });
+}
+
+ArchiveReader::ArchiveReader(const HeldBytes& bytes, int depth) : depth_(depth) {
+    source_ = std::make_unique<Source>(Source{Source::MemoryBytes{bytes}, nullptr});
+    open([](archive* handle, Source&) { return archive_read_set_seek_callback(handle, Source::seekCallback); });
+}
+
+ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveReader> outer) : depth_(outer->depth_ + 1) {
+    source_ = std::make_unique<Source>(Source{Source::OuterMember{std::move(outer)}, nullptr});
+    open([](archive*, Source&) { return ARCHIVE_OK; });
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+void ArchiveReader::open(int (*openWith)(archive*, Source&)) {
+    const Utf8Names names;
+    archive_.reset(archive_read_new());
+    if (!archive_) throw std::bad_alloc();
+    archive* const handle = archive_.get();
+    // What libarchive reads by itself, without a program of the host's: no
+    // mtree, whose entries name host files, and no empty "archive" for a
+    // file of no bytes.
+    for (int (*const support)(archive*) :
+         {archive_read_support_format_7zip, archive_read_support_format_ar, archive_read_support_format_cab,
+          archive_read_support_format_cpio, archive_read_support_format_iso9660, archive_read_support_format_lha,
+          archive_read_support_format_rar, archive_read_support_format_rar5, archive_read_support_format_tar,
+          archive_read_support_format_warc, archive_read_support_format_xar, archive_read_support_format_zip,
+          archive_read_support_filter_bzip2, archive_read_support_filter_compress, archive_read_support_filter_gzip,
+          archive_read_support_filter_lzip, archive_read_support_filter_lzma, archive_read_support_filter_xz,
+          archive_read_support_filter_zstd})
+        if (support(handle) < ARCHIVE_WARN) fail();
+    // The DOS convention for the names that do not say their characters.
+    if (archive_read_set_options(handle, "zip:hdrcharset=CP437,lha:hdrcharset=CP437") < ARCHIVE_WARN ||
+        archive_read_set_callback_data(handle, source_.get()) != ARCHIVE_OK ||
+        archive_read_set_read_callback(handle, Source::readCallback) != ARCHIVE_OK ||
+        openWith(handle, *source_) != ARCHIVE_OK)
+        fail();
+    if (archive_read_open1(handle) == ARCHIVE_OK) return;
+    if (!source_->fault && archive_errno(handle) != ENOMEM) throw NotAnArchive(depth_, "damaged archive (" + words() + ")");
+    fail();
+}
+
+void ArchiveReader::fail() {
+    if (source_->fault) {
+        const std::exception_ptr fault = std::exchange(source_->fault, nullptr);
+        try {
+            std::rethrow_exception(fault);
+        } catch (const std::system_error& host) {
+            throw ArchiveFailure(depth_, host.code().message());
+        }
+    }
+    if (archive_errno(archive_.get()) == ENOMEM) throw std::bad_alloc();
+    throw ArchiveFailure(depth_, "damaged archive (" + words() + ")");
+}
+
+std::optional<ArchiveMember> ArchiveReader::next() {
+    const Utf8Names names;
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(archive_.get(), &entry);
+    if (status == ARCHIVE_EOF) return std::nullopt;
+    // A header that cannot be read ends the archive, even where libarchive
+    // would look on for one further.
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail();
+    const char* path = archive_entry_pathname(entry);
+    if (!path) path = archive_entry_pathname_utf8(entry);
+    ArchiveMember member{path ? path : "", archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry),
+                         archive_entry_is_data_encrypted(entry) != 0 || archive_entry_is_metadata_encrypted(entry) != 0,
+                         std::nullopt};
+    std::replace(member.name.begin(), member.name.end(), '\\', '/');
+    if (archive_entry_size_is_set(entry)) member.size = static_cast<std::uint64_t>(archive_entry_size(entry));
+    return member;
+}
+
+MemberRead ArchiveReader::read(HeldBytes& into, std::uint64_t most, const ArchiveMember& member) {
+    const Utf8Names names;
+    for (;;) {
+        // How many more were declared; unknown once more came than that.
+        std::optional<std::uint64_t> coming;
+        if (member.size && into.size() <= *member.size) coming = *member.size - into.size();
+        // Where all that was declared has come, one byte more shows whether more comes.
+        char probe;
+        const std::span<char> room = coming == 0 ? std::span<char>(&probe, 1) : into.room(coming);
+        if (room.empty()) return MemberRead::NoRoom;
+        // No more than one byte past the most, which makes it too large.
+        const std::uint64_t left = most - into.size();
+        const std::size_t want = left < room.size() ? static_cast<std::size_t>(left) + 1 : room.size();
+        const la_ssize_t got = archive_read_data(archive_.get(), room.data(), want);
+        if (got == 0) return MemberRead::Read;
+        if (got == ARCHIVE_FATAL) fail();
+        if (got < 0) return MemberRead::Unreadable;
+        if (room.data() == &probe) {
+            if (!into.append(room.first(1))) return MemberRead::NoRoom;
+        } else {
+            into.commit(static_cast<std::size_t>(got));
+        }
+        if (into.size() > most) return MemberRead::TooLarge;
+    }
+}
+
+std::string ArchiveReader::words() const {
+    const char* words = archive_error_string(archive_.get());
+    return words ? words : "no reason given";
+}
+
+std::span<const char> ArchiveReader::pull() {
+    const Utf8Names names;
+    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
+    const la_ssize_t got = archive_read_data(archive_.get(), block_.get(), BlockSize);
+    // A member that cannot be read is the end of what it holds, as damage.
+    if (got < 0) fail();
+    return {block_.get(), static_cast<std::size_t>(got)};
+}
+
+}  // namespace tarsen::cli

@@ -1,0 +1,106 @@
+#pragma once
+// Archives read with libarchive: ZIP, LZH, 7z, CAB, RAR, tar (plain or
+// compressed), ISO 9660, cpio and the other formats it reads, from a host
+// file, from bytes held in memory, or as the member of an outer archive
+// being read. Members come in the archive's order; nothing is ever written
+// to disk, and a member's name is only ever shown.
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/HeldBytes.h"
+#include "console/host/HostFile.h"
+
+struct archive;
+
+namespace tarsen::cli {
+
+// Whether a file met in a walk, or a member, is opened as an archive: by the
+// ending of its name, in any letter case.
+bool isArchiveName(std::string_view name);
+
+// Why an archive cannot be read on: libarchive's words as "damaged archive
+// (...)", or the host's sentence for a file that cannot be read. depth is
+// the archive's among those nested, 1 for the outermost.
+class ArchiveFailure : public std::runtime_error {
+public:
+    ArchiveFailure(int depth, const std::string& sentence) : std::runtime_error(sentence), depth_(depth) {}
+    int depth() const { return depth_; }
+
+private:
+    int depth_;
+};
+
+// What the opening of bytes that libarchive recognises as no archive throws.
+class NotAnArchive : public ArchiveFailure {
+public:
+    using ArchiveFailure::ArchiveFailure;
+};
+
+struct ArchiveMember {
+    // As the archive stores it, in UTF-8 where the archive says which
+    // characters it holds: a ZIP name not marked UTF-8 and every LZH name
+    // are code page 437 (the DOS convention), shown as the screen's glyphs.
+    // A '\' counts as '/'.
+    std::string name;
+    bool regularFile;  // a file with bytes of its own: no directory, link or device
+    bool encrypted;
+    std::optional<std::uint64_t> size;  // as declared
+};
+
+// What reading a member into memory came to.
+enum class MemberRead {
+    Read,
+    TooLarge,    // more than the most asked for
+    NoRoom,      // the budget refused the room
+    Unreadable,  // libarchive cannot give its bytes (words() says why); the archive reads on
+};
+
+class ArchiveReader {
+public:
+    // Over a host file that is seekable. Each opening throws NotAnArchive
+    // when libarchive recognises no archive in the bytes, and ArchiveFailure
+    // when they cannot be read.
+    ArchiveReader(dos::HostFile& file, int depth);
+    // Over bytes held in memory, which must outlive the reader.
+    ArchiveReader(const HeldBytes& bytes, int depth);
+    // Over the member outer has just given, read as it comes; the reader
+    // owns outer, one deeper.
+    explicit ArchiveReader(std::unique_ptr<ArchiveReader> outer);
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+    ~ArchiveReader();
+
+    // The next member, or nothing at the archive's end. Throws ArchiveFailure.
+    std::optional<ArchiveMember> next();
+    // The bytes of the member next() gave, appended to into; what was read
+    // of one that was not Read stays partial. Throws ArchiveFailure.
+    MemberRead read(HeldBytes& into, std::uint64_t most, const ArchiveMember& member);
+    // libarchive's words for what went wrong last.
+    std::string words() const;
+
+private:
+    struct Source;
+    struct ArchiveFree {
+        void operator()(archive* handle) const;
+    };
+
+    void open(int (*openWith)(archive*, Source&));
+    // The next bytes of the member next() gave, for a reader of it: valid
+    // until the next pull; none at its end.
+    std::span<const char> pull();
+    [[noreturn]] void fail();
+
+    std::unique_ptr<Source> source_;
+    std::unique_ptr<archive, ArchiveFree> archive_;
+    int depth_;
+    std::unique_ptr<char[]> block_;  // the member's bytes as a reader of it pulls them
+};
+
+}  // namespace tarsen::cli

@@ -1,0 +1,341 @@
+#include "cli/LibrarySources.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "cli/ArchiveWalk.h"
+#include "cli/HeldBytes.h"
+#include "cli/HostFileBytes.h"
+#include "console/host/FaultInjection.h"
+#include "console/host/HostCalls.h"
+#include "console/host/HostFile.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+const ArchiveLimits Limits{};
+constexpr const char* NotFoundSentence = "not found in the archive";
+
+// The visitor told of a library in bytes: when their header is a Quick
+// Library's (true), or of why they could not be read (true, too); false for
+// bytes that are no library, of which it hears nothing.
+bool offerLibrary(const std::string& path, LibraryBytes& bytes, LibraryVisitor& visitor) {
+    std::optional<LibraryFile> library;
+    try {
+        asLibraryFailure([&] { library.emplace(bytes); });
+    } catch (const LibraryFailure& failure) {
+        visitor.failed(path, failure);
+        return true;
+    }
+    if (!library->valid()) return false;
+    visitor.library(path, *library);
+    return true;
+}
+
+// An archive's walk, its libraries and failures handed to a LibraryVisitor.
+class ArchiveLibraries final : public ArchiveVisitor {
+public:
+    explicit ArchiveLibraries(LibraryVisitor& visitor) : visitor_(visitor) {}
+
+    void library(const std::string& path, const HeldBytes& bytes) override {
+        HeldLibraryBytes library(bytes);
+        if (!offerLibrary(path, library, visitor_)) visitor_.failed(path, LibraryFailure::notAQuickLibrary());
+    }
+    void failed(const std::string& path, const std::string& sentence) override {
+        visitor_.failed(path, LibraryFailure::unreadable(sentence));
+    }
+
+private:
+    LibraryVisitor& visitor_;
+};
+
+// An archive a path leads to, with what it stands on: the host file, the
+// bytes held, or the outer archive it is read out of.
+struct ArchiveAt {
+    std::string path;
+    std::unique_ptr<dos::HostFile> file;
+    std::unique_ptr<HeldBytes> bytes;
+    std::unique_ptr<ArchiveAt> outer;
+    std::unique_ptr<ArchiveOrigin> origin;
+};
+
+// What a member named by the user holds, by its content.
+struct AsLibrary {
+    HeldBytes bytes;
+};
+using Content = std::variant<AsLibrary, std::unique_ptr<ArchiveAt>, LibraryFailure>;
+
+class Resolver {
+public:
+    explicit Resolver(LibraryVisitor& visitor) : visitor_(visitor) {}
+
+    void named(const std::string& named) {
+        std::unique_ptr<dos::HostFile> file;
+        try {
+            file = named == "-" ? std::make_unique<dos::HostFile>(dos::HostFile::standardInput(host_))
+                                : std::make_unique<dos::HostFile>(host_, named, dos::HostFile::Waiting::ForWriter);
+        } catch (const std::system_error& fault) {
+            if (named == "-" || fault.code() != std::errc::no_such_file_or_directory || !member(named))
+                visitor_.failed(named, LibraryFailure::unreadable(fault.code().message()));
+            return;
+        }
+        // Standard input is read whole from where it stands, whatever it is.
+        if (named == "-" || !file->seekable()) {
+            if (std::unique_ptr<HeldBytes> whole = readWhole(named, std::move(*file)))
+                visitHeld(named, std::move(whole));
+            return;
+        }
+        HostFileBytes bytes(*file);
+        if (offerLibrary(named, bytes, visitor_)) return;
+        visitArchive(hostArchive(named, std::move(file)));
+    }
+
+    void found(const std::string& path) {
+        std::unique_ptr<dos::HostFile> file;
+        try {
+            file = std::make_unique<dos::HostFile>(host_, path, dos::HostFile::Waiting::Never);
+        } catch (const std::system_error& fault) {
+            visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
+            return;
+        }
+        if (isArchiveName(path)) return walk(*hostArchive(path, std::move(file)));
+        HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
+        if (!offerLibrary(path, bytes, visitor_)) visitor_.failed(path, LibraryFailure::notAQuickLibrary());
+    }
+
+private:
+    std::unique_ptr<ArchiveAt> hostArchive(const std::string& path, std::unique_ptr<dos::HostFile> file) {
+        auto at = std::make_unique<ArchiveAt>(ArchiveAt{path, std::move(file), nullptr, nullptr, nullptr});
+        at->origin = std::make_unique<HostArchive>(*at->file);
+        chained(*at);
+        return at;
+    }
+
+    // Bytes named whole that are no library: an archive, else not valid.
+    void visitHeld(const std::string& path, std::unique_ptr<HeldBytes> whole) {
+        HeldLibraryBytes bytes(*whole);
+        if (offerLibrary(path, bytes, visitor_)) return;
+        auto at = std::make_unique<ArchiveAt>(ArchiveAt{path, nullptr, std::move(whole), nullptr, nullptr});
+        at->origin = std::make_unique<HeldArchive>(*at->bytes, 1);
+        chained(*at);
+        visitArchive(std::move(at));
+    }
+
+    void visitArchive(std::unique_ptr<ArchiveAt> at) {
+        if (recognised(*at)) return walk(*at);
+        visitor_.failed(at->path, LibraryFailure::notAQuickLibrary());
+    }
+
+    // A file read whole into memory, or nothing after the visitor has heard why not.
+    std::unique_ptr<HeldBytes> readWhole(const std::string& path, dos::HostFile file) {
+        constexpr std::size_t PieceSize = std::size_t{1} << 20;
+        try {
+            auto whole = std::make_unique<HeldBytes>();
+            for (;;) {
+                const std::string piece = file.readOn(PieceSize);
+                if (whole->size() + piece.size() > MostReadWhole) {
+                    visitor_.failed(path, LibraryFailure::unreadable(TooLargeSentence));
+                    return nullptr;
+                }
+                whole->append(piece);
+                if (piece.size() < PieceSize) return whole;
+            }
+        } catch (const std::system_error& fault) {
+            visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
+        }
+        return nullptr;
+    }
+
+    // Whether libarchive recognises an archive there. One that cannot be
+    // read counts: the walk tells why.
+    static bool recognised(const ArchiveAt& at) {
+        try {
+            at.origin->open();
+        } catch (const NotAnArchive&) {
+            return false;
+        } catch (const ArchiveFailure&) {
+        }
+        return true;
+    }
+
+    void walk(const ArchiveAt& at) {
+        if (at.origin->depth() > Limits.depthMost)
+            return visitor_.failed(at.path, LibraryFailure::unreadable(std::string(TooDeepSentence)));
+        ArchiveLibraries libraries(visitor_);
+        try {
+            walkArchive(*at.origin, at.path, libraries, budget_, Limits);
+        } catch (const ArchiveFailure& failure) {
+            told(failure);
+        }
+    }
+
+    // ARCHIVE:MEMBER: whether named splits so; the visitor has heard of it then.
+    bool member(const std::string& named) {
+        for (std::size_t colon = named.rfind(':'); colon != std::string::npos && colon > 0;
+             colon = named.rfind(':', colon - 1)) {
+            std::unique_ptr<ArchiveAt> at = archiveAt(named.substr(0, colon));
+            if (!at) continue;
+            if (at->origin->depth() > Limits.depthMost) {
+                visitor_.failed(named, LibraryFailure::unreadable(std::string(TooDeepSentence)));
+                return true;
+            }
+            try {
+                std::optional<Content> content = examine(std::move(at), named.substr(colon + 1), named);
+                if (!content) {
+                    visitor_.failed(named, LibraryFailure::unreadable(NotFoundSentence));
+                } else if (auto* library = std::get_if<AsLibrary>(&*content)) {
+                    HeldLibraryBytes bytes(library->bytes);
+                    if (!offerLibrary(named, bytes, visitor_))
+                        visitor_.failed(named, LibraryFailure::notAQuickLibrary());
+                } else if (auto* archive = std::get_if<std::unique_ptr<ArchiveAt>>(&*content)) {
+                    walk(**archive);
+                } else {
+                    visitor_.failed(named, std::get<LibraryFailure>(*content));
+                }
+            } catch (const ArchiveFailure& failure) {
+                told(failure);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // The archive text names, or nothing when it names none.
+    std::unique_ptr<ArchiveAt> archiveAt(const std::string& text) {
+        try {
+            auto file = std::make_unique<dos::HostFile>(host_, text, dos::HostFile::Waiting::ForWriter);
+            // No pipe is read as an archive within a longer path.
+            if (!file->seekable()) return nullptr;
+            HostFileBytes bytes(*file);
+            if (LibraryFile(bytes).valid()) return nullptr;
+            std::unique_ptr<ArchiveAt> at = hostArchive(text, std::move(file));
+            return recognised(*at) ? std::move(at) : nullptr;
+        } catch (const std::system_error& fault) {
+            if (fault.code() != std::errc::no_such_file_or_directory) return nullptr;
+        }
+        for (std::size_t colon = text.rfind(':'); colon != std::string::npos && colon > 0;
+             colon = text.rfind(':', colon - 1)) {
+            std::unique_ptr<ArchiveAt> outer = archiveAt(text.substr(0, colon));
+            if (!outer) continue;
+            // Nothing inside an archive too deep is read: it stands for all it holds.
+            if (outer->origin->depth() > Limits.depthMost) return outer;
+            try {
+                std::optional<Content> content = examine(std::move(outer), text.substr(colon + 1), text);
+                if (auto* archive = content ? std::get_if<std::unique_ptr<ArchiveAt>>(&*content) : nullptr)
+                    return std::move(*archive);
+            } catch (const ArchiveFailure&) {
+            }
+        }
+        return nullptr;
+    }
+
+    // The first regular member of the name in outer, '\' counting as '/',
+    // by its content: a library, else an archive. One that fits the budget
+    // is held; a larger one is read to see whether it is a library, and else
+    // read as an archive as it comes. Nothing when outer holds no such member.
+    std::optional<Content> examine(std::unique_ptr<ArchiveAt> outer, std::string name, const std::string& path) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        std::optional<Located> located = locate(*outer->origin, name);
+        if (!located) return std::nullopt;
+        if (located->member.encrypted) return LibraryFailure::unreadable(std::string(EncryptedSentence));
+        auto held = std::make_unique<HeldBytes>(&budget_);
+        MemberRead read = MemberRead::NoRoom;
+        if (located->member.size.value_or(0) <= budget_.left())
+            read = located->reader->read(*held, MostReadWhole, located->member);
+        const bool inBudget = read != MemberRead::NoRoom;
+        if (!inBudget) {
+            // Read again, from the start, outside the budget.
+            held = std::make_unique<HeldBytes>();
+            located = locate(*outer->origin, name);
+            if (!located) return std::nullopt;
+            read = located->reader->read(*held, MostReadWhole, located->member);
+        }
+        const std::string words = located->reader->words();
+        located->reader.reset();
+        if (read == MemberRead::Unreadable) return LibraryFailure::unreadable(unreadableSentence(words));
+        if (read == MemberRead::Read) {
+            HeldLibraryBytes bytes(*held);
+            if (LibraryFile(bytes).valid()) return AsLibrary{std::move(*held)};
+        }
+
+        // An archive: held where it fits, else read out of outer as it comes.
+        const int depth = outer->origin->depth() + 1;
+        auto at = std::make_unique<ArchiveAt>(ArchiveAt{path, nullptr, nullptr, nullptr, nullptr});
+        if (read == MemberRead::Read && inBudget) {
+            at->bytes = std::move(held);
+            at->origin = std::make_unique<HeldArchive>(*at->bytes, depth);
+        } else {
+            held.reset();
+            at->outer = std::move(outer);
+            at->origin = std::make_unique<MemberArchive>(*at->outer->origin, located->index);
+        }
+        chained(*at);
+        try {
+            at->origin->open();
+        } catch (const NotAnArchive&) {
+            return read == MemberRead::TooLarge ? LibraryFailure::unreadable(TooLargeSentence)
+                                                : LibraryFailure::notAQuickLibrary();
+        }
+        return at;
+    }
+
+    struct Located {
+        std::unique_ptr<ArchiveReader> reader;  // read up to the member
+        ArchiveMember member;
+        std::size_t index;  // in the archive's order
+    };
+    static std::optional<Located> locate(const ArchiveOrigin& origin, const std::string& name) {
+        std::unique_ptr<ArchiveReader> reader = origin.open();
+        for (std::size_t index = 0;; ++index) {
+            std::optional<ArchiveMember> member = reader->next();
+            if (!member) return std::nullopt;
+            if (member->regularFile && member->name == name) return Located{std::move(reader), std::move(*member), index};
+        }
+    }
+
+    // The archives along the path being resolved, by depth: where a
+    // failure of one is told.
+    void chained(const ArchiveAt& at) {
+        const auto depth = static_cast<std::size_t>(at.origin->depth());
+        chain_.resize(depth);
+        chain_[depth - 1] = at.path;
+    }
+    void told(const ArchiveFailure& failure) {
+        const auto depth = static_cast<std::size_t>(failure.depth());
+        visitor_.failed(depth >= 1 && depth <= chain_.size() ? chain_[depth - 1] : chain_.back(),
+                        LibraryFailure::unreadable(failure.what()));
+    }
+
+    LibraryVisitor& visitor_;
+    dos::FaultPlan noFaults_;
+    dos::HostCalls host_{noFaults_};
+    MemoryBudget budget_{Limits.heldMost};
+    std::vector<std::string> chain_;
+};
+
+}  // namespace
+
+void visitNamed(const std::string& named, LibraryVisitor& visitor) {
+    try {
+        Resolver(visitor).named(named);
+    } catch (const std::bad_alloc&) {
+        visitor.failed(named, LibraryFailure::outOfMemory());
+    }
+}
+
+void visitFound(const std::string& path, LibraryVisitor& visitor) {
+    try {
+        Resolver(visitor).found(path);
+    } catch (const std::bad_alloc&) {
+        visitor.failed(path, LibraryFailure::outOfMemory());
+    }
+}
+
+std::string walkOrder(const std::string& path) { return isArchiveName(path) ? path + ':' : path; }
+
+}  // namespace tarsen::cli

@@ -1,0 +1,51 @@
+#pragma once
+// Where the commands find their libraries, one entrance for every command
+// that reads them: a host file, standard input, an archive (each library in
+// it, nested archives included, in byte order of their member paths) or a
+// member of one, named ARCHIVE:MEMBER (OUTER.ZIP:INNER.ZIP:LIBS/A.QLB).
+//
+// A command hands a LibraryVisitor to visitNamed() for each path the user
+// named and to visitFound() for each file its walk of a directory meets; the
+// visitor hears of each library there, in order, and of each failure.
+
+#include <string>
+
+#include "cli/LibrarySymbols.h"
+
+namespace tarsen::cli {
+
+class LibraryVisitor {
+public:
+    virtual ~LibraryVisitor() = default;
+    // A library whose header is a Quick Library's, named by path (an
+    // archive's member by ARCHIVE:MEMBER): readSymbols(library, ...) lists
+    // it, and its failures are the visitor's to catch. The library is valid
+    // during the call.
+    virtual void library(const std::string& path, LibraryFile& library) = 0;
+    // Why path gives no library: failure.notValid() for one that is not a
+    // Quick Library; else a file that cannot be read, a member too large,
+    // encrypted, nested too deep or not found, a damaged archive.
+    virtual void failed(const std::string& path, const LibraryFailure& failure) = 0;
+};
+
+// A path the user named:
+// - "-", standard input, read whole into memory, as is a file that cannot
+//   be read at an offset (a pipe, a terminal; a FIFO once a writer opened it);
+// - a host file of that whole name: a library, or else an archive when
+//   libarchive recognises it;
+// - else ARCHIVE:MEMBER, split at the last ':' whose left part is an
+//   archive, recursively; the member is a library, or else an archive, as a
+//   file is.
+// Only an archive's libraries have paths other than named.
+void visitNamed(const std::string& named, LibraryVisitor& visitor);
+
+// A regular file a walk of a directory met: an archive when isArchiveName()
+// says so by its name, else a library. A FIFO is never waited for.
+void visitFound(const std::string& path, LibraryVisitor& visitor);
+
+// What a walk orders a file by among the others it found: an archive's path
+// and ':', where every path inside it starts, so that the paths found come
+// in byte order, the archives' libraries among them.
+std::string walkOrder(const std::string& path);
+
+}  // namespace tarsen::cli

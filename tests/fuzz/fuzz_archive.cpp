@@ -1,0 +1,106 @@
+// Any bytes given as an archive are walked without a crash, a hang or a read
+// out of bounds, the reader on every library member they hold, and every
+// claim on the memory budget given back.
+//
+// libarchive is not instrumented, so the fuzzer cannot learn its formats'
+// signatures: the first byte picks the bytes as they are, or one of a few
+// real archives (nested ones among them) that the rest of the input
+// overwrites from a position it gives, and may cut there.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/ArchiveWalk.h"
+#include "cli/HeldBytes.h"
+#include "cli/LibrarySymbols.h"
+#include "tests/support/ArchiveBuilder.h"
+#include "tests/support/QlbBuilder.h"
+
+namespace {
+
+using namespace tarsen;
+using namespace tarsen::fixtures;
+
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+const std::vector<Bytes>& realArchives() {
+    static const std::vector<Bytes> archives = [] {
+        const Bytes library = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}));
+        const std::vector<MemberBytes> members{{"B.QLB", library}, {"LIBS\\A.QLB", library}, {"README", "text"}};
+        const Bytes zip = writtenArchive(WrittenFormat::Zip, members);
+        std::vector<MemberBytes> nesting = members;
+        nesting.push_back({"IN.ZIP", zip});
+        nesting.push_back({"IN.TAR", writtenArchive(WrittenFormat::Tar, {{"C.QLB", library}, {"D.ZIP", zip}})});
+        return std::vector<Bytes>{
+            zip,
+            writtenArchive(WrittenFormat::Zip, nesting),
+            zipArchive({{"\x8E.QLB", library}, {"E.QLB", library, false, true}, {"S.QLB", library}}),
+            writtenArchive(WrittenFormat::Tar, nesting),
+            writtenArchive(WrittenFormat::Tar, nesting, WrittenFilter::Gzip),
+            writtenArchive(WrittenFormat::SevenZip, members),
+            writtenArchive(WrittenFormat::Cpio, members),
+            lzhArchive(members, 0),
+            lzhArchive(members, 2),
+            cabArchive(members),
+            rarArchive(members),
+        };
+    }();
+    return archives;
+}
+
+// The archive a fuzz input stands for.
+Bytes archiveOf(const std::uint8_t* data, std::size_t size) {
+    const Bytes input(reinterpret_cast<const char*>(data), size);
+    if (size < 3 || data[0] % 16 == 0) return input;
+    const Bytes& real = realArchives()[data[0] % realArchives().size()];
+    Bytes archive = real;
+    const std::size_t at = (std::size_t{data[1]} | std::size_t{data[2]} << 8) % real.size();
+    archive.replace(at, std::min(size - 3, real.size() - at), input, 3);
+    if (data[0] & 0x80) archive.resize(at + size - 3);
+    return archive;
+}
+
+// Reads every library as the commands do, and checks what it is told.
+class Reading final : public cli::ArchiveVisitor {
+public:
+    void library(const std::string& path, const cli::HeldBytes& bytes) override {
+        check(path.starts_with("A:"));
+        cli::HeldLibraryBytes source(bytes);
+        try {
+            std::optional<cli::LibraryFile> library;
+            cli::asLibraryFailure([&] { library.emplace(source); });
+            if (!library->valid()) return;
+            std::size_t entries = 0;
+            cli::readSymbols(*library, [&](const SymbolEntry& entry) {
+                check(entry.name.size() <= WholeNameMost);
+                check(++entries <= bytes.size() / 8 + 4);
+            });
+        } catch (const cli::LibraryFailure&) {
+        }
+    }
+    void failed(const std::string& path, const std::string& sentence) override {
+        check(path == "A" || path.starts_with("A:"));
+        check(!sentence.empty());
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Bytes archive = archiveOf(data, size);
+    cli::HeldBytes bytes;
+    bytes.append(archive);
+    // Small limits: a run stays quick whatever the bytes unpack to.
+    cli::ArchiveLimits limits;
+    limits.libraryMost = 1 << 20;
+    limits.heldMost = 1 << 16;
+    cli::MemoryBudget budget(limits.heldMost);
+    Reading reading;
+    cli::walkArchive(cli::HeldArchive(bytes, 1), "A", reading, budget, limits);
+    check(budget.left() == limits.heldMost);
+    return 0;
+}

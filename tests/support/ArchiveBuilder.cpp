@@ -1,0 +1,336 @@
+#include "tests/support/ArchiveBuilder.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+namespace tarsen::fixtures {
+
+namespace {
+
+// Little-endian fields appended to an archive's bytes.
+void put16(Bytes& out, std::uint32_t value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+void put32(Bytes& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+// The DOS date and time of 1 January 1980, midnight.
+constexpr std::uint16_t DosDate = 0x21;
+constexpr std::uint32_t DosDateTime = std::uint32_t{DosDate} << 16;
+
+// CRC-16/ARC, LZH's.
+std::uint16_t crc16(const Bytes& bytes) {
+    std::uint16_t crc = 0;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>(crc & 1 ? crc >> 1 ^ 0xA001 : crc >> 1);
+    }
+    return crc;
+}
+
+struct WriteFree {
+    void operator()(archive* writer) const { archive_write_free(writer); }
+};
+
+void check(archive* writer, int status) {
+    if (status < ARCHIVE_WARN) throw std::runtime_error(std::string("libarchive: ") + archive_error_string(writer));
+}
+
+}  // namespace
+
+std::uint32_t crc32(const Bytes& bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> entries{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit) c = c & 1 ? 0xEDB88320 ^ c >> 1 : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char byte : bytes) crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ crc >> 8;
+    return crc ^ 0xFFFFFFFF;
+}
+
+Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& members, WrittenFilter filter) {
+    const std::unique_ptr<archive, WriteFree> writer(archive_write_new());
+    archive* const w = writer.get();
+    switch (format) {
+    case WrittenFormat::Zip: check(w, archive_write_set_format_zip(w)); break;
+    case WrittenFormat::StoredZip:
+        check(w, archive_write_set_format_zip(w));
+        check(w, archive_write_set_format_option(w, "zip", "compression", "store"));
+        break;
+    case WrittenFormat::SevenZip: check(w, archive_write_set_format_7zip(w)); break;
+    case WrittenFormat::Tar: check(w, archive_write_set_format_pax_restricted(w)); break;
+    case WrittenFormat::Cpio: check(w, archive_write_set_format_cpio_newc(w)); break;
+    case WrittenFormat::Iso9660: check(w, archive_write_set_format_iso9660(w)); break;
+    }
+    switch (filter) {
+    case WrittenFilter::None: break;
+    case WrittenFilter::Gzip: check(w, archive_write_add_filter_gzip(w)); break;
+    case WrittenFilter::Bzip2: check(w, archive_write_add_filter_bzip2(w)); break;
+    case WrittenFilter::Xz: check(w, archive_write_add_filter_xz(w)); break;
+    case WrittenFilter::Zstd: check(w, archive_write_add_filter_zstd(w)); break;
+    }
+    Bytes out;
+    const auto append = [](archive*, void* client, const void* buffer, std::size_t size) -> la_ssize_t {
+        static_cast<Bytes*>(client)->append(static_cast<const char*>(buffer), size);
+        return static_cast<la_ssize_t>(size);
+    };
+    // No padding after the last block: a compressed stream ends where it ends.
+    check(w, archive_write_set_bytes_in_last_block(w, 1));
+    check(w, archive_write_open(w, &out, nullptr, append, nullptr));
+    const Bytes zeros(std::size_t{1} << 20, '\0');
+    for (const MemberBytes& member : members) {
+        const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                                  archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), member.name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_mtime(entry.get(), 315532800, 0);
+        const std::uint64_t size = member.zeros > 0 ? member.zeros : member.bytes.size();
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+        check(w, archive_write_header(w, entry.get()));
+        if (member.zeros == 0) {
+            if (!member.bytes.empty()) check(w, static_cast<int>(archive_write_data(w, member.bytes.data(), size)));
+            continue;
+        }
+        for (std::uint64_t written = 0; written < size;) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - written));
+            if (archive_write_data(w, zeros.data(), piece) < 0) check(w, ARCHIVE_FATAL);
+            written += piece;
+        }
+    }
+    check(w, archive_write_close(w));
+    return out;
+}
+
+Bytes zipArchive(const std::vector<ZipMember>& members) {
+    Bytes out, directory;
+    for (const ZipMember& member : members) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+        const std::uint16_t flags = (member.utf8Name ? 0x0800 : 0) | (member.encrypted ? 0x0001 : 0);
+        const std::uint32_t crc = crc32(member.bytes);
+        const auto size = static_cast<std::uint32_t>(member.bytes.size());
+        const std::uint32_t declared = member.declaredSize.value_or(size);
+        // The fields from "version needed" to the name, the same in both headers.
+        Bytes fields;
+        put16(fields, 20);
+        put16(fields, flags);
+        put16(fields, member.method);
+        put16(fields, 0);
+        put16(fields, DosDate);
+        put32(fields, crc);
+        put32(fields, size);
+        put32(fields, declared);
+        put16(fields, static_cast<std::uint32_t>(member.name.size()));
+        put16(fields, 0);  // no extra field
+        put32(out, 0x04034B50);
+        out += fields + member.name + member.bytes;
+        put32(directory, 0x02014B50);
+        put16(directory, 20);  // made by MS-DOS
+        directory += fields;
+        put16(directory, 0);  // no comment
+        put16(directory, 0);  // disk 0
+        put16(directory, 0);  // internal attributes
+        put32(directory, 0x20);  // archive bit
+        put32(directory, offset);
+        directory += member.name;
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(out.size());
+    out += directory;
+    put32(out, 0x06054B50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<std::uint32_t>(members.size()));
+    put16(out, static_cast<std::uint32_t>(members.size()));
+    put32(out, static_cast<std::uint32_t>(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+Bytes zipDeclaringSize(Bytes zip, const Bytes& name, std::uint32_t size) {
+    // Each header: its signature, where its size and its name's length lie, where its name starts.
+    struct Header {
+        const char* signature;
+        std::size_t size, nameLength, name;
+    };
+    for (const Header header : {Header{"PK\x03\x04", 22, 26, 30}, Header{"PK\x01\x02", 24, 28, 46}}) {
+        for (std::size_t at = zip.find(header.signature); at != Bytes::npos; at = zip.find(header.signature, at + 4)) {
+            const std::size_t length = static_cast<unsigned char>(zip[at + header.nameLength]) |
+                                       static_cast<unsigned char>(zip[at + header.nameLength + 1]) << 8;
+            if (length != name.size() || zip.compare(at + header.name, length, name) != 0) continue;
+            for (int byte = 0; byte < 4; ++byte)
+                zip[at + header.size + byte] = static_cast<char>(size >> (8 * byte) & 0xFF);
+        }
+    }
+    return zip;
+}
+
+Bytes lzhArchive(const std::vector<MemberBytes>& members, int level) {
+    Bytes out;
+    for (const MemberBytes& member : members) {
+        const auto size = static_cast<std::uint32_t>(member.bytes.size());
+        const std::uint16_t crc = crc16(member.bytes);
+        Bytes header;
+        if (level == 2) {
+            // The folders in a header of their own, each closed by 0xFF.
+            const std::size_t slash = member.name.find_last_of("\\/");
+            const Bytes folders = slash == Bytes::npos ? "" : member.name.substr(0, slash + 1);
+            const Bytes file = slash == Bytes::npos ? member.name : member.name.substr(slash + 1);
+            Bytes extended;
+            const auto extension = [&](char type, Bytes data) {
+                put16(extended, static_cast<std::uint32_t>(data.size() + 3));
+                extended += type;
+                extended += data;
+            };
+            // The header's CRC first, filled in once the header is whole.
+            extension('\x00', Bytes(2, '\0'));
+            extension('\x01', file);
+            if (!folders.empty()) {
+                Bytes marked = folders;
+                std::replace_if(marked.begin(), marked.end(), [](char c) { return c == '\\' || c == '/'; }, '\xFF');
+                extension('\x02', marked);
+            }
+            put16(extended, 0);
+            // The first "next size" stands in the fixed part.
+            const Bytes first = extended.substr(0, 2);
+            extended.erase(0, 2);
+            Bytes fixed = "-lh0-";
+            put32(fixed, size);
+            put32(fixed, size);
+            put32(fixed, 315532800);
+            fixed += '\x20';
+            fixed += '\x02';
+            put16(fixed, crc);
+            fixed += 'M';
+            fixed += first;
+            put16(header, static_cast<std::uint32_t>(2 + fixed.size() + extended.size()));
+            header += fixed + extended;
+            const std::uint16_t headerCrc = crc16(header);
+            const std::size_t crcAt = 2 + fixed.size() + 1;  // after the CRC header's type
+            header[crcAt] = static_cast<char>(headerCrc & 0xFF);
+            header[crcAt + 1] = static_cast<char>(headerCrc >> 8);
+        } else {
+            Bytes base = "-lh0-";
+            put32(base, size);  // level 1: the extended headers too, of which there are none
+            put32(base, size);
+            put32(base, DosDateTime);
+            base += '\x20';
+            base += static_cast<char>(level);
+            base += static_cast<char>(member.name.size());
+            base += member.name;
+            put16(base, crc);
+            if (level == 1) {
+                base += 'M';
+                put16(base, 0);
+            }
+            std::uint8_t sum = 0;
+            for (const char byte : base) sum = static_cast<std::uint8_t>(sum + static_cast<unsigned char>(byte));
+            header += static_cast<char>(base.size());
+            header += static_cast<char>(sum);
+            header += base;
+        }
+        out += header + member.bytes;
+    }
+    out += '\0';
+    return out;
+}
+
+Bytes cabArchive(const std::vector<MemberBytes>& members) {
+    constexpr std::size_t HeaderSize = 36, FolderSize = 8, BlockMost = 32768;
+    Bytes files, data;
+    std::uint32_t folderOffset = 0;
+    for (const MemberBytes& member : members) {
+        put32(files, static_cast<std::uint32_t>(member.bytes.size()));
+        put32(files, folderOffset);
+        put16(files, 0);  // the first folder
+        put16(files, DosDate);
+        put16(files, 0);
+        put16(files, 0x20);
+        files += member.name + '\0';
+        folderOffset += static_cast<std::uint32_t>(member.bytes.size());
+        data += member.bytes;
+    }
+    Bytes blocks;
+    std::uint16_t blockCount = 0;
+    for (std::size_t at = 0; at < data.size() || blockCount == 0; at += BlockMost, ++blockCount) {
+        const Bytes block = data.substr(at, BlockMost);
+        put32(blocks, 0);  // no checksum
+        put16(blocks, static_cast<std::uint32_t>(block.size()));
+        put16(blocks, static_cast<std::uint32_t>(block.size()));
+        blocks += block;
+    }
+    const std::size_t filesOffset = HeaderSize + FolderSize, dataOffset = filesOffset + files.size();
+    Bytes out = "MSCF";
+    put32(out, 0);
+    put32(out, static_cast<std::uint32_t>(dataOffset + blocks.size()));
+    put32(out, 0);
+    put32(out, static_cast<std::uint32_t>(filesOffset));
+    put32(out, 0);
+    out += '\x03';  // version 1.3
+    out += '\x01';
+    put16(out, 1);  // one folder
+    put16(out, static_cast<std::uint32_t>(members.size()));
+    put16(out, 0);  // no flags
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, static_cast<std::uint32_t>(dataOffset));
+    put16(out, blockCount);
+    put16(out, 0);  // no compression
+    return out + files + blocks;
+}
+
+Bytes rarArchive(const std::vector<MemberBytes>& members) {
+    // A block: its CRC (the low half of the CRC-32 of what follows it), then the rest.
+    const auto block = [](const Bytes& rest) {
+        Bytes out;
+        put16(out, crc32(rest) & 0xFFFF);
+        return out + rest;
+    };
+    Bytes out = "Rar!\x1A\x07";
+    out += '\0';
+    Bytes main;
+    main += '\x73';
+    put16(main, 0);
+    put16(main, 13);
+    put16(main, 0);
+    put32(main, 0);
+    out += block(main);
+    for (const MemberBytes& member : members) {
+        const auto size = static_cast<std::uint32_t>(member.bytes.size());
+        Bytes file;
+        file += '\x74';
+        put16(file, 0x8000);  // the packed size follows
+        put16(file, static_cast<std::uint32_t>(32 + member.name.size()));
+        put32(file, size);
+        put32(file, size);
+        file += '\0';  // made on MS-DOS
+        put32(file, crc32(member.bytes));
+        put32(file, DosDateTime);
+        file += '\x14';  // version 2.0 unpacks it
+        file += '\x30';  // stored
+        put16(file, static_cast<std::uint32_t>(member.name.size()));
+        put32(file, 0x20);
+        file += member.name;
+        out += block(file) + member.bytes;
+    }
+    Bytes end;
+    end += '\x7B';
+    put16(end, 0x4000);
+    put16(end, 7);
+    return out + block(end);
+}
+
+}  // namespace tarsen::fixtures

@@ -1,0 +1,64 @@
+#pragma once
+// Archives for the tests, made in memory: by libarchive's writer for the
+// formats it writes (ZIP, 7z, tar with or without a compression, cpio, ISO
+// 9660), and by small writers of our own for what it cannot write or would
+// write otherwise: a ZIP whose members are stored with exactly the name
+// bytes, flags and sizes given (code page 437 names without the UTF-8 mark,
+// a member marked encrypted, a size that lies), LZH (-lh0-, stored, header
+// levels 0, 1 and 2), CAB (uncompressed) and RAR 4 (stored).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/QlbBuilder.h"
+
+namespace tarsen::fixtures {
+
+struct MemberBytes {
+    Bytes name;  // the name's stored bytes
+    Bytes bytes;
+    // When more than zero, the member is this many zero bytes instead (an
+    // archive writes them as they come: a bomb needs no memory to make).
+    std::uint64_t zeros = 0;
+};
+
+enum class WrittenFormat { Zip, StoredZip, SevenZip, Tar, Cpio, Iso9660 };
+enum class WrittenFilter { None, Gzip, Bzip2, Xz, Zstd };
+
+// Written by libarchive, in the order given; names as UTF-8. A ZIP's
+// members are deflated (at the default level), a StoredZip's stored.
+Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& members,
+                     WrittenFilter filter = WrittenFilter::None);
+
+// A ZIP member written byte for byte as told.
+struct ZipMember {
+    Bytes name;
+    Bytes bytes;
+    bool utf8Name = false;  // general-purpose flag bit 11
+    bool encrypted = false;  // flag bit 0; the bytes stay as they are
+    std::uint16_t method = 0;  // 0 stored; any other number for bytes that are not
+    std::optional<std::uint32_t> declaredSize = std::nullopt;  // the uncompressed size in both headers, to lie
+};
+Bytes zipArchive(const std::vector<ZipMember>& members);
+
+// The ZIP with the uncompressed size of every member of that name changed
+// to size, in its local header and the central directory: a member that lies
+// about how large it is.
+Bytes zipDeclaringSize(Bytes zip, const Bytes& name, std::uint32_t size);
+
+// LZH, every member stored (-lh0-) under the header level given (0, 1 or
+// 2), names as their bytes ('\' between folders in levels 0 and 1).
+Bytes lzhArchive(const std::vector<MemberBytes>& members, int level);
+
+// A cabinet of one uncompressed folder.
+Bytes cabArchive(const std::vector<MemberBytes>& members);
+
+// RAR 4, every member stored.
+Bytes rarArchive(const std::vector<MemberBytes>& members);
+
+// The CRC-32 of ZIP, gzip and PNG.
+std::uint32_t crc32(const Bytes& bytes);
+
+}  // namespace tarsen::fixtures
