@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/cli/RunTarsen.h"
+#include "tests/support/ArchiveBuilder.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/Processes.h"
 #include "tests/support/QlbBuilder.h"
@@ -38,8 +39,9 @@ constexpr int SlowEntries = 30'000;
 // A library of the tree and what the commands say of it.
 struct Library {
     enum class Kind { Plain, Slow, Damaged, Broken } kind;
-    std::string path;  // below the fixture's root
+    std::string path;  // below the fixture's root; an archive's member as ARCHIVE:MEMBER
     bool holdsSought = false;
+    std::string file = "";  // the archive holding it, if any
 };
 
 // An ordinary library: a few names, PROCEDURE_1 among them in every third.
@@ -50,10 +52,11 @@ Bytes plainLibrary(int number, bool holdsSought) {
 }
 
 // The tree, made once: directories whose names put "a.qlb" before "a/",
-// "a-b" before "a/" and "a/" before "a0"; 440 libraries, one of 30,000
-// entries early in the order, a damaged one, one whose table fails after a
-// name, a FIFO named like a library, a hidden directory and a directory
-// that cannot be read.
+// "a-b" before "a/" and "a/" before "a0", an archive "a.zip" whose members
+// come after "a.zip.qlb" and before "a.zip0/"; 452 libraries, one of
+// 30,000 entries early in the order, a damaged one (and one in the
+// archive), one whose table fails after a name, a FIFO named like a
+// library, a hidden directory and a directory that cannot be read.
 class Tree {
 public:
     Tree() {
@@ -67,6 +70,17 @@ public:
         plain("tree/a.qlb");
         plain("tree/a-b.qlb");
         plain("tree/A.QLB");
+        plain("tree/a.zip.qlb");
+        plain("tree/a.zip0/L.QLB");
+        std::vector<MemberBytes> members;
+        for (const std::string member : {"Z.QLB", "sub/B.QLB", "A.QLB"}) {
+            const bool holds = number % 3 == 0;
+            libraries_.push_back(Library{Library::Kind::Plain, "tree/a.zip:" + member, holds, "tree/a.zip"});
+            members.push_back(MemberBytes{member, plainLibrary(number++, holds)});
+        }
+        libraries_.push_back(Library{Library::Kind::Damaged, "tree/a.zip:BAD.QLB", false, "tree/a.zip"});
+        members.push_back(MemberBytes{"BAD.QLB", "MZ but nothing more"});
+        dos::test_support::writeHostFile(root() / "tree/a.zip", writtenArchive(WrittenFormat::Zip, members));
         put(Library{Library::Kind::Slow, "tree/a/0SLOW.QLB", true}, stressLibrary(SlowEntries));
         put(Library{Library::Kind::Damaged, "tree/a-b/BAD.QLB"}, "MZ but nothing more");
         std::vector<QlbSymbol> broken = symbols({"PROCEDURE_1"});
@@ -120,7 +134,8 @@ public:
     // Every directory of the tree, the one that cannot be read among them.
     std::vector<std::string> directories() const {
         std::vector<std::string> all{"tree/a/locked"};
-        for (const Library& library : libraries_) all.push_back(fs::path(library.path).parent_path().string());
+        for (const Library& library : libraries_)
+            all.push_back(fs::path(library.file.empty() ? library.path : library.file).parent_path().string());
         std::sort(all.begin(), all.end());
         all.erase(std::unique(all.begin(), all.end()), all.end());
         return all;
