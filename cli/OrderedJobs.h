@@ -87,10 +87,17 @@ public:
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
+            for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
         }
         jobWaits_.notify_all();
-        const std::lock_guard lock(mutex_);
-        for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
+        // Joined here, while every member they use is there; one still
+        // starting another finds it is too late.
+        std::vector<std::jthread> joined;
+        {
+            const std::lock_guard guard(startMutex_);
+            joining_ = true;
+            joined.swap(workers_);
+        }
     }
 
     // A job, shown after every job given before it; waits while Window are
@@ -170,29 +177,46 @@ private:
         }
         adding_.clear();
         queued_.store(places_.size());
-        // A thread for each job waiting, up to one a core; counted free
-        // before it runs, so that the next publish does not start another.
-        std::size_t starting = 0;
-        while (free_ < waiting_.size() && started_ < threads_) {
-            ++free_;
-            ++started_;
-            ++starting;
-        }
+        const bool start = countStart();
         // A thread that has started a run wakes the next, if enough are left;
         // a few wait for a thread that is running, unless none is.
-        if (starting == 0 && moreWanted()) jobWaits_.notify_one();
+        if (!start && moreWanted()) jobWaits_.notify_one();
         showFinal(lock);  // a place with nothing to run may be next
         lock.unlock();
-        try {
-            for (; starting > 0; --starting) workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
+        if (start && !startThread()) {
             lock.lock();
-            free_ -= static_cast<unsigned>(starting);
-            started_ -= static_cast<unsigned>(starting);
             const bool none = started_ == 0;
             lock.unlock();
             if (none) runQueuedHere();
         }
+    }
+
+    // Under the lock: whether a thread is wanted for the jobs waiting (up to
+    // one a core), and if so counts it, free before it runs, so that the
+    // next publish does not start another.
+    bool countStart() {
+        if (stopping_ || free_ >= waiting_.size() || started_ >= threads_) return false;
+        ++free_;
+        ++started_;
+        return true;
+    }
+
+    // Starts a thread counted; false, the count taken back, when the host
+    // refuses one. A thread, once started, starts the next one wanted: the
+    // calling thread starts only the first.
+    bool startThread() {
+        try {
+            const std::lock_guard guard(startMutex_);
+            if (!joining_) {
+                workers_.emplace_back([this] { work(); });
+                return true;
+            }
+        } catch (const std::system_error&) {
+        }
+        const std::lock_guard lock(mutex_);
+        --free_;
+        --started_;
+        return false;
     }
 
     // After a thread could not be started and none runs: what is queued,
@@ -236,6 +260,11 @@ private:
         std::vector<std::pair<std::size_t, Job*>> taken;
         std::vector<Ended> ended;
         std::unique_lock lock(mutex_);
+        if (countStart()) {
+            lock.unlock();
+            startThread();
+            lock.lock();
+        }
         for (;;) {
             ++sleeping_;
             jobWaits_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
@@ -426,7 +455,9 @@ private:
     bool callerWaits_ = false;              // the calling thread waits ...
     std::size_t callerMost_ = 0;            // ... for no more places than this
     std::vector<Place> adding_;             // added by the calling thread, not yet published
-    std::vector<std::jthread> workers_;     // last: stopped and joined first
+    std::mutex startMutex_;                 // for workers_ and joining_
+    bool joining_ = false;
+    std::vector<std::jthread> workers_;
 };
 
 }  // namespace tarsen::cli
