@@ -104,7 +104,7 @@ public:
             return;
         }
         if (isArchiveName(path)) return walk(*hostArchive(path, std::move(file)));
-        HostFileBytes bytes(*file);
+        HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
         if (!offerLibrary(path, bytes, visitor_)) visitor_.failed(path, LibraryFailure::notAQuickLibrary());
     }
 
