@@ -3,6 +3,7 @@ SHELL := /bin/bash
 JOBS  ?= $(shell nproc)
 BUILD := build
 ASAN  := build-asan
+TSAN  := build-tsan
 FUZZ  := build-fuzz
 FUZZ_SECONDS ?= 20
 # Where `make install` puts the program; DESTDIR stages it under another root.
@@ -19,10 +20,10 @@ RUN_PACKAGES := g++ cmake make libncurses-dev libarchive-dev libcli11-dev nlohma
 # What make test needs besides: the test and benchmark libraries, clang for the
 # fuzzers, tmux for the end-to-end tests, groff and lintian for the manual page
 # and the package, jq for the scripts' JSON, the three shells whose completion
-# is tried, and cups, printer-driver-cups-pdf and poppler-utils for the
-# printing test.
+# is tried, cups, printer-driver-cups-pdf and poppler-utils for the printing
+# test, and ripgrep, which the benchmark of find runs beside it.
 DEBIAN_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3 groff-base \
-                   lintian jq bash-completion zsh fish cups printer-driver-cups-pdf poppler-utils
+                   lintian jq bash-completion zsh fish cups printer-driver-cups-pdf poppler-utils ripgrep
 # The packages checked, and whether the tests and benchmarks are configured:
 # only for the targets that build or run them.
 PACKAGES = $(RUN_PACKAGES)
@@ -67,6 +68,10 @@ test: build
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|install'
+# The command-line tests, whose walks run on a pool of threads, under the thread sanitizer.
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_TSAN=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
+	cmake --build $(TSAN) -j $(JOBS) --target test_cli
+	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) -R 'Commands\.|^(Fifo|LongListing|Walk|OrderedJobs)\.'
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) WERROR=$(WERROR)
 
 fuzz: deps
@@ -104,4 +109,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ)

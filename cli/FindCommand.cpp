@@ -3,58 +3,96 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/LibraryPaths.h"
+#include "cli/LibrarySources.h"
+#include "cli/LibrarySymbols.h"
+#include "cli/LibraryWalk.h"
 #include "cli/NamePattern.h"
 
 namespace tarsen::cli {
 
 namespace {
 
-class Search final : public LibraryVisitor {
-public:
-    Search(const Request& request, Reporter& reporter)
-        : pattern_(typedName(request.operands("NAME").front(), request.encoding())),
-          paths_(request.operands("PATH")),
-          reporter_(reporter) {}
+// A match, or why a library could not be searched: trouble when that is the
+// user's mistake (a library named on the command line that is not one) or it
+// cannot be read; one met in a walk, or in an archive, that is not one is
+// only skipped.
+struct Found {
+    enum class Kind { Match, Skipped, Trouble } kind;
+    std::string path;  // the library's: an archive's member as ARCHIVE:MEMBER
+    SymbolTable table;
+    std::string text;  // the name matched, or the failure's sentence
+};
 
-    int run() {
-        visitPaths(paths_, *this,
-                   [&](const std::string& path, const std::string& sentence) { trouble(path, sentence); });
-        return status();
-    }
+// On a pool thread: what one path holds, into findings.
+class Searching final : public LibraryVisitor {
+public:
+    Searching(const NamePattern& pattern, const std::string& path, bool named, LibraryFindings<Found>& findings)
+        : pattern_(pattern), path_(path), named_(named), findings_(findings) {}
 
     void library(const std::string& path, LibraryFile& library) override {
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
-                if (!pattern_.matches(entry.name)) return;
-                found_ = true;
-                reporter_.match(path, entry.table, entry.name);
+                if (pattern_.matches(entry.name))
+                    findings_.add(Found{Found::Kind::Match, path, entry.table, std::string(entry.name)});
             });
         } catch (const LibraryFailure& fault) {
             failed(path, fault);
         }
     }
-
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        if (onlySkipped(paths_, path, failure))
-            reporter_.trouble(path, failure.what());
-        else
-            trouble(path, failure.what());
+        const bool trouble = !failure.notValid() || (named_ && path == path_);
+        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, path, SymbolTable::Code, failure.what()});
     }
 
 private:
-    int status() const {
+    const NamePattern& pattern_;
+    const std::string& path_;
+    bool named_;
+    LibraryFindings<Found>& findings_;
+};
+
+class Search {
+public:
+    Search(const Request& request, Reporter& reporter)
+        : pattern_(typedName(request.operands("NAME").front(), request.encoding())), reporter_(reporter) {}
+
+    // Each PATH (none: the current directory, its paths without "./"): a
+    // directory is walked, anything else read as a library or an archive.
+    int run(const std::vector<std::string>& paths) {
+        const LibraryJob<Found> job{
+            [this](const std::string& path, bool named, LibraryFindings<Found>& findings) {
+                Searching searching(pattern_, path, named, findings);
+                if (named)
+                    visitNamed(path, searching);
+                else
+                    visitFound(path, searching);
+            },
+            [this](const std::vector<Found>& found) {
+                for (const Found& each : found) show(each);
+            },
+            [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
+        walkLibraries(paths, WalkReach::Tree, job, reporter_);
         if (troubled_) return ExitTrouble;
         return found_ ? ExitSuccess : ExitNothingFound;
     }
 
+private:
+    void show(const Found& found) {
+        switch (found.kind) {
+        case Found::Kind::Match:
+            found_ = true;
+            return reporter_.match(found.path, found.table, found.text);
+        case Found::Kind::Skipped: return reporter_.trouble(found.path, found.text);
+        case Found::Kind::Trouble: return trouble(found.path, found.text);
+        }
+    }
+
     void trouble(const std::string& path, const std::string& sentence) {
-        reporter_.trouble(path.empty() ? "." : path, sentence);
+        reporter_.trouble(hostPath(path), sentence);
         troubled_ = true;
     }
 
-    NamePattern pattern_;
-    const std::vector<std::string>& paths_;
+    const NamePattern pattern_;
     Reporter& reporter_;
     bool found_ = false;
     bool troubled_ = false;
@@ -62,6 +100,8 @@ private:
 
 }  // namespace
 
-int findSymbol(const Request& request, Reporter& reporter) { return Search(request, reporter).run(); }
+int findSymbol(const Request& request, Reporter& reporter) {
+    return Search(request, reporter).run(request.operands("PATH"));
+}
 
 }  // namespace tarsen::cli

@@ -1,71 +1,76 @@
 // tarsen libraries [--all] [--json] [DIRECTORY...]
-#include <new>
-#include <system_error>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/LibraryFiles.h"
 #include "cli/LibrarySources.h"
 #include "cli/LibrarySymbols.h"
+#include "cli/LibraryWalk.h"
 
 namespace tarsen::cli {
 
 namespace {
 
-// Each library's counts, or why it has none.
+// A library's counts, or why it has none.
+struct Counted {
+    std::string path;  // an archive's member as ARCHIVE:MEMBER
+    long code = 0;
+    long data = 0;
+    std::optional<LibraryFailure> failure;
+};
+
+// On a pool thread: the libraries one file holds, counted into findings.
 class Counting final : public LibraryVisitor {
 public:
-    Counting(bool all, Reporter& reporter) : all_(all), reporter_(reporter) {}
+    Counting(bool all, LibraryFindings<Counted>& findings) : all_(all), findings_(findings) {}
 
     void library(const std::string& path, LibraryFile& library) override {
-        long code = 0, data = 0;
+        Counted counted{path, 0, 0, std::nullopt};
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
-                if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? code : data);
+                if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? counted.code : counted.data);
             });
         } catch (const LibraryFailure& fault) {
             return failed(path, fault);
         }
-        reporter_.counts(path, code, data);
+        findings_.add(std::move(counted));
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        troubled_ = true;
-        reporter_.notCounted(path, failure);
+        findings_.add(Counted{path, 0, 0, failure});
     }
-    bool troubled() const { return troubled_; }
 
 private:
     bool all_;
-    Reporter& reporter_;
-    bool troubled_ = false;
+    LibraryFindings<Counted>& findings_;
 };
 
 }  // namespace
 
 int listLibraries(const Request& request, Reporter& reporter) {
-    // The current directory, not named: its libraries by their names alone.
-    const std::vector<std::string>& named = request.operands("DIRECTORY");
-    const std::vector<std::string> directories = named.empty() ? std::vector<std::string>{""} : named;
     int status = ExitSuccess;
-    Counting counting(request.has(AllFlag), reporter);
-    for (const std::string& directory : directories) {
-        const auto unreadable = [&](std::string_view sentence) {
-            reporter.failed(directory.empty() ? "." : directory, sentence);
+    const LibraryJob<Counted> job{
+        [all = request.has(AllFlag)](const std::string& path, bool, LibraryFindings<Counted>& findings) {
+            Counting counting(all, findings);
+            visitFound(path, counting);
+        },
+        [&](const std::vector<Counted>& found) {
+            for (const Counted& each : found) {
+                if (!each.failure) {
+                    reporter.counts(each.path, each.code, each.data);
+                    continue;
+                }
+                reporter.notCounted(each.path, *each.failure);
+                status = ExitTrouble;
+            }
+        },
+        [&](const std::string& directory, const std::string& sentence) {
+            reporter.failed(directory, sentence);
             status = ExitTrouble;
-        };
-        std::vector<std::string> libraries;
-        try {
-            libraries = librariesIn(directory);
-        } catch (const std::system_error& fault) {
-            unreadable(fault.code().message());
-            continue;
-        } catch (const std::bad_alloc&) {
-            unreadable(OutOfMemory);
-            continue;
-        }
-        for (const std::string& library : libraries) visitFound(library, counting);
-    }
-    return counting.troubled() ? ExitTrouble : status;
+        }};
+    // The current directory, not named: its libraries by their names alone.
+    walkLibraries(request.operands("DIRECTORY"), WalkReach::Directory, job, reporter);
+    return status;
 }
 
 }  // namespace tarsen::cli

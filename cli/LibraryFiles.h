@@ -5,16 +5,22 @@
 // isArchiveName); directories are entered only where they are directories
 // themselves, never through a link.
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/host/HostPaths.h"
 
 namespace tarsen::cli {
 
 // DIRECTORY joined with a name as the host spells it; the empty directory
 // (the current one, not named) gives the name alone.
 std::string joinPath(std::string_view directory, std::string_view name);
+
+// A path as the host takes it: the current directory, ".", for the empty
+// one (the current directory not named).
+std::string hostPath(std::string_view path);
 
 // Whether two names are the same but for the letter case of a to z.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
@@ -31,12 +37,43 @@ bool holdsLibraries(std::string_view name);
 // directory cannot be read.
 std::vector<std::string> librariesIn(const std::string& directory);
 
-// The Quick Libraries and archives of a tree, joined to its root, in byte
-// order of their paths (walkOrder). A directory of the tree that cannot be read is handed to
-// unreadable with the host's sentence, and the walk goes on; the root's
-// own failure throws std::system_error.
-std::vector<std::string> librariesUnder(
-    const std::string& root,
-    const std::function<void(const std::string& path, const std::string& sentence)>& unreadable);
+// A directory that cannot be read, and the host's sentence for it.
+struct UnreadableDirectory {
+    std::string path;
+    std::string sentence;
+};
+
+// The directories of a tree that cannot be read, in the order the tree's
+// directories list them (the root alone when it cannot be read itself): as
+// a walk that lists every directory before it reads a library has always
+// named them. Walked with a stack of its own, one directory's names a level.
+std::vector<UnreadableDirectory> unreadableDirectories(const std::string& root);
+
+// The Quick Libraries and archives of a tree, one at a time, joined to its
+// root, in byte order of their paths (walkOrder: "a.qlb" before "a/b.qlb",
+// an archive's libraries among them); a directory that cannot be read is
+// passed over (unreadableDirectories names it). The walk keeps
+// its own stack, so a tree as deep as a path can reach takes no more of the
+// thread's stack than a flat one, and holds one directory's entries a level.
+// Throws std::bad_alloc when memory runs out.
+class LibraryTree {
+public:
+    // The root as the user gave it; empty for the current directory, whose
+    // libraries' paths are then their names below it.
+    explicit LibraryTree(std::string root) : root_(std::move(root)) {}
+
+    std::optional<std::string> next();
+
+private:
+    struct Level {
+        std::string directory;
+        std::vector<dos::HostEntry> entries;  // the libraries and directories, in byte order of their paths
+        std::size_t next = 0;
+    };
+
+    std::string root_;
+    bool started_ = false;
+    std::vector<Level> levels_;
+};
 
 }  // namespace tarsen::cli

@@ -117,7 +117,7 @@ public:
             return;
         }
         if (isArchiveName(path)) return walk(*hostArchive(path, std::move(file)));
-        HostFileBytes bytes(*file);
+        HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
         if (!offerLibrary(path, bytes, visitor_)) refuse(path, bytes, visitor_);
     }
 

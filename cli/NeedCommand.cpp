@@ -13,7 +13,8 @@
 #include "cli/Commands.h"
 #include "cli/HeldBytes.h"
 #include "cli/LibraryFiles.h"
-#include "cli/LibraryPaths.h"
+#include "cli/LibrarySources.h"
+#include "cli/LibraryWalk.h"
 #include "cli/NeededProcedures.h"
 #include "console/host/FaultInjection.h"
 #include "console/host/HostCalls.h"
@@ -71,15 +72,70 @@ std::string includedPath(const std::string& from, const std::string& name) {
     return path;
 }
 
-class Need final : public LibraryVisitor {
-public:
-    Need(const std::vector<std::string>& in, Reporter& reporter) : in_(in), reporter_(reporter) {}
+// A needed name a library holds, or why a path gives no library: trouble
+// when that is the user's mistake (a --in PATH that is not one) or it cannot
+// be read; one met in a walk, or in an archive, that is not one is only
+// skipped.
+struct Found {
+    enum class Kind { Holds, Skipped, Trouble } kind;
+    std::string path;   // the library's: an archive's member as ARCHIVE:MEMBER
+    std::size_t index;  // Holds: the needed name's
+    std::string sentence;
+};
 
-    int run(const std::vector<std::string>& sources) {
+// On a pool thread: which needed names the libraries a path holds hold,
+// each once a library.
+class Looking final : public LibraryVisitor {
+public:
+    Looking(const BasicNames& needed, const std::string& path, bool named, LibraryFindings<Found>& findings)
+        : needed_(needed), path_(path), named_(named), findings_(findings) {}
+
+    void library(const std::string& path, LibraryFile& library) override {
+        std::vector<std::size_t> held;
+        try {
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (entry.table != SymbolTable::Code) return;
+                const std::optional<std::size_t> index = needed_.find(entry.name);
+                if (index && std::find(held.begin(), held.end(), *index) == held.end()) held.push_back(*index);
+            });
+        } catch (const LibraryFailure& failure) {
+            failed(path, failure);
+        }
+        for (const std::size_t index : held) findings_.add(Found{Found::Kind::Holds, path, index, {}});
+    }
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        const bool trouble = !failure.notValid() || (named_ && path == path_);
+        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, path, 0, failure.what()});
+    }
+
+private:
+    const BasicNames& needed_;
+    const std::string& path_;
+    bool named_;
+    LibraryFindings<Found>& findings_;
+};
+
+class Need {
+public:
+    explicit Need(Reporter& reporter) : reporter_(reporter) {}
+
+    int run(const std::vector<std::string>& sources, const std::vector<std::string>& in) {
         for (const std::string& source : sources) read(source, dos::HostFile::Waiting::ForWriter);
         for (const std::string& name : procedures_.needed()) needed_.add(name);
         holders_.resize(needed_.names().size());
-        visitPaths(in_, *this, [&](const std::string& path, const std::string& sentence) { trouble(path, sentence); });
+        const LibraryJob<Found> job{
+            [this](const std::string& path, bool named, LibraryFindings<Found>& findings) {
+                Looking looking(needed_, path, named, findings);
+                if (named)
+                    visitNamed(path, looking);
+                else
+                    visitFound(path, looking);
+            },
+            [this](const std::vector<Found>& found) {
+                for (const Found& each : found) show(each);
+            },
+            [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
+        walkLibraries(in, WalkReach::Tree, job, reporter_);
         bool allFound = true;
         for (std::size_t i = 0; i < holders_.size(); ++i) {
             allFound = allFound && !holders_[i].empty();
@@ -109,39 +165,29 @@ private:
         }
     }
 
-    // The needed names a library's code table holds, the library once each.
-    void library(const std::string& path, LibraryFile& library) override {
-        try {
-            readSymbols(library, [&](const SymbolEntry& entry) {
-                if (entry.table != SymbolTable::Code) return;
-                const std::optional<std::size_t> index = needed_.find(entry.name);
-                if (index && (holders_[*index].empty() || holders_[*index].back() != path))
-                    holders_[*index].push_back(path);
-            });
-        } catch (const LibraryFailure& failure) {
-            failed(path, failure);
+    void show(const Found& found) {
+        switch (found.kind) {
+        case Found::Kind::Holds: {
+            std::vector<std::string>& holders = holders_[found.index];
+            if (holders.empty() || holders.back() != found.path) holders.push_back(found.path);
+            return;
+        }
+        case Found::Kind::Skipped: return reporter_.trouble(found.path, found.sentence);
+        case Found::Kind::Trouble: return trouble(found.path, found.sentence);
         }
     }
 
-    void failed(const std::string& path, const LibraryFailure& failure) override {
-        if (onlySkipped(in_, path, failure))
-            reporter_.trouble(path, failure.what());
-        else
-            trouble(path, failure.what());
-    }
-
     void trouble(const std::string& path, const std::string& sentence) {
-        reporter_.trouble(path, sentence);
+        reporter_.trouble(hostPath(path), sentence);
         troubled_ = true;
     }
 
-    const std::vector<std::string>& in_;
     Reporter& reporter_;
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
     std::set<std::pair<std::uint64_t, std::uint64_t>> read_;  // the sources read, by device and inode
     NeededProcedures procedures_;
-    BasicNames needed_;
+    BasicNames needed_;  // read by the walk's jobs, on every thread, once complete
     std::vector<std::vector<std::string>> holders_;  // the libraries holding each needed name
     bool troubled_ = false;
 };
@@ -149,7 +195,7 @@ private:
 }  // namespace
 
 int findNeeded(const Request& request, Reporter& reporter) {
-    return Need(request.valuesOf(InFlag), reporter).run(request.operands("SOURCE"));
+    return Need(reporter).run(request.operands("SOURCE"), request.valuesOf(InFlag));
 }
 
 }  // namespace tarsen::cli

@@ -24,6 +24,7 @@ void Output::error(std::string_view path, std::string_view sentence) {
 }
 
 void Output::sendLines() {
+    if (used_ == 0) return;
     const std::string_view held(buffer_.data(), used_);
     const std::size_t lines = held.rfind('\n') + 1;  // 0 when there is no line end
     send(held.substr(0, lines));

@@ -50,6 +50,9 @@ public:
 
     // Sends what is gathered; false once standard output has failed.
     bool flush();
+    // Sends the whole lines gathered, and keeps the line begun (JSON's,
+    // before its comma): what is final reaches the reader.
+    void sendLines();
     // The host's sentence for that failure.
     const char* failure() const;
 
@@ -58,8 +61,6 @@ private:
     static constexpr std::size_t BufferSize = 1 << 16;
 
     void send(std::string_view bytes);
-    // Sends the whole lines gathered, and keeps the line begun.
-    void sendLines();
 
     std::FILE* out_;
     std::FILE* err_;

@@ -74,6 +74,10 @@ public:
     // What went wrong with a path, on standard error alone whatever the form.
     void trouble(const std::string& path, std::string_view sentence);
 
+    // Sends on what has been written in whole lines: what is final reaches
+    // the reader while the command goes on.
+    void sendFinal() { output_.sendLines(); }
+
     // After the last result.
     virtual void finish() = 0;
 

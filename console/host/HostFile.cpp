@@ -40,6 +40,12 @@ std::size_t HostFile::readAt(std::int64_t offset, std::span<char> into) {
     return static_cast<std::size_t>(got);
 }
 
+std::size_t HostFile::readOnceAt(std::int64_t offset, std::span<char> into) {
+    const ssize_t got = host_.pread(fd_.get(), into.data(), into.size(), static_cast<off_t>(offset));
+    if (got < 0) fail(path_);
+    return static_cast<std::size_t>(got);
+}
+
 bool HostFile::seekable() const { return ::lseek(fd_.get(), 0, SEEK_CUR) >= 0 || errno != ESPIPE; }
 
 std::int64_t HostFile::size() const {

@@ -29,6 +29,9 @@ public:
     // Up to into.size() bytes from the 0-based offset; fewer only where the
     // file ends. Returns how many.
     std::size_t readAt(std::int64_t offset, std::span<char> into);
+    // The same in one call: fewer where the host gives fewer, which for a
+    // regular file is where it ends.
+    std::size_t readOnceAt(std::int64_t offset, std::span<char> into);
 
     // Whether readAt can work: false for a pipe, a socket or a terminal.
     bool seekable() const;

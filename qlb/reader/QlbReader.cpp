@@ -11,6 +11,9 @@ constexpr std::size_t LibraryHeaderSize = 12;
 // A name starts at a 16-bit signed offset from the library header.
 constexpr std::int64_t NamesBefore = 32768;
 constexpr std::int64_t NamesAfter = 32767 + NameReadSize;
+// The names' first read, from the first name on: names lie together, and
+// most libraries' fit in it.
+constexpr std::int64_t NamesFirstRead = 4096;
 // The table is read this many bytes at a time.
 constexpr std::size_t TablePieceSize = 64 * 1024;
 
@@ -139,7 +142,9 @@ const char* TableWalk::readEntries(std::int64_t position) {
 std::string_view TableWalk::checkedName(std::int64_t position) {
     if (!names_.holds(position, NameReadSize)) {
         if (position < 1) throw PositionError(PositionError::Where::BeforeTheStart);
-        if (!names_.bytes) readNames();
+        // Held, or known to run into the library's end.
+        const bool known = names_.bytes && position >= names_.start && namesEndTheLibrary_;
+        if (!known) readNames(position);
         if (!names_.holds(position, 1)) return {};
     }
     if (const std::optional<std::string_view> SNAME = nameIn40Bytes(names_.at(position))) return *SNAME;
@@ -147,10 +152,22 @@ std::string_view TableWalk::checkedName(std::int64_t position) {
     return wholeName(position);
 }
 
-void TableWalk::readNames() {
-    // Every name starts within 32 KB of the header: one read holds them all.
-    const std::int64_t start = std::max<std::int64_t>(1, QHDRPOS_ - NamesBefore);
-    const auto size = static_cast<std::size_t>(QHDRPOS_ + NamesAfter - start);
+void TableWalk::readNames(std::int64_t position) {
+    // Every name starts within 32 KB of the header. The first read takes the
+    // part of that window from the first name on; a name outside what is
+    // held takes a read at least twice as large, taking in what was held,
+    // so that a few reads at most hold the whole window.
+    std::int64_t start = position;
+    std::int64_t end = position + NamesFirstRead + std::int64_t{NameReadSize};
+    if (names_.bytes) {
+        const std::int64_t heldEnd = names_.start + static_cast<std::int64_t>(names_.held);
+        const std::int64_t more = std::max(NamesFirstRead, 2 * (heldEnd - names_.start));
+        start = std::min({names_.start, position, position + std::int64_t{NameReadSize} - more});
+        end = std::max({heldEnd, position + more});
+    }
+    start = std::max({start, std::int64_t{1}, QHDRPOS_ - NamesBefore});
+    end = std::min(end, QHDRPOS_ + NamesAfter);
+    const auto size = static_cast<std::size_t>(end - start);
     auto bytes = std::make_unique_for_overwrite<char[]>(size + NameReadSize);
     const std::size_t held = library_.readBytes(start, std::span<char>(bytes.get(), size));
     // Past the library's end no byte is zero: a name running into it has no closing zero.

@@ -285,7 +285,7 @@ private:
     std::optional<SymbolEntry> nextChecked();
     const char* readEntries(std::int64_t position);
     std::string_view checkedName(std::int64_t position);
-    void readNames();
+    void readNames(std::int64_t position);  // a piece of the names holding position's
     std::string_view wholeName(std::int64_t position);
 
     LibraryBytes& library_;
@@ -298,7 +298,7 @@ private:
     bool first_ = true;
     bool ended_ = false;
     Piece entries_;  // a run of the table
-    Piece names_;    // every byte a name of this library can start at, and 40 more
+    Piece names_;    // of the bytes a name can start at (within 32 KB of the header), and 40 more
     bool namesEndTheLibrary_ = false;  // the library ended within names_
     std::unique_ptr<char[]> longName_;  // the last name read alone
     // What next() may take without a check: entries ending at or before this

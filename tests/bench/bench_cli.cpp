@@ -1,45 +1,53 @@
-// The command line as whole processes, each beside the plain tool it must
-// beat, in the same run:
-// - `tarsen find` over a tree of 2,000 libraries of 32 KB each (a load image
-//   before the header, as real libraries have) against `grep -r -l` of the
-//   same name: find reads headers, tables and names, not whole files;
-// - `tarsen find` over the same 2,000 libraries each in a ZIP of its own,
-//   deflated, and stored, against find over them unpacked: the archives may
+// The command line as whole processes, each beside the tool it must beat, in
+// the same run:
+// - `tarsen find` over trees of 2,000 and 20,000 libraries of 32 KB each (a
+//   load image before the header, as real libraries have), spread over 350
+//   directories, beside `rg -l -a -F` and `grep -r -l` of the same name:
+//   find reads headers, tables and names, not whole files. Each iteration
+//   runs tarsen, then the other tool, so that their ratio holds while the
+//   machine's load drifts; the time is tarsen's, the other's beside it.
+// - the same on one core (the first the benchmark may use), beside ripgrep
+//   there: find's single-threaded cost;
+// - `tarsen libraries` of the tree's 350 directories beside find over it;
+// - `tarsen check` of the tree, and `tarsen need` of a program whose
+//   procedures its libraries hold, beside find over it: the same walk and
+//   reads, a check or a lookup per entry;
+// - `tarsen find` over the 2,000 libraries each in a ZIP of its own,
+//   deflated, and stored, beside find over them unpacked: the archives may
 //   cost at most 3 times. A deflated member is inflated whole, where find
 //   reads an unpacked library's headers, tables and names alone: the stored
 //   ones show what the archives cost besides zlib;
-// - `tarsen check` and `tarsen need` over the unpacked tree beside `find`,
-//   which they must cost no more than: the same walk and reads, a check or a
-//   lookup per entry;
 // - `tarsen symbols` of the 100,000-entry stress library into a file against
 //   `cp` of that library.
 // Output goes to a regular file: GNU grep stops at its first match when its
-// output is /dev/null.
+// output is /dev/null. The largest memory tarsen held is shown as peak_MiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/Processes.h"
 #include "tests/support/QlbBuilder.h"
 #include "tests/support/StressLibrary.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tarsen::fixtures;
 
-constexpr int Directories = 20;
-constexpr int LibrariesPerDirectory = 100;
+constexpr int Groups = 50;
+constexpr int SubdirectoriesPerGroup = 6;  // with the groups, 350 directories
 constexpr std::size_t LibrarySize = 32 * 1024;
 constexpr const char* SoughtName = "DRAWBOX";
 
@@ -62,125 +70,194 @@ Bytes treeLibrary(int number) {
     return bytes;
 }
 
-class Fixture {
+// How a tree holds its libraries: as files, or each in a ZIP of its own.
+enum class Packed { No, Deflated, Stored };
+
+// A tree of libraries spread over the 350 directories, made once for each
+// size and packing.
+class Tree {
 public:
-    Fixture() {
-        int number = 0;
-        for (int d = 0; d < Directories; ++d) {
-            const fs::path directory = tree() / ("DIR" + std::to_string(d));
-            fs::create_directories(directory);
-            const fs::path zipped = zippedTree() / ("DIR" + std::to_string(d));
-            const fs::path stored = storedTree() / ("DIR" + std::to_string(d));
-            fs::create_directories(zipped);
-            fs::create_directories(stored);
-            for (int l = 0; l < LibrariesPerDirectory; ++l, ++number) {
-                const std::string name = "LIB" + std::to_string(l);
-                const Bytes library = treeLibrary(number);
-                writeFile(directory / (name + ".QLB"), library);
-                writeFile(zipped / (name + ".ZIP"), writtenArchive(WrittenFormat::Zip, {{name + ".QLB", library}}));
-                writeFile(stored / (name + ".ZIP"),
-                          writtenArchive(WrittenFormat::StoredZip, {{name + ".QLB", library}}));
-            }
+    Tree(int libraries, Packed packed) {
+        for (int g = 0; g < Groups; ++g) {
+            const fs::path group = root() / ("GROUP" + std::to_string(g));
+            directories_.push_back(group.string());
+            for (int s = 0; s < SubdirectoriesPerGroup; ++s) directories_.push_back((group / ("SUB" + std::to_string(s))).string());
         }
-        writeFile(stress(), stressLibrary());
-        // Found where find finds DRAWBOX, and one name in no library.
-        writeFile(program(), "DECLARE SUB DrawBox (x%)\r\nCALL DrawBox(1): CALL NoSuchProc\r\n");
+        for (const std::string& directory : directories_) fs::create_directories(directory);
+        for (int number = 0; number < libraries; ++number) {
+            const std::string name = "LIB" + std::to_string(number);
+            const std::string path = directories_[static_cast<std::size_t>(number) % directories_.size()] + "/" + name;
+            const Bytes library = treeLibrary(number);
+            if (packed == Packed::No)
+                writeFile(path + ".QLB", library);
+            else
+                writeFile(path + ".ZIP", writtenArchive(packed == Packed::Deflated ? WrittenFormat::Zip : WrittenFormat::StoredZip,
+                                                        {{name + ".QLB", library}}));
+        }
     }
-    fs::path tree() const { return directory_.path() / "tree"; }
-    fs::path program() const { return directory_.path() / "PROGRAM.BAS"; }
-    fs::path zippedTree() const { return directory_.path() / "zipped"; }
-    fs::path storedTree() const { return directory_.path() / "stored"; }
-    fs::path stress() const { return directory_.path() / "STRESS.QLB"; }
+    fs::path root() const { return directory_.path() / "tree"; }
+    const std::vector<std::string>& directories() const { return directories_; }
     fs::path output() const { return directory_.path() / "output"; }
 
 private:
     dos::test_support::TemporaryDirectory directory_;
+    std::vector<std::string> directories_;
 };
 
-const Fixture& fixture() {
-    static const Fixture theFixture;
-    return theFixture;
+const Tree& tree(int libraries, Packed packed = Packed::No) {
+    static std::map<std::pair<int, Packed>, std::unique_ptr<Tree>> trees;
+    std::unique_ptr<Tree>& made = trees[{libraries, packed}];
+    if (!made) made = std::make_unique<Tree>(libraries, packed);
+    return *made;
 }
 
-// Runs a program to its end, its standard output into a file, and adds the
-// processor time it took (user and system) to cpuSeconds; false when it could
-// not be started or did not end with the status expected.
-bool run(const std::vector<std::string>& args, const fs::path& output, double& cpuSeconds, int expected) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+const fs::path& stressLibraryFile() {
+    static const dos::test_support::TemporaryDirectory directory;
+    static const fs::path path = [] {
+        const fs::path file = directory.path() / "STRESS.QLB";
+        writeFile(file.string(), stressLibrary());
+        return file;
+    }();
+    return path;
+}
+
+struct Ran {
+    bool ok = false;  // started, and ended with status 0
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+// Runs a program to its end, its standard output into a file, standard
+// error discarded; on the first core this process may use when oneCore.
+Ran run(const std::vector<std::string>& args, const fs::path& output, bool oneCore = false) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return false;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open("/dev/null", O_WRONLY);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(125);
+        if (oneCore && !dos::test_support::keepToOneCore()) ::_exit(125);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return false;
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return WIFEXITED(status) && WEXITSTATUS(status) == expected;
+    if (::wait4(child, &status, 0, &usage) != child) return {};
+    Ran ran;
+    ran.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ran.peakKiB = usage.ru_maxrss;
+    ran.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ran;
 }
 
-// Real time is the measure; the processor time per run is shown beside it,
-// since it varies less on a busy machine.
-void runEach(benchmark::State& state, const std::vector<std::string>& args,
-             const fs::path& standardOutput = fixture().output(), int expected = 0) {
-    double cpuSeconds = 0;
-    for (auto _ : state)
-        if (!run(args, standardOutput, cpuSeconds, expected)) {
-            state.SkipWithError(("failed: " + args[0]).c_str());
-            break;
+// Each iteration runs tarsen, then each other command; the iteration's time
+// is tarsen's, each other's total is a counter beside it ("NAME_ms") with
+// the ratio of tarsen's to it ("vs_NAME").
+void runBeside(benchmark::State& state, const std::vector<std::string>& tarsen,
+               const std::vector<std::pair<std::string, std::vector<std::string>>>& others, const fs::path& output,
+               bool oneCore = false) {
+    double tarsenSeconds = 0;
+    std::vector<double> otherSeconds(others.size());
+    long peakKiB = 0;
+    for (auto _ : state) {
+        const Ran ran = run(tarsen, output, oneCore);
+        if (!ran.ok) {
+            state.SkipWithError("tarsen failed");
+            return;
         }
-    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["output_bytes"] = static_cast<double>(fs::file_size(fixture().output()));
+        state.SetIterationTime(ran.seconds);
+        tarsenSeconds += ran.seconds;
+        peakKiB = std::max(peakKiB, ran.peakKiB);
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            const Ran other = run(others[i].second, output.string() + ".other", oneCore);
+            if (!other.ok) {
+                state.SkipWithError(("failed: " + others[i].second[0]).c_str());
+                return;
+            }
+            otherSeconds[i] += other.seconds;
+        }
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        state.counters[others[i].first + "_ms"] = benchmark::Counter(otherSeconds[i] * 1e3 / iterations);
+        state.counters["vs_" + others[i].first] = benchmark::Counter(tarsenSeconds / otherSeconds[i]);
+    }
+    state.counters["peak_MiB"] = benchmark::Counter(static_cast<double>(peakKiB) / 1024.0);
 }
 
-void BM_TarsenFindInTree(benchmark::State& state) {
-    runEach(state, {TARSEN_PROGRAM, "find", SoughtName, fixture().tree().string()});
+std::vector<std::string> findCommand(const Tree& tree) {
+    return {TARSEN_PROGRAM, "find", SoughtName, tree.root().string()};
 }
-BENCHMARK(BM_TarsenFindInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+std::vector<std::string> ripgrepCommand(const Tree& tree) {
+    return {"rg", "-l", "-a", "-F", SoughtName, tree.root().string()};
+}
 
-void BM_TarsenFindInZippedTree(benchmark::State& state) {
-    runEach(state, {TARSEN_PROGRAM, "find", SoughtName, fixture().zippedTree().string()});
+void BM_FindBesideRipgrepAndGrep(benchmark::State& state) {
+    const Tree& libraries = tree(static_cast<int>(state.range(0)));
+    runBeside(state, findCommand(libraries),
+              {{"rg", ripgrepCommand(libraries)}, {"grep", {"grep", "-r", "-l", SoughtName, libraries.root().string()}}},
+              libraries.output());
 }
-BENCHMARK(BM_TarsenFindInZippedTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindBesideRipgrepAndGrep)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_TarsenFindInStoredZipTree(benchmark::State& state) {
-    runEach(state, {TARSEN_PROGRAM, "find", SoughtName, fixture().storedTree().string()});
+void BM_FindOnOneCoreBesideRipgrep(benchmark::State& state) {
+    const Tree& libraries = tree(static_cast<int>(state.range(0)));
+    runBeside(state, findCommand(libraries), {{"rg", ripgrepCommand(libraries)}}, libraries.output(), true);
 }
-BENCHMARK(BM_TarsenFindInStoredZipTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindOnOneCoreBesideRipgrep)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_TarsenCheckInTree(benchmark::State& state) {
-    runEach(state, {TARSEN_PROGRAM, "check", fixture().tree().string()});
+void BM_LibrariesOfTheDirectoriesBesideFind(benchmark::State& state) {
+    const Tree& libraries = tree(static_cast<int>(state.range(0)));
+    std::vector<std::string> command{TARSEN_PROGRAM, "libraries"};
+    command.insert(command.end(), libraries.directories().begin(), libraries.directories().end());
+    runBeside(state, command, {{"find", findCommand(libraries)}}, libraries.output());
 }
-BENCHMARK(BM_TarsenCheckInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibrariesOfTheDirectoriesBesideFind)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// One name of the program's is in no library: status 1.
-void BM_TarsenNeedInTree(benchmark::State& state) {
-    runEach(state, {TARSEN_PROGRAM, "need", "--in", fixture().tree().string(), fixture().program().string()},
-            fixture().output(), 1);
+// What the needed names are looked for in: DRAWBOX where find finds it,
+// ReadKeys in every library.
+const fs::path& programFile() {
+    static const dos::test_support::TemporaryDirectory directory;
+    static const fs::path path = [] {
+        const fs::path file = directory.path() / "PROGRAM.BAS";
+        writeFile(file.string(), "DECLARE SUB DrawBox (x%)\r\nCALL DrawBox(1): CALL ReadKeys\r\n");
+        return file;
+    }();
+    return path;
 }
-BENCHMARK(BM_TarsenNeedInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GrepListInTree(benchmark::State& state) {
-    runEach(state, {"grep", "-r", "-l", SoughtName, fixture().tree().string()});
+void BM_CheckBesideFind(benchmark::State& state) {
+    const Tree& libraries = tree(static_cast<int>(state.range(0)));
+    runBeside(state, {TARSEN_PROGRAM, "check", libraries.root().string()}, {{"find", findCommand(libraries)}},
+              libraries.output());
 }
-BENCHMARK(BM_GrepListInTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckBesideFind)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_TarsenSymbolsOfStressLibrary(benchmark::State& state) {
-    runEach(state, {TARSEN_PROGRAM, "symbols", fixture().stress().string()});
+void BM_NeedBesideFind(benchmark::State& state) {
+    const Tree& libraries = tree(static_cast<int>(state.range(0)));
+    runBeside(state, {TARSEN_PROGRAM, "need", "--in", libraries.root().string(), programFile().string()},
+              {{"find", findCommand(libraries)}}, libraries.output());
 }
-BENCHMARK(BM_TarsenSymbolsOfStressLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NeedBesideFind)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_CpOfStressLibrary(benchmark::State& state) {
-    runEach(state, {"cp", fixture().stress().string(), fixture().output().string()},
-            fixture().output().string() + ".stdout");
+void BM_FindInZipsBesideUnpacked(benchmark::State& state) {
+    const Tree& zips = tree(2'000, state.range(0) == 0 ? Packed::Deflated : Packed::Stored);
+    runBeside(state, findCommand(zips), {{"unpacked", findCommand(tree(2'000))}}, zips.output());
+    state.SetLabel(state.range(0) == 0 ? "deflated" : "stored");
 }
-BENCHMARK(BM_CpOfStressLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindInZipsBesideUnpacked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_SymbolsOfStressLibraryBesideCp(benchmark::State& state) {
+    const fs::path& library = stressLibraryFile();
+    const fs::path output = library.parent_path() / "output";
+    runBeside(state, {TARSEN_PROGRAM, "symbols", library.string()},
+              {{"cp", {"cp", library.string(), (library.parent_path() / "copy").string()}}}, output);
+}
+BENCHMARK(BM_SymbolsOfStressLibraryBesideCp)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // standard error and the largest memory it held out.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/HostFiles.h"
+#include "tests/support/Processes.h"
 
 extern char** environ;
 
@@ -29,6 +31,13 @@ inline constexpr bool UnderAddressSanitizer = true;
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
+// The threads the thread sanitizer adds to a program of its build that
+// starts threads: one.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int SanitizerThreads = 1;
+#else
+inline constexpr int SanitizerThreads = 0;
+#endif
 
 // How the program is run, besides its arguments.
 struct RunSetting {
@@ -37,7 +46,18 @@ struct RunSetting {
     bool discardOutput = false;        // standard output to /dev/null, for a listing too large to keep
     bool fullOutput = false;           // standard output to /dev/full, where every write fails
     std::optional<rlim_t> addressSpace;  // a limit on its memory, in bytes
+    std::optional<rlim_t> stackSize;     // a limit on its stack, in bytes
+    // Standard error into out with standard output, each line where it was
+    // written: the place of the errors among the lines.
+    bool errorsAmongLines = false;
+    bool oneCore = false;  // allowed the first core it may use, and no other
+    // Run by an ordinary user when the tests run as root, whom a directory
+    // without permissions does not stop.
+    bool unprivileged = false;
 };
+
+// The user an unprivileged run is: nobody.
+inline constexpr uid_t UnprivilegedUser = 65534;
 
 struct Finished {
     int status = -1;  // the exit status; -1 when it did not exit
@@ -75,12 +95,19 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
                        : setting.inputFile ? ::open(setting.inputFile->c_str(), O_RDONLY)
                                            : ::open("/dev/null", O_RDONLY);
         const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = setting.errorsAmongLines ? ::dup(out) : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(125);
-        if (setting.addressSpace) {
-            const rlimit limit{*setting.addressSpace, *setting.addressSpace};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
-        }
+        const auto limit = [](int resource, std::optional<rlim_t> most) {
+            if (!most) return;
+            const rlimit value{*most, *most};
+            if (::setrlimit(resource, &value) != 0) ::_exit(125);
+        };
+        limit(RLIMIT_AS, setting.addressSpace);
+        limit(RLIMIT_STACK, setting.stackSize);
+        if (setting.oneCore && !dos::test_support::keepToOneCore()) ::_exit(125);
+        if (setting.unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(UnprivilegedUser) != 0 || ::setuid(UnprivilegedUser) != 0))
+            ::_exit(125);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);

@@ -201,6 +201,20 @@ private:
     int failingRead_;
 };
 
+// Each of a walk's reads (of both tables) fails in its turn, once: the
+// walk, retried as the listing's error handler retries a step, gives the
+// same entries, and meets that one failure.
+void expectEachFailedReadPerformedAgain(const Bytes& bytes, int reads, const std::vector<Listed>& expected,
+                                        NameReach reach = NameReach::Listing) {
+    for (int failing = 1; failing <= reads; ++failing) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        FlakyBytes flaky(bytes, failing);
+        int failures = 0;
+        EXPECT_EQ(walkBoth(flaky, &failures, reach), expected);
+        EXPECT_EQ(failures, 1);
+    }
+}
+
 TEST(ReaderOverBytes, AFailedReadIsPerformedAgainWithNoEntryLostOrRepeated) {
     // A code table far longer than one read of the table, names before the header.
     std::vector<Bytes> names;
@@ -215,13 +229,7 @@ TEST(ReaderOverBytes, AFailedReadIsPerformedAgainWithNoEntryLostOrRepeated) {
     const std::vector<Listed> expected = walkBoth(clean);
     ASSERT_EQ(expected.size(), names.size() + 1);
     ASSERT_GT(clean.reads, 5);
-    for (int failing = 1; failing <= clean.reads; ++failing) {
-        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
-        FlakyBytes flaky(bytes, failing);
-        int failures = 0;
-        EXPECT_EQ(walkBoth(flaky, &failures), expected);
-        EXPECT_EQ(failures, 1);
-    }
+    expectEachFailedReadPerformedAgain(bytes, clean.reads, expected);
 }
 
 // Bytes in memory that count what they deliver.
@@ -325,13 +333,7 @@ TEST(ReaderOverBytes, AWholeNameRunningPastTheNamesReadIsReadOnAndFailsAsAnyRead
     walkBoth(clean, nullptr, NameReach::Whole);
     walkBoth(inTheListing);
     EXPECT_EQ(clean.reads, inTheListing.reads + 1);
-    for (int failing = 1; failing <= clean.reads; ++failing) {
-        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
-        FlakyBytes flaky(bytes, failing);
-        int failures = 0;
-        EXPECT_EQ(walkBoth(flaky, &failures, NameReach::Whole), expected);
-        EXPECT_EQ(failures, 1);
-    }
+    expectEachFailedReadPerformedAgain(bytes, clean.reads, expected, NameReach::Whole);
 }
 
 TEST(ReaderOverBytes, HeldEntriesAndATakenOverWalkGiveTheSameEntriesFromFewerBytes) {
@@ -429,6 +431,51 @@ TEST(ReaderOverBytes, EachEntryTellsWhereItsNameStartsHoweverItIsTaken) {
     }
 }
 
+TEST(ReaderOverBytes, NamesAreReadWhereTheyLieNotTheWholeWindowAroundTheHeader) {
+    // 31 KB of load image before the header, the tables and the names after
+    // it, as most libraries are: a name could start anywhere within 32 KB of
+    // the header, but these lie in the last hundred bytes.
+    QlbOptions options;
+    options.entrySegment = 1'980;
+    const Bytes bytes = buildQlb(symbols({"DRAWBOX", "ReadKeys", "__chkstk"}), symbols({"SCORES"}), options);
+    ASSERT_GT(bytes.size(), 31'000u);
+    CountedBytes counted(bytes);
+    const std::vector<Listed> expected = {{SymbolTable::Code, "DRAWBOX", true},
+                                          {SymbolTable::Code, "ReadKeys", true},
+                                          {SymbolTable::Code, "__chkstk", false},
+                                          {SymbolTable::Data, "SCORES", true}};
+    EXPECT_EQ(walkHeldAndTakenOver(counted), expected);
+    EXPECT_LT(counted.delivered, 1'024u);
+}
+
+TEST(ReaderOverBytes, NamesAnywhereWithin32KBOfTheHeaderAreRead) {
+    // Names at both ends of the window and between, met out of order: the
+    // names' reads reach further each time, and each of them that fails is
+    // performed again as any read is.
+    QlbOptions options;
+    options.entrySegment = 2'100;  // 33 KB before the header
+    const std::size_t header = headerOffset(options);
+    options.size = header + 32'768 + 64;
+    const std::vector<std::pair<Bytes, std::int16_t>> placed = {
+        {"LOWEST", -32'768}, {"HIGHEST", 32'767 - 8}, {"MIDDLE", -16'000}, {"NEAR", 6'000}};
+    std::vector<QlbSymbol> code = symbols({"FIRST"});
+    for (const auto& [name, at] : placed) code.push_back(QlbSymbol{"", 1, at});
+    Bytes bytes = buildQlb(code, symbols({"SCORES"}), options);
+    for (const auto& [name, at] : placed)
+        bytes.replace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(header) + at), name.size() + 1, name + '\0');
+    std::vector<Listed> expected = {{SymbolTable::Code, "FIRST", true}};
+    for (const auto& [name, at] : placed) expected.push_back({SymbolTable::Code, name, true});
+    expected.push_back({SymbolTable::Data, "SCORES", true});
+    for (const NameReach reach : {NameReach::Listing, NameReach::Whole}) {
+        MemoryBytes library(bytes), again(bytes);
+        EXPECT_EQ(walkBoth(library, nullptr, reach), expected);
+        EXPECT_EQ(walkHeldAndTakenOver(again, reach), expected);
+    }
+    FlakyBytes clean(bytes, 0);
+    walkBoth(clean);
+    expectEachFailedReadPerformedAgain(bytes, clean.reads, expected);
+}
+
 TEST(ReaderOverBytes, APositionPastTwoGigabytesIsOverflowNeverAWrap) {
     // Entries at INT32_MAX - 30, -22, -14 are listed; the one at -6 would move
     // the walk past the last 32-bit position.
@@ -495,6 +542,35 @@ TEST(ReaderOverBytes, AHostFileIsReadInPiecesNotWhole) {
     MemoryBytes inMemory(bytes);
     EXPECT_EQ(walkBoth(counted), walkBoth(inMemory));
     EXPECT_LT(counted.delivered, 400'000u);
+}
+
+TEST(ReaderOverBytes, ARegularHostFileTakesTwoReadsWhereItsTablesAndNamesLieByTheHeader) {
+    // 32 KB, the header 1 KB before the end: the executable header is one
+    // read, the library header with the tables and names another, and no
+    // read goes looking for the end.
+    QlbOptions options;
+    options.entrySegment = 1'980;
+    options.size = 32 * 1024;
+    const dos::test_support::TemporaryDirectory directory;
+    writeFile(directory / "LIB.QLB", buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), options));
+    const std::vector<Listed> expected = {{SymbolTable::Code, "DRAWBOX", true},
+                                          {SymbolTable::Code, "ReadKeys", true},
+                                          {SymbolTable::Data, "SCORES", true}};
+    for (const int failing : {1, 2, 3}) {
+        SCOPED_TRACE("read " + std::to_string(failing) + " fails");
+        dos::FaultPlan faults;
+        dos::HostCalls host(faults);
+        dos::HostFile file(host, directory / "LIB.QLB");
+        HostFileBytes library(file, true);
+        faults.failOn(dos::HostOperation::Read, failing, EIO);
+        try {
+            EXPECT_EQ(walkBoth(library), expected);
+            EXPECT_EQ(failing, 3) << "no read " << failing;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::io_error);
+            EXPECT_LT(failing, 3);
+        }
+    }
 }
 
 TEST(ReaderOverBytes, AHostFileThatCannotBeOpenedOrReadSaysWhyInHostTerms) {

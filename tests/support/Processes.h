@@ -4,6 +4,7 @@
 // a process still runs.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,19 @@
 #include <string>
 
 namespace dos::test_support {
+
+// Keeps this process (a child about to start the program) to the first
+// processor it may use; false when the host refuses.
+inline bool keepToOneCore() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return false;
+    int first = 0;
+    while (!CPU_ISSET(first, &cores)) ++first;
+    CPU_ZERO(&cores);
+    CPU_SET(first, &cores);
+    return ::sched_setaffinity(0, sizeof cores, &cores) == 0;
+}
 
 // Runs body in a child process and gives its wait status; the exit status is
 // body's result (99 for an exception). Given a controllingTerminal, the child

@@ -1,0 +1,129 @@
+#pragma once
+// The walk the commands share: the Quick Libraries their paths lead to, each
+// handed to the command's job on a pool of threads (OrderedJobs: every core
+// the process may use), what the jobs find shown on the calling thread in the
+// order one reader going through them would meet them: the paths as given,
+// the libraries found below each in byte order of their paths, a library's
+// findings in the order its job found them, and a path that cannot be read
+// in its place among them. What is shown is final: the lines written for it
+// are sent on as soon as nothing more is final.
+//
+// A command hands over its job as three parts:
+//
+//     LibraryJob<Found> job{
+//         [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
+//             ... visit what the path holds (on a pool thread), findings.add(...) ...
+//         },
+//         [&](const std::string& library, std::vector<Found>& found) { ... write them ... },
+//         [&](const std::string& path, const std::string& sentence) { ... a path not read ... }};
+//     walkLibraries(paths, WalkReach::Tree, job, reporter);
+
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/LibraryFiles.h"
+#include "cli/LibrarySymbols.h"
+#include "cli/OrderedJobs.h"
+#include "cli/Reporter.h"
+
+namespace tarsen::cli {
+
+// How far a command's paths reach.
+enum class WalkReach {
+    Directory,  // each path a directory: the Quick Libraries it holds
+    Tree,       // each path a library, or a directory and the libraries below it
+};
+
+// A place in a walk's order.
+struct WalkStep {
+    enum class Kind {
+        Library,           // a file to be read: a library or an archive of them
+        Unreadable,        // a directory that cannot be listed, and why
+        UnreadableBelow,   // a tree's directories that cannot be read, found by the step's run
+    };
+    Kind kind;
+    std::string path;  // "." for the current directory when it cannot be read
+    // Named on the command line (visitNamed), not met in a walk (visitFound).
+    bool named = false;
+    std::string sentence;                    // Unreadable
+    std::vector<UnreadableDirectory> below;  // UnreadableBelow
+};
+
+// The steps of a command's paths (none: the current directory), one at a
+// time, in the order they are shown.
+class WalkSteps {
+public:
+    WalkSteps(const std::vector<std::string>& paths, WalkReach reach);
+    std::optional<WalkStep> next();
+
+private:
+    // Begins the next path; false when none is left.
+    bool beginPath();
+    static bool isDirectory(const std::string& path);
+    static WalkStep unreadable(const std::string& path, std::string sentence);
+    static WalkStep library(std::string path, bool named);
+
+    std::vector<std::string> paths_;
+    WalkReach reach_;
+    std::size_t nextPath_ = 0;
+    std::optional<WalkStep> named_;  // the path itself, or a tree's first step
+    std::optional<LibraryTree> tree_;
+    std::vector<std::string> libraries_;  // a directory's, for WalkReach::Directory
+    std::size_t nextLibrary_ = 0;
+};
+
+template <class Found>
+using LibraryFindings = Findings<WalkStep, Found>;
+
+// What a command does with the libraries of a walk.
+template <class Found>
+struct LibraryJob {
+    // On a pool thread: reads what a path holds (visitNamed or visitFound:
+    // a library, or an archive's), adding what it finds. Must not touch
+    // what show() changes.
+    std::function<void(const std::string& path, bool named, LibraryFindings<Found>& findings)> read;
+    // One call at a time, in order, each after the one before (on whichever
+    // thread): what read() found for a path, in one call or in several.
+    std::function<void(const std::vector<Found>& found)> show;
+    // Likewise, in its place: a path or a directory that cannot be read.
+    std::function<void(const std::string& path, const std::string& sentence)> unreadable;
+};
+
+template <class Found>
+void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const LibraryJob<Found>& job,
+                   Reporter& reporter) {
+    OrderedJobs<WalkStep, Found> jobs(
+        [&](WalkStep& step, LibraryFindings<Found>& findings) {
+            if (step.kind == WalkStep::Kind::Library) return job.read(step.path, step.named, findings);
+            try {
+                step.below = unreadableDirectories(step.path);
+            } catch (const std::bad_alloc&) {
+                step.below = {UnreadableDirectory{step.path, OutOfMemory}};
+            }
+        },
+        [&](const WalkStep& step, std::vector<Found>& found) {
+            switch (step.kind) {
+            case WalkStep::Kind::Library: return job.show(found);
+            case WalkStep::Kind::Unreadable: return job.unreadable(step.path, step.sentence);
+            case WalkStep::Kind::UnreadableBelow:
+                for (const UnreadableDirectory& directory : step.below)
+                    job.unreadable(hostPath(directory.path), directory.sentence);
+                return;
+            }
+        },
+        [&] { reporter.sendFinal(); });
+    WalkSteps steps(paths, reach);
+    while (std::optional<WalkStep> step = steps.next()) {
+        if (step->kind == WalkStep::Kind::Unreadable)
+            jobs.addShown(std::move(*step));
+        else
+            jobs.add(std::move(*step), step->named);
+    }
+    jobs.finish();
+}
+
+}  // namespace tarsen::cli

@@ -1,0 +1,463 @@
+#pragma once
+// Jobs run on a pool of threads, what each finds shown in the order the jobs
+// were given: a job's findings as they come, once every job before it has
+// been shown, so that what is shown is final and is sent on at once.
+//
+// The pool is std::jthread, one thread per core the process may use and
+// started only when a job waits for one: never more threads than jobs. With
+// one core the jobs run on the calling thread, one after the other, as a
+// single reader would run them. Whichever thread ends the job shown next
+// shows what has become final, one thread at a time, so that the calling
+// thread goes on giving jobs. Nothing spins: a thread with nothing to do
+// sleeps on a condition variable. Memory stays flat: at most Window jobs are
+// queued ahead of the one shown, and a job that runs ahead of the order (or
+// of the showing) waits its turn once HeldMost findings are held unshown.
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "console/host/HostCores.h"
+
+namespace tarsen::cli {
+
+template <class Job, class Found>
+class OrderedJobs;
+
+// What one job hands on, from the thread that runs it.
+template <class Job, class Found>
+class Findings {
+public:
+    Findings(const Findings&) = delete;
+    Findings& operator=(const Findings&) = delete;
+
+    void add(Found found) {
+        batch_.push_back(std::move(found));
+        if (batch_.size() == BatchSize) jobs_.handOn(*this);
+    }
+
+private:
+    friend class OrderedJobs<Job, Found>;
+    // A long job's findings go on in batches, a lock taken per batch.
+    static constexpr std::size_t BatchSize = 128;
+
+    Findings(OrderedJobs<Job, Found>& jobs, const Job& job, std::size_t place,
+             std::vector<typename OrderedJobs<Job, Found>::Ended>* ended)
+        : jobs_(jobs), job_(job), place_(place), ended_(ended) {}
+
+    OrderedJobs<Job, Found>& jobs_;
+    const Job& job_;
+    std::size_t place_;  // the job's place in the order
+    // The jobs its thread has run and not yet handed back; none on the calling thread.
+    std::vector<typename OrderedJobs<Job, Found>::Ended>* ended_;
+    std::vector<Found> batch_;
+};
+
+template <class Job, class Found>
+class OrderedJobs {
+public:
+    // run(Job&, Findings&) runs a job on a pool thread (what it keeps in the
+    // job is the showing's to see). show(const Job&, std::vector<Found>&)
+    // shows a job's findings: once when it has ended (with none, or those
+    // not yet shown), and before that for each batch of a long job's.
+    // shown() follows a run of showing (the time to send it on). Both on
+    // one thread at a time, each after the one before, in the order the
+    // jobs were given.
+    using Run = std::function<void(Job&, Findings<Job, Found>&)>;
+    using Show = std::function<void(const Job&, std::vector<Found>&)>;
+    using Shown = std::function<void()>;
+
+    OrderedJobs(Run run, Show show, Shown shown, unsigned threads = dos::usableCores())
+        : run_(std::move(run)), show_(std::move(show)), shown_(std::move(shown)), threads_(threads) {}
+    OrderedJobs(const OrderedJobs&) = delete;
+    OrderedJobs& operator=(const OrderedJobs&) = delete;
+    // Left early (the calling thread threw): nothing more is shown, and each
+    // thread ends after its job.
+    ~OrderedJobs() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
+        }
+        jobWaits_.notify_all();
+        // Joined here, while every member they use is there; one still
+        // starting another finds it is too late.
+        std::vector<std::jthread> joined;
+        {
+            const std::lock_guard guard(startMutex_);
+            joining_ = true;
+            joined.swap(workers_);
+        }
+    }
+
+    // A job, shown after every job given before it; waits while Window are
+    // queued. Throws what a job or a showing threw. A job that may wait for
+    // something outside (a FIFO's writer) runs alone, the jobs before it
+    // shown without waiting for it.
+    void add(Job job, bool mayWait = false) { enqueue(std::move(job), mayWait ? Runs::Alone : Runs::InARun); }
+    // A place in the order with nothing to run: shown with no findings.
+    void addShown(Job job) { enqueue(std::move(job), Runs::Not); }
+    // Waits until every job given has been shown. Throws what a job or a
+    // showing threw.
+    void finish() {
+        publish();
+        waitDownTo(0);
+    }
+
+private:
+    friend class Findings<Job, Found>;
+    static constexpr std::size_t Window = 4096;
+    static constexpr std::size_t HeldMost = 4096;
+    // A thread takes a run of queued jobs at once, one lock for the run; a
+    // sleeping thread is woken for a run of RunLeast: a wake-up costs about
+    // what a short job does.
+    static constexpr std::size_t RunLeast = 8;
+    static constexpr std::size_t RunMost = 16;
+    // Jobs go to the threads in batches of this many, one lock and at most
+    // one wake-up each.
+    static constexpr std::size_t AddMost = 128;
+    static constexpr std::size_t NoPlace = static_cast<std::size_t>(-1);
+
+    enum class Runs { InARun, Alone, Not };
+
+    struct Place {
+        Job job;
+        Runs runs;                 // Not: shown once, with no findings
+        std::vector<Found> found;  // handed on, not yet shown
+        bool done;
+        std::exception_ptr failure;  // what the job threw
+        std::unique_ptr<std::condition_variable> turn = nullptr;  // its job waits for its turn
+    };
+
+    // A job its thread has run, with what it found last.
+    struct Ended {
+        std::size_t place;
+        std::vector<Found> found;
+        std::exception_ptr failure;
+    };
+
+    void enqueue(Job job, Runs runs) {
+        if (threads_ <= 1) return runHere(job, runs);
+        adding_.push_back(Place{std::move(job), runs, {}, runs == Runs::Not, nullptr});
+        if (adding_.size() < AddMost) return;
+        publish();
+        // Room for the next batches before the caller goes on.
+        if (queued_.load() >= Window) waitDownTo(Window / 2);
+    }
+
+    void runHere(Job& job, Runs runs) {
+        std::vector<Found> found;
+        if (runs != Runs::Not) {
+            Findings<Job, Found> findings(*this, job, NoPlace, nullptr);
+            run_(job, findings);
+            found = std::move(findings.batch_);
+        }
+        show_(job, found);
+        shown_();
+    }
+
+    // The jobs added since the last time, to the threads, under one lock.
+    void publish() {
+        if (adding_.empty()) return;
+        std::unique_lock lock(mutex_);
+        rethrowFailure();
+        for (Place& place : adding_) {
+            places_.push_back(std::move(place));
+            if (places_.back().runs != Runs::Not) waiting_.push_back(first_ + places_.size() - 1);
+        }
+        adding_.clear();
+        queued_.store(places_.size());
+        const bool start = countStart();
+        // A thread that has started a run wakes the next, if enough are left;
+        // a few wait for a thread that is running, unless none is.
+        if (!start && moreWanted()) jobWaits_.notify_one();
+        showFinal(lock);  // a place with nothing to run may be next
+        lock.unlock();
+        if (start && !startThread()) {
+            lock.lock();
+            const bool none = started_ == 0;
+            lock.unlock();
+            if (none) runQueuedHere();
+        }
+    }
+
+    // Under the lock: whether a thread is wanted for the jobs waiting (up to
+    // one a core), and if so counts it, free before it runs, so that the
+    // next publish does not start another.
+    bool countStart() {
+        if (stopping_ || free_ >= waiting_.size() || started_ >= threads_) return false;
+        ++free_;
+        ++started_;
+        return true;
+    }
+
+    // Starts a thread counted; false, the count taken back, when the host
+    // refuses one. A thread, once started, starts the next one wanted: the
+    // calling thread starts only the first.
+    bool startThread() {
+        try {
+            const std::lock_guard guard(startMutex_);
+            if (!joining_) {
+                workers_.emplace_back([this] { work(); });
+                return true;
+            }
+        } catch (const std::system_error&) {
+        }
+        const std::lock_guard lock(mutex_);
+        --free_;
+        --started_;
+        return false;
+    }
+
+    // After a thread could not be started and none runs: what is queued,
+    // then every job to come, runs on the calling thread.
+    void runQueuedHere() {
+        threads_ = 1;
+        waiting_.clear();
+        std::deque<Place> queued = std::exchange(places_, {});
+        queued_.store(0);
+        for (Place& place : queued) runHere(place.job, place.runs);
+    }
+
+    // Under the lock: whether a sleeping thread is wanted, for what the awake
+    // ones will not take in their next runs (or for anything, when none is).
+    bool moreWanted() const {
+        if (sleeping_ == 0 || waiting_.empty()) return false;
+        const std::size_t awake = started_ - sleeping_;
+        return waiting_.size() >= RunMost * (awake + 1) || awake == 0;
+    }
+
+    // On the calling thread: until at most most places are left, and none is being shown.
+    void waitDownTo(std::size_t most) {
+        std::unique_lock lock(mutex_);
+        showFinal(lock);
+        callerMost_ = most;
+        callerWaits_ = true;
+        shownWaits_.wait(lock, [this] { return callerMayGoOn(); });
+        callerWaits_ = false;
+        rethrowFailure();
+    }
+
+    bool callerMayGoOn() const {
+        return failure_ || (places_.size() <= callerMost_ && (callerMost_ > 0 || !showing_));
+    }
+
+    void rethrowFailure() {
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+    void work() {
+        std::vector<std::pair<std::size_t, Job*>> taken;
+        std::vector<Ended> ended;
+        std::unique_lock lock(mutex_);
+        if (countStart()) {
+            lock.unlock();
+            startThread();
+            lock.lock();
+        }
+        for (;;) {
+            ++sleeping_;
+            jobWaits_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+            --sleeping_;
+            if (stopping_) return;
+            const std::size_t share = std::clamp<std::size_t>(waiting_.size() / (2 * threads_), RunLeast, RunMost);
+            // A job that runs alone ends a run, or is one.
+            for (std::size_t i = 0; i < share && !waiting_.empty(); ++i) {
+                Place& place = at(waiting_.front());
+                if (place.runs == Runs::Alone && i > 0) break;
+                taken.emplace_back(waiting_.front(), &place.job);
+                waiting_.pop_front();
+                if (place.runs == Runs::Alone) break;
+            }
+            --free_;
+            if (moreWanted()) jobWaits_.notify_one();
+            lock.unlock();
+            for (const auto& [place, job] : taken) {
+                Findings<Job, Found> findings(*this, *job, place, &ended);
+                std::exception_ptr failure;
+                try {
+                    run_(*job, findings);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                ended.push_back(Ended{place, std::move(findings.batch_), failure});
+                // The one shown next waits for nothing else of the run.
+                if (place == first_.load()) {
+                    lock.lock();
+                    handBack(ended);
+                    showFinal(lock);
+                    lock.unlock();
+                }
+            }
+            taken.clear();
+            lock.lock();
+            handBack(ended);
+            showFinal(lock);
+            ++free_;
+        }
+    }
+
+    // Under the lock: the jobs a thread has run.
+    void handBack(std::vector<Ended>& ended) {
+        if (!stopping_)  // else nobody shows them now
+            for (Ended& job : ended) {
+                Place& place = at(job.place);
+                append(place, job.found);
+                place.failure = job.failure;
+                place.done = true;
+            }
+        ended.clear();
+    }
+
+    void append(Place& place, std::vector<Found>& found) {
+        held_ += found.size();
+        if (place.found.empty())
+            place.found = std::move(found);
+        else
+            place.found.insert(place.found.end(), std::make_move_iterator(found.begin()),
+                               std::make_move_iterator(found.end()));
+        found.clear();
+    }
+
+    // From a job's thread: a batch of a job that has not ended.
+    void handOn(Findings<Job, Found>& findings) {
+        if (findings.place_ == NoPlace) {
+            show_(findings.job_, findings.batch_);
+            findings.batch_.clear();
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        // The jobs before it in the run first: its turn may wait for them.
+        handBack(*findings.ended_);
+        if (stopping_) {
+            findings.batch_.clear();
+            return;
+        }
+        Place& place = at(findings.place_);
+        append(place, findings.batch_);
+        showFinal(lock);
+        // A job ahead of the order, or faster than the showing, waits once
+        // much is held, and goes on when it is its turn and half of what
+        // is held (its own, when it is the first) has been shown.
+        const auto mayGoOn = [&](std::size_t most) {
+            return stopping_ || (place.found.size() < most && (findings.place_ == first_ || held_ < most));
+        };
+        if (mayGoOn(HeldMost)) return;
+        if (!place.turn) place.turn = std::make_unique<std::condition_variable>();
+        turnWaiting_.push_back(findings.place_);
+        place.turn->wait(lock, [&] { return mayGoOn(HeldMost / 2); });
+        std::erase(turnWaiting_, findings.place_);
+    }
+
+    // Under the lock, after findings were taken to be shown: the jobs whose
+    // turn may have come.
+    void wakeTurns() {
+        if (turnWaiting_.empty()) return;
+        if (held_ < HeldMost / 2) {
+            for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
+        } else if (!places_.empty() && places_.front().turn) {
+            places_.front().turn->notify_one();
+        }
+    }
+
+    // Under the lock, on any thread: shows what is final, unless another
+    // thread is showing (it shows this too) or a showing failed.
+    void showFinal(std::unique_lock<std::mutex>& lock) {
+        if (showing_ || failure_ || stopping_) return;
+        showing_ = true;
+        bool sent = true;
+        std::vector<Place> final;
+        for (;;) {
+            while (!places_.empty() && places_.front().done) {
+                held_ -= places_.front().found.size();
+                final.push_back(std::move(places_.front()));
+                places_.pop_front();
+                ++first_;
+            }
+            Place* partial = places_.empty() || places_.front().found.empty() ? nullptr : &places_.front();
+            std::vector<Found> found;
+            if (partial) {
+                found = std::exchange(partial->found, {});
+                held_ -= found.size();
+            }
+            if (final.empty() && !partial) {
+                if (sent) break;
+                sent = true;
+                lock.unlock();
+                tryShowing([&] { shown_(); });
+                lock.lock();
+                continue;  // what became final meanwhile
+            }
+            sent = false;
+            queued_.store(places_.size());
+            wakeTurns();
+            if (callerWaits_ && callerMayGoOn()) shownWaits_.notify_one();
+            lock.unlock();
+            // A place not done stays where it is: only the thread showing removes one.
+            tryShowing([&] {
+                for (Place& place : final) {
+                    show_(place.job, place.found);
+                    if (place.failure) std::rethrow_exception(place.failure);
+                }
+                if (partial) show_(partial->job, found);
+            });
+            final.clear();
+            lock.lock();
+            if (failure_) break;
+        }
+        showing_ = false;
+        if (callerWaits_ && callerMayGoOn()) shownWaits_.notify_one();
+    }
+
+    // Outside the lock, by the thread showing: a failure ends all showing.
+    template <class Showing>
+    void tryShowing(Showing&& showing) {
+        try {
+            showing();
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+        }
+    }
+
+    Place& at(std::size_t number) { return places_[number - first_]; }
+
+    Run run_;
+    Show show_;
+    Shown shown_;
+    unsigned threads_;
+
+    std::mutex mutex_;
+    std::condition_variable jobWaits_;    // a job waits for a thread, or the pool stops
+    std::condition_variable shownWaits_;  // the calling thread may go on
+    std::deque<Place> places_;              // from the one shown next on
+    std::atomic<std::size_t> first_ = 0;    // the number of places_.front() in the order
+    std::atomic<std::size_t> queued_ = 0;   // places_.size(), for the calling thread's glance
+    std::deque<std::size_t> waiting_;       // the jobs no thread has taken, by number
+    std::size_t held_ = 0;                  // findings handed on, not yet shown
+    unsigned started_ = 0;                  // threads started, or about to be
+    unsigned free_ = 0;                     // threads not running a job
+    unsigned sleeping_ = 0;                 // threads waiting for a job
+    std::vector<std::size_t> turnWaiting_;  // the places whose jobs wait for their turn
+    bool showing_ = false;                  // a thread is showing
+    std::exception_ptr failure_;            // what a job or a showing threw
+    bool stopping_ = false;                 // left early: nothing more is shown
+    bool callerWaits_ = false;              // the calling thread waits ...
+    std::size_t callerMost_ = 0;            // ... for no more places than this
+    std::vector<Place> adding_;             // added by the calling thread, not yet published
+    std::mutex startMutex_;                 // for workers_ and joining_
+    bool joining_ = false;
+    std::vector<std::jthread> workers_;
+};
+
+}  // namespace tarsen::cli

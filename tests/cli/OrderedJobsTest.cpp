@@ -1,0 +1,185 @@
+// The pool of the walks, in process: whatever order the jobs end in, their
+// findings are shown in the order the jobs were given, one showing at a
+// time; long jobs hand theirs on in batches and wait their turn; a failure
+// reaches the calling thread; with one thread everything runs on it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/OrderedJobs.h"
+
+namespace tarsen::cli {
+namespace {
+
+struct Job {
+    int number;
+    int findings;   // how many it finds
+    int pauseUs;    // how long it takes before each batch
+    bool shown = false;  // shown with nothing to run
+};
+
+struct Found {
+    int job;
+    int index;
+    bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Found& found) {
+    return out << found.job << "." << found.index;
+}
+
+// Runs the jobs and returns what was shown, in the order shown, with a
+// check that no two showings overlapped and the largest count of findings
+// handed on and not yet shown.
+struct Shown {
+    std::vector<Found> shown;
+    std::vector<int> placesShown;  // jobs with nothing to run, as shown
+    int showingsAtOnce = 0;
+    std::thread::id showingThread;
+    bool shownOnCallingThreadOnly = true;
+};
+
+Shown runJobs(const std::vector<Job>& jobs, unsigned threads) {
+    Shown run;
+    std::atomic<int> showing = 0;
+    const std::thread::id caller = std::this_thread::get_id();
+    OrderedJobs<Job, Found> pool(
+        [](Job& job, Findings<Job, Found>& findings) {
+            for (int i = 0; i < job.findings; ++i) {
+                if (job.pauseUs > 0 && i % 1'000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(job.pauseUs));
+                findings.add(Found{job.number, i});
+            }
+        },
+        [&](const Job& job, std::vector<Found>& found) {
+            run.showingsAtOnce = std::max(run.showingsAtOnce, ++showing);
+            if (std::this_thread::get_id() != caller) run.shownOnCallingThreadOnly = false;
+            if (job.shown) run.placesShown.push_back(job.number);
+            run.shown.insert(run.shown.end(), found.begin(), found.end());
+            --showing;
+        },
+        [] {}, threads);
+    for (const Job& job : jobs) {
+        if (job.shown)
+            pool.addShown(job);
+        else
+            pool.add(job);
+    }
+    pool.finish();
+    return run;
+}
+
+// Jobs of every kind in random order: quick and slow, none found, more than
+// a batch and more than may be held, places with nothing to run.
+std::vector<Job> mixedJobs(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    std::vector<Job> jobs;
+    for (int number = 0; number < count; ++number) {
+        const int kind = static_cast<int>(random() % 50);
+        Job job{number, static_cast<int>(random() % 4), static_cast<int>(random() % 3) * 50};
+        if (kind == 0) job.findings = 10'000;  // beyond what may be held unshown
+        if (kind > 0 && kind < 5) job.findings = 300;  // a few batches
+        if (kind == 5) job.shown = true;
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
+std::vector<Found> inOrder(const std::vector<Job>& jobs) {
+    std::vector<Found> expected;
+    for (const Job& job : jobs)
+        if (!job.shown)
+            for (int i = 0; i < job.findings; ++i) expected.push_back(Found{job.number, i});
+    return expected;
+}
+
+TEST(OrderedJobs, ShowsFindingsInTheOrderTheJobsWereGivenWhateverOrderTheyEndIn) {
+    for (const unsigned threads : {2u, 4u, 16u}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE("threads " + std::to_string(threads) + ", seed " + std::to_string(seed));
+            const std::vector<Job> jobs = mixedJobs(seed, 3'000);
+            const Shown run = runJobs(jobs, threads);
+            EXPECT_EQ(run.shown, inOrder(jobs));
+            std::vector<int> places;
+            for (const Job& job : jobs)
+                if (job.shown) places.push_back(job.number);
+            EXPECT_EQ(run.placesShown, places);
+            EXPECT_EQ(run.showingsAtOnce, 1);
+        }
+    }
+}
+
+TEST(OrderedJobs, WithOneThreadEverythingRunsAndIsShownOnTheCallingThread) {
+    const std::vector<Job> jobs = mixedJobs(7, 500);
+    const Shown run = runJobs(jobs, 1);
+    EXPECT_EQ(run.shown, inOrder(jobs));
+    EXPECT_TRUE(run.shownOnCallingThreadOnly);
+}
+
+TEST(OrderedJobs, WhatAJobThrowsReachesTheCallingThreadAfterTheJobsBeforeIt) {
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        std::vector<int> shown;
+        OrderedJobs<int, int> pool(
+            [](int& job, Findings<int, int>& findings) {
+                if (job == 50) throw std::runtime_error("job 50");
+                findings.add(job);
+            },
+            [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); }, [] {},
+            threads);
+        try {
+            for (int job = 0; job < 200; ++job) pool.add(job);
+            pool.finish();
+            FAIL() << "the failure went unnoticed";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_STREQ(failure.what(), "job 50");
+        }
+        ASSERT_GE(shown.size(), 50u);
+        for (int job = 0; job < 50; ++job) EXPECT_EQ(shown[static_cast<std::size_t>(job)], job);
+    }
+}
+
+TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
+    // A job that has not ended holds back the ones after it: what came
+    // before is sent on meanwhile.
+    std::atomic<bool> release = false;
+    std::atomic<int> sent = 0;
+    std::vector<int> shown, shownAtFirstSending;
+    bool releasedAtFirstSending = true;
+    OrderedJobs<int, int> pool(
+        [&](int& job, Findings<int, int>& findings) {
+            if (job == 3)
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            findings.add(job);
+        },
+        [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); },
+        [&] {
+            if (sent == 0) {
+                shownAtFirstSending = shown;
+                releasedAtFirstSending = release;
+            }
+            ++sent;
+        },
+        4);
+    for (int job = 0; job < 6; ++job) pool.add(job);
+    std::thread releaser([&] {
+        while (sent == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release = true;
+    });
+    pool.finish();
+    releaser.join();
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(releasedAtFirstSending);
+    EXPECT_FALSE(shownAtFirstSending.empty());
+    EXPECT_LE(shownAtFirstSending.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tarsen::cli
