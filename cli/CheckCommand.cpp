@@ -53,10 +53,7 @@ public:
         const LibraryJob<Found> job{
             [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
                 Checking checking(findings);
-                if (named)
-                    visitNamed(path, checking);
-                else
-                    visitFound(path, checking);
+                visitStep(path, named, checking);
             },
             [this](const std::vector<Found>& found) {
                 for (const Found& each : found) show(each);

@@ -350,6 +350,13 @@ void visitFound(const std::string& path, LibraryVisitor& visitor) {
     }
 }
 
+void visitStep(const std::string& path, bool named, LibraryVisitor& visitor) {
+    if (named)
+        visitNamed(path, visitor);
+    else
+        visitFound(path, visitor);
+}
+
 std::string walkOrder(const std::string& path) { return isArchiveName(path) ? path + ':' : path; }
 
 }  // namespace tarsen::cli

@@ -126,10 +126,7 @@ public:
         const LibraryJob<Found> job{
             [this](const std::string& path, bool named, LibraryFindings<Found>& findings) {
                 Looking looking(needed_, path, named, findings);
-                if (named)
-                    visitNamed(path, looking);
-                else
-                    visitFound(path, looking);
+                visitStep(path, named, looking);
             },
             [this](const std::vector<Found>& found) {
                 for (const Found& each : found) show(each);
