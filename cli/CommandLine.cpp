@@ -46,7 +46,13 @@ int writeOut(std::FILE* out, std::FILE* err, std::string_view text) {
 // The command's flags and operands as the parser's, filling in its request.
 CLI::App* addCommand(CLI::App& app, const Command& command, Request& request) {
     CLI::App* parser = app.add_subcommand(std::string(command.name));
-    for (const Flag* flag : command.flags) parser->add_flag(std::string(flag->name), request.flag(*flag));
+    for (const Flag* flag : command.flags) {
+        if (flag->value)
+            // One value each time it is given.
+            parser->add_option(std::string(flag->name), request.values(*flag))->allow_extra_args(false);
+        else
+            parser->add_flag(std::string(flag->name), request.flag(*flag));
+    }
     using Count = Operand::Count;
     for (const Operand& operand : command.operands) {
         std::vector<std::string>& words = request.words(operand);
@@ -98,8 +104,10 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     // Output gathers its own large writes; each goes to the host whole.
     std::setvbuf(out, nullptr, _IONBF, 0);
     Output output(out, err, encoding);
-    const std::unique_ptr<Reporter> reporter = request.has(JsonFlag) ? jsonReporter(output) : textReporter(output);
-    const int status = Commands[index].run(request, *reporter);
+    const Command& command = Commands[index];
+    const std::unique_ptr<Reporter> reporter =
+        request.has(JsonFlag) ? jsonReporter(output, command.json) : textReporter(output);
+    const int status = command.run(request, *reporter);
     reporter->finish();
     return finished(output, status);
 }

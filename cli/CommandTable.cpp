@@ -10,22 +10,39 @@ const Flag AllFlag{"--all", "also the names the listing leaves out",
                    "also the names the listing leaves out (run-time names starting\n"
                    "\"__\", \"$\", \"B$\" or \"b$\"), in their place"};
 const Flag JsonFlag{"--json", "one JSON array instead of lines",
-                    "one JSON array (UTF-8) instead of lines; a path that is not\n"
-                    "UTF-8 has its bytes in base64 beside it, as \"path_bytes\""};
+                    "one JSON array (UTF-8) instead of lines (diff: one object);\n"
+                    "a path that is not UTF-8 has its bytes in base64 beside it,\n"
+                    "as \"path_bytes\""};
 
 namespace {
 
 using Count = Operand::Count;
 using Kind = Operand::Kind;
 
+constexpr Operand InValue{"PATH", Count::Any, Kind::Library, "library or directory"};
+
+}  // namespace
+
+const Flag InFlag{"--in", "a library or a directory of them to look in",
+                  "(need) a library, or a directory of them, to look in; given\n"
+                  "as often as needed (default: the current directory)",
+                  &InValue};
+
+namespace {
+
 constexpr const Flag* AllAndJson[] = {&AllFlag, &JsonFlag};
 constexpr const Flag* JsonAlone[] = {&JsonFlag};
+constexpr const Flag* JsonAndIn[] = {&JsonFlag, &InFlag};
 
 constexpr Operand Libraries[] = {{"LIBRARY", Count::OneOrMore, Kind::Library, "library"}};
 constexpr Operand Directories[] = {{"DIRECTORY", Count::Any, Kind::Directory, "directory"}};
 constexpr Operand NameAndPaths[] = {{"NAME", Count::One, Kind::Word, "symbol name"},
                                     {"PATH", Count::Any, Kind::Library, "library, archive or directory"}};
 constexpr Operand Directory[] = {{"DIRECTORY", Count::Optional, Kind::Directory, "directory"}};
+constexpr Operand OldAndNew[] = {{"OLD", Count::One, Kind::Library, "old library"},
+                                 {"NEW", Count::One, Kind::Library, "new library"}};
+constexpr Operand Paths[] = {{"PATH", Count::OneOrMore, Kind::Library, "library or directory"}};
+constexpr Operand Sources[] = {{"SOURCE", Count::OneOrMore, Kind::Source, "BASIC source"}};
 
 const Command Table[] = {
     {"symbols", "the code and data symbols of each library", AllAndJson, Libraries,
@@ -47,6 +64,26 @@ const Command Table[] = {
      "each PATH (default: the current directory) is a\n"
      "library, an archive or a directory searched below",
      findSymbol},
+    {"diff", "the names only one of two libraries holds", AllAndJson, OldAndNew,
+     "the names only one of two libraries holds, code then\n"
+     "data: \"- code NAME\" OLD's, \"+ code NAME\" NEW's;\n"
+     "names in any letter case, each once; nothing\n"
+     "written when nothing differs",
+     diffLibraries, Command::Json::Object},
+    {"check", "the problems of each library", JsonAlone, Paths,
+     "each library, or each below a directory: \"PATH: ok\"\n"
+     "or \"PATH: \" and its problems joined by \"; \"",
+     checkLibraries},
+    {"info", "what the reader sees in each library", JsonAlone, Libraries,
+     "what the reader sees in each library, as \"key: value\"\n"
+     "lines: sizes, entry point, header and table offsets,\n"
+     "entries, problems",
+     showInfo},
+    {"need", "the libraries a BASIC program needs", JsonAndIn, Sources,
+     "the procedures BASIC sources use and do not define,\n"
+     "$INCLUDE files followed: \"NAME: PATH\" for each\n"
+     "library holding one, or \"NAME: not found\"",
+     findNeeded},
     {"init", "make a directory ready for the full-screen program", {}, Directory,
      "makes DIRECTORY (default: the current one) a place to\n"
      "start the full-screen program in: the six screen\n"
@@ -88,7 +125,9 @@ std::string operandSynopsis(const Command& command) {
 
 std::string synopsis(const Command& command) {
     std::string words;
-    for (const Flag* flag : command.flags) addWord(words, "[" + std::string(flag->name) + "]");
+    for (const Flag* flag : command.flags)
+        addWord(words, flag->value ? "[" + std::string(flag->name) + " " + std::string(flag->value->name) + "]..."
+                                   : "[" + std::string(flag->name) + "]");
     if (const std::string operands = operandSynopsis(command); !operands.empty()) addWord(words, operands);
     return words;
 }

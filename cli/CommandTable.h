@@ -12,16 +12,8 @@ namespace tarsen::cli {
 class Request;
 class Reporter;
 
-// An option that is given or not.
-struct Flag {
-    std::string_view name;     // "--all"
-    std::string_view summary;  // a few words, beside it where a shell completes it
-    // For --help, beside the name: its lines, broken where they are to be,
-    // without the indent.
-    std::string_view help;
-};
-
-// What the command line names after a command, in order.
+// What the command line names after a command, in order; or the value an
+// option takes.
 struct Operand {
     enum class Count {
         One,
@@ -32,6 +24,7 @@ struct Operand {
     // What a shell completes it with.
     enum class Kind {
         Library,    // a Quick Library, or a directory on the way to one
+        Source,     // a BASIC source or include file (.bas, .bi), or a directory on the way to one
         Directory,
         Word,       // anything typed: nothing to complete
     };
@@ -39,6 +32,18 @@ struct Operand {
     Count count;
     Kind kind;
     std::string_view about;  // what a shell calls it: "library or directory"
+};
+
+// An option: a flag, given or not; or, with a value, given with one each
+// time, as often as wanted.
+struct Flag {
+    std::string_view name;     // "--all"
+    std::string_view summary;  // a few words, beside it where a shell completes it
+    // For --help, beside the name: its lines, broken where they are to be,
+    // without the indent.
+    std::string_view help;
+    // The value it takes ("PATH", and what completes it); none for a flag.
+    const Operand* value = nullptr;
 };
 
 struct Command {
@@ -52,11 +57,17 @@ struct Command {
     // Runs the command on what was given, its results handed to the
     // reporter; returns the exit status.
     int (*run)(const Request& request, Reporter& reporter);
+    // What --json writes: an array of the results, empty where there are
+    // none; or the one result as an object, nothing where there is none.
+    enum class Json { Array, Object } json = Json::Array;
 };
 
-// --json: the results as one JSON array. A command that lists it has a JSON form.
+// --json: the results as one JSON array (diff's as one object). A command
+// that lists it has a JSON form.
 extern const Flag JsonFlag;
 extern const Flag AllFlag;
+// need's --in PATH: a library, or a directory of them, to look in.
+extern const Flag InFlag;
 
 // Every command, in the order the usage shows them.
 extern const std::span<const Command> Commands;
@@ -64,7 +75,8 @@ extern const std::span<const Command> Commands;
 // The command of that name, or nothing.
 const Command* commandNamed(std::string_view name);
 
-// What follows the command's name in the usage: "[--all] [--json] LIBRARY...".
+// What follows the command's name in the usage: "[--all] [--json] LIBRARY...",
+// an option with a value as "[--in PATH]...".
 std::string synopsis(const Command& command);
 // Its operands alone: "LIBRARY...".
 std::string operandSynopsis(const Command& command);

@@ -10,6 +10,8 @@ namespace tarsen::cli {
 
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitNothingFound = 1;  // find: no library holds the name
+// diff: something differs; check: a library has a problem; need: a name is not found.
+inline constexpr int ExitNotAllWell = 1;
 inline constexpr int ExitTrouble = 2;       // something could not be read or made; a usage mistake
 
 // symbols [--all] LIBRARY...
@@ -18,6 +20,14 @@ int listSymbols(const Request& request, Reporter& reporter);
 int listLibraries(const Request& request, Reporter& reporter);
 // find NAME [PATH...]: none, the current directory
 int findSymbol(const Request& request, Reporter& reporter);
+// diff [--all] OLD NEW
+int diffLibraries(const Request& request, Reporter& reporter);
+// check PATH...
+int checkLibraries(const Request& request, Reporter& reporter);
+// info LIBRARY...
+int showInfo(const Request& request, Reporter& reporter);
+// need [--in PATH]... SOURCE...: no --in, the current directory
+int findNeeded(const Request& request, Reporter& reporter);
 // init [DIRECTORY]: makes the directory (none: the current one) a place the
 // full-screen program can start in
 int initDirectory(const Request& request, Reporter& reporter);

@@ -62,10 +62,7 @@ public:
         const LibraryJob<Found> job{
             [this](const std::string& path, bool named, LibraryFindings<Found>& findings) {
                 Searching searching(pattern_, path, named, findings);
-                if (named)
-                    visitNamed(path, searching);
-                else
-                    visitFound(path, searching);
+                visitStep(path, named, searching);
             },
             [this](const std::vector<Found>& found) {
                 for (const Found& each : found) show(each);

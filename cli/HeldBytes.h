@@ -87,6 +87,8 @@ class HeldLibraryBytes final : public LibraryBytes {
 public:
     explicit HeldLibraryBytes(const HeldBytes& bytes) : bytes_(bytes) {}
 
+    std::optional<std::int64_t> size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+
 protected:
     std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
         return bytes_.copy(static_cast<std::uint64_t>(position - 1), into);

@@ -22,6 +22,13 @@ class HostFileBytes final : public LibraryBytes {
 public:
     explicit HostFileBytes(dos::HostFile& file, bool regular = false) : file_(file), regular_(regular) {}
 
+    // Asked of the host only where no read has met the end.
+    std::optional<std::int64_t> size() const override {
+        if (end_) return end_;
+        if (const std::optional<std::int64_t> seen = LibraryBytes::size()) return seen;
+        return file_.size();
+    }
+
 protected:
     std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
         const std::int64_t offset = position - 1;

@@ -73,10 +73,12 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-JsonOutput::JsonOutput(Output& output) : output_(output) { begin("["); }
+JsonOutput::JsonOutput(Output& output, Outer outer) : output_(output), outer_(outer) {
+    begin(outer_ == Outer::Array ? "[" : "{");
+}
 
 void JsonOutput::finish() {
-    end("]");
+    end(outer_ == Outer::Array ? "]" : "}");
     output_.endLine();
 }
 
@@ -149,18 +151,41 @@ void JsonOutput::number(long number) {
     output_.add(std::to_string(number));
 }
 
-void JsonOutput::path(std::string_view path) {
+void JsonOutput::null() {
+    beforeValue();
+    output_.add("null");
+}
+
+void JsonOutput::path(std::string_view path, std::string_view key) {
     if (path != lastPath_.bytes) {
         lastPath_.bytes = path;
         lastPath_.quoted.clear();
         lastPath_.utf8 = appendJsonString(lastPath_.quoted, path);
     }
-    key("path");
+    this->key(key);
     beforeValue();
     output_.add(lastPath_.quoted);
     if (lastPath_.utf8) return;
-    key("path_bytes");
+    this->key(std::string(key) + "_bytes");
     text(base64(path));
+}
+
+void JsonOutput::paths(std::string_view key, const std::vector<std::string>& paths) {
+    bool utf8 = true;
+    this->key(key);
+    beginArray();
+    for (const std::string& path : paths) {
+        std::string quoted;
+        utf8 = appendJsonString(quoted, path) && utf8;
+        beforeValue();
+        output_.add(quoted);
+    }
+    endArray();
+    if (utf8) return;
+    this->key(std::string(key) + "_bytes");
+    beginArray();
+    for (const std::string& path : paths) text(base64(path));
+    endArray();
 }
 
 void JsonOutput::error(std::string_view path, std::string_view sentence) {

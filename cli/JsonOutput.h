@@ -1,11 +1,12 @@
 #pragma once
-// The one JSON array a command writes with --json, written as its elements
-// come, so that memory stays the same however many there are. UTF-8
-// whatever the locale, names as the screen's glyphs, members in the order
-// written, two blanks of indent a level.
+// The one JSON value a command writes with --json, an array (or, for diff,
+// an object), written as its elements come, so that memory stays the same
+// however many there are. UTF-8 whatever the locale, names as the screen's
+// glyphs, members in the order written, two blanks of indent a level.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/Output.h"
 
@@ -13,9 +14,11 @@ namespace tarsen::cli {
 
 class JsonOutput {
 public:
-    // Begins the array.
-    explicit JsonOutput(Output& output);
-    // Ends the array and its line.
+    enum class Outer { Array, Object };
+
+    // Begins the array or the object.
+    explicit JsonOutput(Output& output, Outer outer = Outer::Array);
+    // Ends it and its line.
     void finish();
 
     void beginObject();
@@ -30,11 +33,15 @@ public:
     void text(std::string_view text);
     void name(std::string_view name);  // code page 437 bytes, as the screen's glyphs
     void number(long number);
+    void null();
 
-    // The member "path": the path exactly when it is UTF-8; else with U+FFFD
-    // for each byte that is not, and beside it "path_bytes", the exact bytes
-    // in base64.
-    void path(std::string_view path);
+    // The member "path" (or another key): the path exactly when it is UTF-8;
+    // else with U+FFFD for each byte that is not, and beside it "path_bytes"
+    // (the key and "_bytes"), the exact bytes in base64.
+    void path(std::string_view path, std::string_view key = "path");
+    // A member whose value is an array of paths, likewise: where one is not
+    // UTF-8, beside it the key and "_bytes", each path's bytes in base64.
+    void paths(std::string_view key, const std::vector<std::string>& paths);
     // {"path": PATH, "error": SENTENCE}
     void error(std::string_view path, std::string_view sentence);
 
@@ -47,6 +54,7 @@ private:
     void end(std::string_view bracket);
 
     Output& output_;
+    Outer outer_;
     int depth_ = 0;
     bool empty_ = true;  // the innermost array or object holds nothing yet
     bool afterKey_ = false;

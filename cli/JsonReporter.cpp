@@ -2,7 +2,12 @@
 //     symbols:   {"path", "code": [NAME...], "data": [NAME...]}
 //     libraries: {"path", "code": N, "data": M}
 //     find:      {"path", "table", "name"}
-// and {"path", "error"} for a path that could not be listed.
+//     check:     {"path", "problems": [...]}
+//     info:      {"path", "size", "executable_size", "entry_point": {"cs", "ip"}, "header_offset",
+//                 "code": {"offset", "entries", "listed"}, "data": {...}, "problems": [...]}
+//     need:      {"name", "libraries": [PATH...]}
+// and {"path", "error"} for a path that could not be listed; diff's one
+// object {"old", "new", "code": {"removed", "added"}, "data": {...}}.
 #include <optional>
 #include <string>
 
@@ -15,7 +20,7 @@ namespace {
 
 class JsonReporter final : public Reporter {
 public:
-    explicit JsonReporter(Output& output) : Reporter(output), json_(output) {}
+    JsonReporter(Output& output, Command::Json outer) : Reporter(output), outer_(outer) {}
 
     // A library's object is begun at its first name, so that a library that
     // fails before any is {"path", "error"} alone; one that fails later keeps
@@ -27,52 +32,129 @@ public:
     void symbols(std::span<const SymbolEntry> run) override {
         for (const SymbolEntry& entry : run) {
             reach(entry.table == SymbolTable::Code ? At::Code : At::Data);
-            json_.name(entry.name);
+            json().name(entry.name);
         }
     }
     void endLibrary() override {
         reach(At::Data);
-        json_.endArray();
-        json_.endObject();
+        json().endArray();
+        json().endObject();
         library_.reset();
     }
 
     void counts(const std::string& path, long code, long data) override {
-        json_.beginObject();
-        json_.path(path);
-        json_.key("code");
-        json_.number(code);
-        json_.key("data");
-        json_.number(data);
-        json_.endObject();
+        json().beginObject();
+        json().path(path);
+        json().key("code");
+        json().number(code);
+        json().key("data");
+        json().number(data);
+        json().endObject();
     }
     void notCounted(const std::string& path, const LibraryFailure& failure) override {
-        json_.error(path, failure.what());
+        json().error(path, failure.what());
     }
 
     void match(const std::string& path, SymbolTable table, std::string_view name) override {
-        json_.beginObject();
-        json_.path(path);
-        json_.key("table");
-        json_.text(tableWord(table));
-        json_.key("name");
-        json_.name(name);
-        json_.endObject();
+        json().beginObject();
+        json().path(path);
+        json().key("table");
+        json().text(tableWord(table));
+        json().key("name");
+        json().name(name);
+        json().endObject();
     }
 
     void failed(const std::string& path, std::string_view sentence) override {
         output_.error(path, sentence);
         const bool listed = library_ && *library_ == path && at_ != At::Nothing;
         library_.reset();
-        if (!listed) return json_.error(path, sentence);
+        if (!listed) return json().error(path, sentence);
         reach(At::Data);
-        json_.endArray();
-        json_.key("error");
-        json_.text(sentence);
-        json_.endObject();
+        json().endArray();
+        json().key("error");
+        json().text(sentence);
+        json().endObject();
     }
 
-    void finish() override { json_.finish(); }
+    void changes(const std::string& oldPath, const std::string& newPath,
+                 std::span<const TableChanges> tables) override {
+        json_.emplace(output_, JsonOutput::Outer::Object);
+        json_->path(oldPath, "old");
+        json_->path(newPath, "new");
+        for (const TableChanges& table : tables) {
+            json_->key(tableWord(table.table));
+            json_->beginObject();
+            for (const auto& [key, names] : {std::pair{"removed", &table.removed}, std::pair{"added", &table.added}}) {
+                json_->key(key);
+                json_->beginArray();
+                for (const std::string_view name : *names) json_->name(name);
+                json_->endArray();
+            }
+            json_->endObject();
+        }
+    }
+
+    void checked(const std::string& path, const std::vector<std::string>& problems) override {
+        JsonOutput& json = this->json();
+        json.beginObject();
+        json.path(path);
+        problemsMember(problems);
+        json.endObject();
+    }
+
+    void facts(const std::string& path, const LibraryFacts& facts) override {
+        JsonOutput& json = this->json();
+        json.beginObject();
+        json.path(path);
+        json.key("size");
+        json.number(facts.size);
+        json.key("executable_size");
+        if (facts.executableSize)
+            json.number(*facts.executableSize);
+        else
+            json.null();
+        json.key("entry_point");
+        json.beginObject();
+        json.key("cs");
+        json.number(facts.EHDR.CS);
+        json.key("ip");
+        json.number(facts.EHDR.IP);
+        json.endObject();
+        json.key("header_offset");
+        json.number(facts.headerOffset);
+        for (const auto& [word, table] : {std::pair{"code", &facts.code}, std::pair{"data", &facts.data}}) {
+            json.key(word);
+            if (!facts.valid) {
+                json.null();
+                continue;
+            }
+            json.beginObject();
+            json.key("offset");
+            json.number(table->offset);
+            json.key("entries");
+            json.number(table->entries);
+            json.key("listed");
+            json.number(table->listed);
+            json.endObject();
+        }
+        problemsMember(facts.problems);
+        json.endObject();
+    }
+
+    void needed(std::string_view name, const std::vector<std::string>& libraries) override {
+        JsonOutput& json = this->json();
+        json.beginObject();
+        json.key("name");
+        json.name(name);
+        json.paths("libraries", libraries);
+        json.endObject();
+    }
+
+    // An object, where its command has no result, is not written at all.
+    void finish() override {
+        if (json_ || outer_ == Command::Json::Array) json().finish();
+    }
 
 private:
     enum class At { Nothing, Code, Data };
@@ -81,24 +163,40 @@ private:
     void reach(At table) {
         while (at_ < table) {
             if (at_ == At::Nothing) {
-                json_.beginObject();
-                json_.path(*library_);
+                json().beginObject();
+                json().path(*library_);
             } else {
-                json_.endArray();
+                json().endArray();
             }
             at_ = at_ == At::Nothing ? At::Code : At::Data;
-            json_.key(at_ == At::Code ? "code" : "data");
-            json_.beginArray();
+            json().key(at_ == At::Code ? "code" : "data");
+            json().beginArray();
         }
     }
 
-    JsonOutput json_;
+    // The array, begun with its first element; diff's object instead.
+    JsonOutput& json() {
+        if (!json_) json_.emplace(output_);
+        return *json_;
+    }
+
+    void problemsMember(const std::vector<std::string>& problems) {
+        json_->key("problems");
+        json_->beginArray();
+        for (const std::string& problem : problems) json_->text(problem);
+        json_->endArray();
+    }
+
+    Command::Json outer_;
+    std::optional<JsonOutput> json_;
     std::optional<std::string> library_;  // the library begun and not yet ended
     At at_ = At::Nothing;
 };
 
 }  // namespace
 
-std::unique_ptr<Reporter> jsonReporter(Output& output) { return std::make_unique<JsonReporter>(output); }
+std::unique_ptr<Reporter> jsonReporter(Output& output, Command::Json json) {
+    return std::make_unique<JsonReporter>(output, json);
+}
 
 }  // namespace tarsen::cli

@@ -37,6 +37,17 @@ bool offerLibrary(const std::string& path, LibraryBytes& bytes, LibraryVisitor& 
     return true;
 }
 
+// Bytes that are no library, and no archive, handed to the visitor as such.
+void refuse(const std::string& path, LibraryBytes& bytes, LibraryVisitor& visitor) {
+    std::optional<LibraryFile> library;
+    try {
+        asLibraryFailure([&] { library.emplace(bytes); });
+    } catch (const LibraryFailure& failure) {
+        return visitor.failed(path, failure);
+    }
+    visitor.notALibrary(path, *library);
+}
+
 // An archive's walk, its libraries and failures handed to a LibraryVisitor.
 class ArchiveLibraries final : public ArchiveVisitor {
 public:
@@ -44,7 +55,7 @@ public:
 
     void library(const std::string& path, const HeldBytes& bytes) override {
         HeldLibraryBytes library(bytes);
-        if (!offerLibrary(path, library, visitor_)) visitor_.failed(path, LibraryFailure::notAQuickLibrary());
+        if (!offerLibrary(path, library, visitor_)) refuse(path, library, visitor_);
     }
     void failed(const std::string& path, const std::string& sentence) override {
         visitor_.failed(path, LibraryFailure::unreadable(sentence));
@@ -64,7 +75,9 @@ struct ArchiveAt {
     std::unique_ptr<ArchiveOrigin> origin;
 };
 
-// What a member named by the user holds, by its content.
+// What a member named by the user holds, by its content: bytes that are no
+// archive (a library, or what the visitor hears is not one), an archive, or
+// why it cannot be read.
 struct AsLibrary {
     HeldBytes bytes;
 };
@@ -92,7 +105,7 @@ public:
         }
         HostFileBytes bytes(*file);
         if (offerLibrary(named, bytes, visitor_)) return;
-        visitArchive(hostArchive(named, std::move(file)));
+        visitArchive(hostArchive(named, std::move(file)), bytes);
     }
 
     void found(const std::string& path) {
@@ -105,7 +118,7 @@ public:
         }
         if (isArchiveName(path)) return walk(*hostArchive(path, std::move(file)));
         HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
-        if (!offerLibrary(path, bytes, visitor_)) visitor_.failed(path, LibraryFailure::notAQuickLibrary());
+        if (!offerLibrary(path, bytes, visitor_)) refuse(path, bytes, visitor_);
     }
 
 private:
@@ -123,12 +136,13 @@ private:
         auto at = std::make_unique<ArchiveAt>(ArchiveAt{path, nullptr, std::move(whole), nullptr, nullptr});
         at->origin = std::make_unique<HeldArchive>(*at->bytes, 1);
         chained(*at);
-        visitArchive(std::move(at));
+        visitArchive(std::move(at), bytes);
     }
 
-    void visitArchive(std::unique_ptr<ArchiveAt> at) {
+    // The archive the bytes are, where they are one.
+    void visitArchive(std::unique_ptr<ArchiveAt> at, LibraryBytes& bytes) {
         if (recognised(*at)) return walk(*at);
-        visitor_.failed(at->path, LibraryFailure::notAQuickLibrary());
+        refuse(at->path, bytes, visitor_);
     }
 
     // A file read whole into memory, or nothing after the visitor has heard why not.
@@ -190,8 +204,7 @@ private:
                     visitor_.failed(named, LibraryFailure::unreadable(NotFoundSentence));
                 } else if (auto* library = std::get_if<AsLibrary>(&*content)) {
                     HeldLibraryBytes bytes(library->bytes);
-                    if (!offerLibrary(named, bytes, visitor_))
-                        visitor_.failed(named, LibraryFailure::notAQuickLibrary());
+                    if (!offerLibrary(named, bytes, visitor_)) refuse(named, bytes, visitor_);
                 } else if (auto* archive = std::get_if<std::unique_ptr<ArchiveAt>>(&*content)) {
                     walk(**archive);
                 } else {
@@ -278,8 +291,9 @@ private:
         try {
             at->origin->open();
         } catch (const NotAnArchive&) {
-            return read == MemberRead::TooLarge ? LibraryFailure::unreadable(TooLargeSentence)
-                                                : LibraryFailure::notAQuickLibrary();
+            if (read == MemberRead::TooLarge) return LibraryFailure::unreadable(TooLargeSentence);
+            if (at->bytes) return AsLibrary{std::move(*at->bytes)};
+            return LibraryFailure::notAQuickLibrary();
         }
         return at;
     }
@@ -334,6 +348,13 @@ void visitFound(const std::string& path, LibraryVisitor& visitor) {
     } catch (const std::bad_alloc&) {
         visitor.failed(path, LibraryFailure::outOfMemory());
     }
+}
+
+void visitStep(const std::string& path, bool named, LibraryVisitor& visitor) {
+    if (named)
+        visitNamed(path, visitor);
+    else
+        visitFound(path, visitor);
 }
 
 std::string walkOrder(const std::string& path) { return isArchiveName(path) ? path + ':' : path; }

@@ -26,6 +26,12 @@ public:
     // Quick Library; else a file that cannot be read, a member too large,
     // encrypted, nested too deep or not found, a damaged archive.
     virtual void failed(const std::string& path, const LibraryFailure& failure) = 0;
+    // Bytes whose header is not a Quick Library's and that are no archive:
+    // failed() as not valid, unless the visitor looks at what they hold
+    // (info shows it). They are valid during the call.
+    virtual void notALibrary(const std::string& path, LibraryFile&) {
+        failed(path, LibraryFailure::notAQuickLibrary());
+    }
 };
 
 // A path the user named:
@@ -42,6 +48,9 @@ void visitNamed(const std::string& named, LibraryVisitor& visitor);
 // A regular file a walk of a directory met: an archive when isArchiveName()
 // says so by its name, else a library. A FIFO is never waited for.
 void visitFound(const std::string& path, LibraryVisitor& visitor);
+
+// visitNamed() or visitFound(), as a walk's step says.
+void visitStep(const std::string& path, bool named, LibraryVisitor& visitor);
 
 // What a walk orders a file by among the others it found: an archive's path
 // and ':', where every path inside it starts, so that the paths found come

@@ -22,13 +22,15 @@ constexpr std::string_view tableWordAndBlank(SymbolTable table) {
 
 // What an allocation that failed is reported as.
 inline constexpr const char* OutOfMemory = "out of memory";
+// What a file that is not a Quick Library is reported as.
+inline constexpr const char* NotAQuickLibrary = "not a valid Quick Library";
 
 // Why a library could not be listed: the host's sentence for a file that
 // cannot be read, "not a valid Quick Library", or a table that leads off the
 // file.
 class LibraryFailure : public std::runtime_error {
 public:
-    static LibraryFailure notAQuickLibrary() { return LibraryFailure("not a valid Quick Library", true); }
+    static LibraryFailure notAQuickLibrary() { return LibraryFailure(NotAQuickLibrary, true); }
     static LibraryFailure unreadable(const std::string& sentence) { return LibraryFailure(sentence, false); }
     static LibraryFailure outOfMemory() { return unreadable(OutOfMemory); }
     // The reader's own failures, in the command line's words.
@@ -53,6 +55,9 @@ public:
     // Whether the header is a Quick Library's.
     bool valid() const { return header_.valid(); }
     TableWalk walk(SymbolTable table) { return TableWalk(bytes_, header_, table, NameReach::Whole); }
+
+    const LibraryHeader& header() const { return header_; }
+    LibraryBytes& bytes() { return bytes_; }
 
 private:
     LibraryBytes& bytes_;

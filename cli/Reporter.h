@@ -1,19 +1,30 @@
 #pragma once
 // Where a command hands its results, as they come: the reporter writes them
-// in its form, lines of text or one JSON array, and says on standard error
-// what went wrong. A new form of output is a new Reporter; a new kind of
-// result is a new member here, in each form.
+// in its form, lines of text or one JSON array (diff's one object), and says
+// on standard error what went wrong. A new form of output is a new Reporter;
+// a new kind of result is a new member here, in each form.
 
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/CommandTable.h"
+#include "cli/LibraryCheck.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/Output.h"
 #include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
+
+// diff: the names of one table only the old library holds and only the new
+// one does, each in its library's table order.
+struct TableChanges {
+    SymbolTable table;
+    std::vector<std::string_view> removed;
+    std::vector<std::string_view> added;
+};
 
 class Reporter {
 public:
@@ -37,6 +48,20 @@ public:
 
     // find: an entry whose name matched.
     virtual void match(const std::string& path, SymbolTable table, std::string_view name) = 0;
+
+    // diff: what changed from the old library to the new, code table first.
+    virtual void changes(const std::string& oldPath, const std::string& newPath,
+                         std::span<const TableChanges> tables) = 0;
+
+    // check: a library's problems, none for a sound one.
+    virtual void checked(const std::string& path, const std::vector<std::string>& problems) = 0;
+
+    // info: what the checking walk found in a library, valid or not.
+    virtual void facts(const std::string& path, const LibraryFacts& facts) = 0;
+
+    // need: a name the program needs and the libraries that hold it, none
+    // where none does.
+    virtual void needed(std::string_view name, const std::vector<std::string>& libraries) = 0;
 
     // init: a file or directory made, or one there already, kept: a line of
     // text in any form, since init has no --json.
@@ -62,7 +87,7 @@ protected:
 
 // Lines of text, as the locale shows names and paths.
 std::unique_ptr<Reporter> textReporter(Output& output);
-// One JSON array, written as its elements come.
-std::unique_ptr<Reporter> jsonReporter(Output& output);
+// One JSON array, written as its elements come; or a command's one object.
+std::unique_ptr<Reporter> jsonReporter(Output& output, Command::Json json);
 
 }  // namespace tarsen::cli

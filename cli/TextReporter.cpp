@@ -1,5 +1,7 @@
 // The results as lines: "code NAME", "PATH: N code, M data", "PATH: code
-// NAME", in the locale's way of showing names and paths.
+// NAME", "- code NAME", "PATH: ok", "key: value", "NAME: PATH", in the
+// locale's way of showing names and paths.
+#include <cstdio>
 #include <string>
 
 #include "cli/Reporter.h"
@@ -8,6 +10,20 @@
 namespace tarsen::cli {
 
 namespace {
+
+// The problems of check and info, joined by "; ".
+std::string joined(const std::vector<std::string>& problems) {
+    std::string line;
+    for (const std::string& problem : problems) line += (line.empty() ? "" : "; ") + problem;
+    return line;
+}
+
+// CS:IP, four hexadecimal digits each.
+std::string entryPoint(const EXEHDR& EHDR) {
+    char text[10];
+    std::snprintf(text, sizeof text, "%04X:%04X", EHDR.CS, EHDR.IP);
+    return text;
+}
 
 class TextReporter final : public Reporter {
 public:
@@ -57,10 +73,74 @@ public:
         output_.endLine();
     }
 
+    // Per table: "- code NAME" for each removed, then "+ code NAME" for each added.
+    void changes(const std::string&, const std::string&, std::span<const TableChanges> tables) override {
+        for (const TableChanges& table : tables) {
+            for (const auto& [sign, names] : {std::pair{"- ", &table.removed}, std::pair{"+ ", &table.added}}) {
+                for (const std::string_view name : *names) {
+                    output_.add(sign);
+                    output_.add(tableWordAndBlank(table.table));
+                    output_.addName(name);
+                    output_.endLine();
+                }
+            }
+        }
+    }
+
+    void checked(const std::string& path, const std::vector<std::string>& problems) override {
+        output_.addPath(path);
+        output_.add(": ");
+        output_.add(problems.empty() ? "ok" : joined(problems));
+        output_.endLine();
+    }
+
+    // "key: value" lines, then a blank one; the tables' only where the
+    // library is valid.
+    void facts(const std::string& path, const LibraryFacts& facts) override {
+        output_.add("path: ");
+        output_.addPath(path);
+        output_.endLine();
+        line("size", std::to_string(facts.size));
+        line("executable size", facts.executableSize ? std::to_string(*facts.executableSize) : "none");
+        line("entry point", entryPoint(facts.EHDR));
+        line("header offset", std::to_string(facts.headerOffset));
+        if (facts.valid) {
+            for (const auto& [word, table] : {std::pair{"code", &facts.code}, std::pair{"data", &facts.data}}) {
+                line(std::string(word) + " table offset", std::to_string(table->offset));
+                line(std::string(word) + " entries",
+                     std::to_string(table->entries) + " (" + std::to_string(table->listed) + " listed)");
+            }
+        }
+        line("problems", facts.problems.empty() ? "none" : joined(facts.problems));
+        output_.endLine();
+    }
+
+    // "NAME: PATH" for each library, or "NAME: not found".
+    void needed(std::string_view name, const std::vector<std::string>& libraries) override {
+        if (libraries.empty()) {
+            output_.addName(name);
+            output_.add(": not found");
+            output_.endLine();
+        }
+        for (const std::string& library : libraries) {
+            output_.addName(name);
+            output_.add(": ");
+            output_.addPath(library);
+            output_.endLine();
+        }
+    }
+
     void failed(const std::string& path, std::string_view sentence) override { output_.error(path, sentence); }
     void finish() override {}
 
 private:
+    void line(std::string_view key, const std::string& value) {
+        output_.add(key);
+        output_.add(": ");
+        output_.add(value);
+        output_.endLine();
+    }
+
     std::string codeStart_;
     std::string dataStart_;
 };

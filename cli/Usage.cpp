@@ -59,7 +59,9 @@ std::string fullHelp() {
     for (const Command& command : Commands)
         for (const Flag* flag : command.flags)
             if (std::find(flags.begin(), flags.end(), flag) == flags.end()) flags.push_back(flag);
-    for (const Flag* flag : flags) addBeside(text, std::string(flag->name), flag->help, FlagHelpColumn);
+    for (const Flag* flag : flags)
+        addBeside(text, std::string(flag->name) + (flag->value ? " " + std::string(flag->value->name) : ""), flag->help,
+                  FlagHelpColumn);
     return text +
         "  -h, --help this text       --version  the version\n"
         "Archives (ZIP, LZH, 7z, CAB, RAR, tar, ISO, cpio) are read as the libraries in\n"
@@ -94,7 +96,8 @@ std::string fullHelp() {
         "               drive with the current directory, or the current directory\n"
         "               cannot be read or holds none of TARSEN.DEF and the screen\n"
         "               images; 70 an internal error\n"
-        "  commands     0 done; 1 find found nothing; 2 something named could not be\n"
+        "  commands     0 done; 1 find found nothing, diff a difference, check a\n"
+        "               problem, need a name not found; 2 something named could not be\n"
         "               read, was not a valid Quick Library or could not be made, the\n"
         "               output could not be written, or the command line was wrong\n";
 }

@@ -45,6 +45,7 @@ std::string singleQuoted(std::string_view text) {
 std::string kindWord(Operand::Kind kind) {
     switch (kind) {
     case Operand::Kind::Library: return "library";
+    case Operand::Kind::Source: return "source";
     case Operand::Kind::Directory: return "directory";
     case Operand::Kind::Word: return "word";
     }
@@ -90,6 +91,14 @@ Lines bashOptions() {
     return lines;
 }
 
+// The options with a value, each once, and what completes the value.
+Lines bashValues() {
+    Lines lines;
+    for (const auto& [flag, commands] : flagsAndCommands())
+        if (flag->value) lines.push_back("[" + std::string(flag->name) + "]=\"" + kindWord(flag->value->kind) + "\"");
+    return lines;
+}
+
 Lines bashOperands() {
     Lines lines;
     for (const Command& command : Commands)
@@ -109,8 +118,14 @@ Lines zshArguments() {
     Lines lines;
     for (const Command& command : Commands) {
         std::string line = std::string(command.name) + ") _arguments $help";
-        for (const Flag* flag : command.flags)
-            line += " " + singleQuoted(std::string(flag->name) + "[" + std::string(flag->summary) + "]");
+        for (const Flag* flag : command.flags) {
+            const std::string option = std::string(flag->name) + "[" + std::string(flag->summary) + "]";
+            if (flag->value)
+                line += " " + singleQuoted("*" + option + ":" + std::string(flag->value->about) + ":") + "$" +
+                        kindWord(flag->value->kind);
+            else
+                line += " " + singleQuoted(option);
+        }
         for (std::size_t i = 0; i < command.operands.size(); ++i) {
             const Operand& operand = command.operands[i];
             const std::string position = many(operand) ? "*" : std::to_string(i + 1);
@@ -141,21 +156,38 @@ Lines fishCommands() {
 
 Lines fishFlags() {
     Lines lines;
-    for (const auto& [flag, commands] : flagsAndCommands())
+    for (const auto& [flag, commands] : flagsAndCommands()) {
+        // An option's value is completed as an operand of its kind is.
+        const std::string value =
+            flag->value ? " -x -k -a " + singleQuoted("(__tarsen_candidates " + kindWord(flag->value->kind) + ")") : "";
         lines.push_back("complete -c tarsen -n " + singleQuoted("__tarsen_command_is " + commands) + " -l " +
-                        std::string(flag->name.substr(2)) + " -d " + singleQuoted(flag->summary));
+                        std::string(flag->name.substr(2)) + value + " -d " + singleQuoted(flag->summary));
+    }
     return lines;
 }
 
-// The table for the completion test: each command's flags, and each of its
-// operands' name, kind and whether it repeats.
+// The options with a value, whose value is not an operand.
+Lines fishValued() {
+    std::string names;
+    for (const auto& [flag, commands] : flagsAndCommands())
+        if (flag->value) names += " " + std::string(flag->name);
+    return {"set -g __tarsen_valued" + names};
+}
+
+// The table for the completion test: each command's flags, its options
+// with a value and the value's kind, and each of its operands' name, kind
+// and whether it repeats.
 std::string tableAsJson() {
     std::string json = "{";
     for (const Command& command : Commands) {
         json += std::string(json.size() > 1 ? ",\n " : "") + "\"" + std::string(command.name) + "\": {\"flags\": [";
-        for (std::size_t i = 0; i < command.flags.size(); ++i)
-            json += std::string(i ? ", " : "") + "\"" + std::string(command.flags[i]->name) + "\"";
-        json += "], \"operands\": [";
+        std::string flags, values;
+        for (const Flag* flag : command.flags) {
+            std::string& list = flag->value ? values : flags;
+            list += std::string(list.empty() ? "" : ", ") + "\"" + std::string(flag->name) + "\"" +
+                    (flag->value ? ": \"" + kindWord(flag->value->kind) + "\"" : "");
+        }
+        json += flags + "], \"values\": {" + values + "}, \"operands\": [";
         for (std::size_t i = 0; i < command.operands.size(); ++i) {
             const Operand& operand = command.operands[i];
             json += std::string(i ? ", " : "") + "{\"name\": \"" + std::string(operand.name) + "\", \"kind\": \"" +
@@ -209,10 +241,12 @@ int main(int argc, char** argv) {
     try {
         fs::create_directories(output);
         write(output / "tarsen.bash",
-              filled(templates / "tarsen.bash.in", {{"@options@", bashOptions}, {"@operands@", bashOperands}}));
+              filled(templates / "tarsen.bash.in",
+                     {{"@options@", bashOptions}, {"@values@", bashValues}, {"@operands@", bashOperands}}));
         write(output / "_tarsen",
               filled(templates / "_tarsen.in", {{"@commands@", zshCommands}, {"@arguments@", zshArguments}}));
         write(output / "tarsen.fish", filled(templates / "tarsen.fish.in", {{"@operands@", fishOperands},
+                                                                           {"@valued@", fishValued},
                                                                            {"@commands@", fishCommands},
                                                                            {"@flags@", fishFlags}}));
         write(output / "commands.json", tableAsJson());

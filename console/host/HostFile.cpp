@@ -54,6 +54,12 @@ std::int64_t HostFile::size() const {
     return status.st_size;
 }
 
+std::pair<std::uint64_t, std::uint64_t> HostFile::identity() const {
+    struct stat status {};
+    if (host_.fstat(fd_.get(), status) != 0) fail(path_);
+    return {status.st_dev, status.st_ino};
+}
+
 std::string HostFile::readOn(std::size_t most) {
     constexpr std::size_t PieceSize = 64 * 1024;
     std::string bytes;

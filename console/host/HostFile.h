@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "console/host/HostCalls.h"
 #include "console/host/UniqueFd.h"
@@ -36,6 +37,8 @@ public:
     bool seekable() const;
     // How many bytes a file that is seekable holds.
     std::int64_t size() const;
+    // Which file it is, whatever path opened it: its device and inode.
+    std::pair<std::uint64_t, std::uint64_t> identity() const;
     // The bytes from where the file stands to its end, or the first most of them.
     std::string readOn(std::size_t most);
 

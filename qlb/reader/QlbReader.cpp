@@ -37,7 +37,11 @@ void LibraryBytes::readRecord(std::int64_t position, std::span<char> record) {
 
 std::size_t LibraryBytes::readBytes(std::int64_t position, std::span<char> into) {
     if (position < 1) throw PositionError(PositionError::Where::BeforeTheStart);
-    return bytesAt(position, into);
+    const std::size_t got = bytesAt(position, into);
+    // A read that stops short at a byte of the library stops at its last;
+    // one from past the end only bounds it.
+    if (got < into.size() && (got > 0 || position == 1)) sizeSeen_ = position - 1 + static_cast<std::int64_t>(got);
+    return got;
 }
 
 std::size_t MemoryBytes::bytesAt(std::int64_t position, std::span<char> into) {
@@ -52,6 +56,9 @@ LibraryHeader readHeader(LibraryBytes& library) {
     LibraryHeader header;
     char exeHeader[ExecutableHeaderSize];
     library.readRecord(1, exeHeader);
+    header.EHDR.SIGNATURE = field16(exeHeader, 0);
+    header.EHDR.LASTPAGE = field16(exeHeader, 2);
+    header.EHDR.PAGES = field16(exeHeader, 4);
     header.EHDR.CPARHDR = field16(exeHeader, 8);
     header.EHDR.IP = field16(exeHeader, 20);
     header.EHDR.CS = field16(exeHeader, 22);
@@ -114,7 +121,7 @@ std::optional<SymbolEntry> TableWalk::nextChecked() {
     // Nothing has moved until here, so that a failed entry is read again whole.
     NEXTSYM_ = after;
     first_ = false;
-    return SymbolEntry{table_, SNAME, isListedName(SNAME)};
+    return SymbolEntry{table_, SNAME, isListedName(SNAME), CURRENTSYM};
 }
 
 const char* TableWalk::readEntries(std::int64_t position) {

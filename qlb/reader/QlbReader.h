@@ -70,10 +70,18 @@ public:
     std::size_t readBytes(std::int64_t position, std::span<char> into);
     // Both: a position below 1 is PositionError::Where::BeforeTheStart.
 
+    // How many bytes the library holds, as its source tells; a source that
+    // cannot tell says what a read met at the library's end, once one from
+    // one of its bytes (or from its start) has; else nothing.
+    virtual std::optional<std::int64_t> size() const { return sizeSeen_; }
+
 protected:
     // What a source provides: the bytes from position (1 or more) on, up to
     // into.size(), fewer only where the library ends; returns how many.
     virtual std::size_t bytesAt(std::int64_t position, std::span<char> into) = 0;
+
+private:
+    std::optional<std::int64_t> sizeSeen_;
 };
 
 // A library held in memory: for the fuzz target and the tests.
@@ -82,6 +90,8 @@ public:
     // The bytes stay the caller's and must outlive the source.
     explicit MemoryBytes(std::span<const char> bytes) : bytes_(bytes) {}
     explicit MemoryBytes(std::string&&) = delete;
+
+    std::optional<std::int64_t> size() const override { return static_cast<std::int64_t>(bytes_.size()); }
 
 protected:
     std::size_t bytesAt(std::int64_t position, std::span<char> into) override;
@@ -92,6 +102,11 @@ private:
 
 // The start of the DOS executable header (24 bytes); only these fields are used.
 struct EXEHDR {
+    // The first six bytes of OTHER1: "MZ" (or "ZM"), then the executable's
+    // size as whole 512-byte pages, the last holding LASTPAGE bytes (0: all).
+    std::uint16_t SIGNATURE = 0;
+    std::uint16_t LASTPAGE = 0;
+    std::uint16_t PAGES = 0;
     std::uint16_t CPARHDR = 0;  // header size in 16-byte paragraphs
     std::uint16_t IP = 0;       // entry point offset
     std::uint16_t CS = 0;       // entry point segment, relative to the load image
@@ -162,6 +177,7 @@ struct SymbolEntry {
     // walk's NameReach goes.
     std::string_view name;
     bool listed;  // isListedName(name)
+    std::int64_t CURRENTSYM;  // the position of the name's first byte
 };
 
 // DUMPSYM's reading of one table: the first entry at the table's start
@@ -193,7 +209,8 @@ public:
                     NEXTSYM_ += SymbolEntrySize;
                     first_ = false;
                     const std::string_view shown = SNAME ? *SNAME : std::string_view();
-                    return SymbolEntry{table_, shown, isListedName(shown)};
+                    return SymbolEntry{table_, shown, isListedName(shown),
+                                       static_cast<std::int64_t>(name) + names_.start};
                 }
             }
         }
@@ -213,6 +230,7 @@ public:
         const std::int64_t entriesStart = entries_.start;
         const std::int64_t entriesEnd = entriesShortcutEnd_;
         const char* const names = names_.bytes.get();
+        const std::int64_t namesStart = names_.start;
         const std::int64_t bias = namesBias_;
         const std::uint64_t namesEnd = namesShortcutEnd_;
         const SymbolTable table = table_;
@@ -226,7 +244,7 @@ public:
             const std::string_view shown = SNAME ? *SNAME : std::string_view();
             position += SymbolEntrySize;
             NEXTSYM_ = position;
-            visit(SymbolEntry{table, shown, isListedName(shown)});
+            visit(SymbolEntry{table, shown, isListedName(shown), static_cast<std::int64_t>(name) + namesStart});
         }
     }
 

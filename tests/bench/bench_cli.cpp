@@ -9,6 +9,9 @@
 // - the same on one core (the first the benchmark may use), beside ripgrep
 //   there: find's single-threaded cost;
 // - `tarsen libraries` of the tree's 350 directories beside find over it;
+// - `tarsen check` of the tree, and `tarsen need` of a program whose
+//   procedures its libraries hold, beside find over it: the same walk and
+//   reads, a check or a lookup per entry;
 // - `tarsen find` over the 2,000 libraries each in a ZIP of its own,
 //   deflated, and stored, beside find over them unpacked: the archives may
 //   cost at most 3 times. A deflated member is inflated whole, where find
@@ -214,6 +217,32 @@ void BM_LibrariesOfTheDirectoriesBesideFind(benchmark::State& state) {
     runBeside(state, command, {{"find", findCommand(libraries)}}, libraries.output());
 }
 BENCHMARK(BM_LibrariesOfTheDirectoriesBesideFind)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// What the needed names are looked for in: DRAWBOX where find finds it,
+// ReadKeys in every library.
+const fs::path& programFile() {
+    static const dos::test_support::TemporaryDirectory directory;
+    static const fs::path path = [] {
+        const fs::path file = directory.path() / "PROGRAM.BAS";
+        writeFile(file.string(), "DECLARE SUB DrawBox (x%)\r\nCALL DrawBox(1): CALL ReadKeys\r\n");
+        return file;
+    }();
+    return path;
+}
+
+void BM_CheckBesideFind(benchmark::State& state) {
+    const Tree& libraries = tree(static_cast<int>(state.range(0)));
+    runBeside(state, {TARSEN_PROGRAM, "check", libraries.root().string()}, {{"find", findCommand(libraries)}},
+              libraries.output());
+}
+BENCHMARK(BM_CheckBesideFind)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_NeedBesideFind(benchmark::State& state) {
+    const Tree& libraries = tree(static_cast<int>(state.range(0)));
+    runBeside(state, {TARSEN_PROGRAM, "need", "--in", libraries.root().string(), programFile().string()},
+              {{"find", findCommand(libraries)}}, libraries.output());
+}
+BENCHMARK(BM_NeedBesideFind)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FindInZipsBesideUnpacked(benchmark::State& state) {
     const Tree& zips = tree(2'000, state.range(0) == 0 ? Packed::Deflated : Packed::Stored);

@@ -9,12 +9,29 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tests/cli/RunTarsen.h"
+#include "tests/support/HostFiles.h"
 
 namespace tarsen::fixtures {
+
+// A temporary directory of fixture files, each written by its path below
+// it, the directories on the way made.
+class FixtureTree {
+public:
+    void write(const std::string& path, const std::string& bytes) const {
+        const std::filesystem::path file = directory_.path() / path;
+        std::filesystem::create_directories(file.parent_path());
+        dos::test_support::writeHostFile(file, bytes);
+    }
+    const std::filesystem::path& root() const { return directory_.path(); }
+
+private:
+    dos::test_support::TemporaryDirectory directory_;
+};
 
 struct CommandCase {
     const char* what;
@@ -42,6 +59,14 @@ inline void expectCase(const CommandCase& c, const std::filesystem::path& root) 
         EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::parse(c.out)) << run.out;
     } else {
         EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// Each case of a table in turn, named where it fails.
+inline void expectCases(std::span<const CommandCase> cases, const std::filesystem::path& root) {
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectCase(c, root);
     }
 }
 

@@ -29,6 +29,8 @@ TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
         EXPECT_TRUE(help.out.starts_with("Usage: tarsen")) << help.out;
         for (const char* needed : {"symbols [--all] [--json] LIBRARY...", "libraries [--all] [--json] [DIRECTORY...]",
                                    "find [--json] NAME [PATH...]", "init [DIRECTORY]",
+                                   "diff [--all] [--json] OLD NEW", "check [--json] PATH...",
+                                   "info [--json] LIBRARY...", "need [--json] [--in PATH]... SOURCE...", "--in PATH",
                                    // the keys that leave, the files needed, the environment
                                    "0 leave", "Ctrl+C leaves from anywhere", "TARSEN.DEF", "cs.ovl", "hdr2.ovl",
                                    "main.ovl", "list.ovl", "DEFSET.OVL", "soreg.ovl", "TARSEN_DRIVES",
@@ -37,6 +39,7 @@ TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
                                    "LIBRARY - is standard input", "read whole, up to 4096 bytes", "path_bytes",
                                    // every exit status
                                    " 0 ", "130", "129", " 2 ", "70", " 1 find found nothing",
+                                   "diff a difference, check a", "problem, need a name not found",
                                    "output could not be written",
                                    // the names left out, the one shown blank
                                    "\"__\", \"$\", \"B$\" or \"b$\"", "40 bytes or more as a blank line"})

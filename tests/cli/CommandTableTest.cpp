@@ -49,5 +49,13 @@ TEST(CommandTable, ASynopsisShowsHowManyWordsEachOperandTakes) {
     EXPECT_EQ(operandSynopsis(command), "ONE [MAYBE] SOME... [ANY...]");
 }
 
+TEST(CommandTable, AnOptionWithAValueIsShownWithItAsOftenAsWanted) {
+    constexpr const Flag* Flags[] = {&JsonFlag, &InFlag};
+    constexpr Operand Operands[] = {{"SOURCE", Operand::Count::OneOrMore, Operand::Kind::Source, "source"}};
+    const Command command{"x", "", Flags, Operands, "", nullptr};
+    EXPECT_EQ(synopsis(command), "[--json] [--in PATH]... SOURCE...");
+    EXPECT_NE(fullHelp().find("\n  --in PATH  "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarsen::cli

@@ -15,13 +15,14 @@ namespace tarsen::cli {
 namespace {
 
 // What a JSON output writes, through an Output as a command's.
-std::string written(const std::function<void(JsonOutput&)>& write) {
+std::string written(const std::function<void(JsonOutput&)>& write,
+                    JsonOutput::Outer outer = JsonOutput::Outer::Array) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* out = ::open_memstream(&data, &size);
     {
         Output output(out, stderr, Encoding::Ascii);
-        JsonOutput json(output);
+        JsonOutput json(output, outer);
         write(json);
         json.finish();
     }
@@ -119,6 +120,27 @@ TEST(JsonOutput, NestedArraysAndObjectsAreLaidOutAsAPrettyPrinterLaysThemOut) {
         {"path": "d/B.QLB", "code": 2}])"));
     EXPECT_EQ(text, value.dump(2) + "\n");
     EXPECT_EQ(written([](JsonOutput&) {}), "[]\n");
+}
+
+TEST(JsonOutput, AnOuterObjectPathsUnderTheirOwnKeysListsOfPathsAndNull) {
+    const std::string text = written(
+        [](JsonOutput& json) {
+            json.path("old\xFF.qlb", "old");
+            json.path("new.qlb", "new");
+            json.paths("libraries", {"a.qlb", "b\xFE.qlb"});
+            json.paths("others", {"c.qlb"});
+            json.paths("none", {});
+            json.key("executable_size");
+            json.null();
+        },
+        JsonOutput::Outer::Object);
+    const nlohmann::ordered_json value = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(value, nlohmann::ordered_json::parse(R"({
+        "old": "old\ufffd.qlb", "old_bytes": "b2xk/y5xbGI=", "new": "new.qlb",
+        "libraries": ["a.qlb", "b\ufffd.qlb"], "libraries_bytes": ["YS5xbGI=", "Yv4ucWxi"],
+        "others": ["c.qlb"], "none": [], "executable_size": null})"));
+    EXPECT_EQ(text, value.dump(2) + "\n");
+    EXPECT_EQ(written([](JsonOutput&) {}, JsonOutput::Outer::Object), "{}\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 """The commands for scripts in the pipelines a script writes, over the demo's
 own libraries: a name past the full screen's 40 bytes shown and found whole,
-a library piped in on standard input, and JSON paths that jq hands on
-exactly, with the bytes of a name that is not UTF-8 beside it."""
+and named by check as the one the screen shows blank; a library piped in on
+standard input; and JSON paths that jq hands on exactly, with the bytes of a
+name that is not UTF-8 beside it."""
 
 import base64
 import os
@@ -31,6 +32,10 @@ def main():
         found = shell('"$TARSEN" find "correlation*"', libs)
         assert found.returncode == 0, found
         assert found.stdout == f"Statistics Toolkit.qlb: code {LONG_NAME}\n".encode(), found.stdout
+
+        damaged = shell('"$TARSEN" check . | grep -v ": ok$"', libs)
+        assert damaged.stdout == (b"./NOTALIB.QLB: not a valid Quick Library\n"
+                                  b"./Statistics Toolkit.qlb: 1 name has no closing zero within 40 bytes\n"), damaged
 
         piped = shell('cat GRAPHICS.QLB | "$TARSEN" symbols -', libs)
         named = shell('"$TARSEN" symbols GRAPHICS.QLB', libs)

@@ -29,15 +29,17 @@ LIBRARY = {("", "li"): "lib.QLB ", ("", "Mi"): "Mixed.Qlb ", ("", "su"): "sub/",
            ("sub", ""): "inner/"}
 DIRECTORY = {("", "su"): "sub/", ("sub", ""): "inner/"}
 NAME = {("", "li"): "li", ("", "su"): "su", ("sub", ""): ""}
+SOURCE = {("", "pr"): "prog.BAS ", ("", "Mi"): "Mixed.bi ", ("", "su"): "sub/", ("sub", ""): "inner/"}
 # Past the last operand (where zsh offers the options, as it does wherever they alone may come).
 NOTHING = {("", "li"): "li", ("", "su"): "su"}
-OPERAND_KINDS = {"library": LIBRARY, "directory": DIRECTORY, "word": NAME}
+OPERAND_KINDS = {"library": LIBRARY, "source": SOURCE, "directory": DIRECTORY, "word": NAME}
 
 
 def usage():
-    """The commands with their options and the kinds of their operands ("..."
-    after one that repeats), from the command table, and the options before
-    any command, from the synopsis tarsen --help starts with."""
+    """The commands with their flags, their options with a value (and the
+    value's kind) and the kinds of their operands ("..." after one that
+    repeats), from the command table, and the options before any command,
+    from the synopsis tarsen --help starts with."""
     text = subprocess.run([os.path.join(BUILD_DIR, "tarsen"), "--help"], capture_output=True, text=True,
                           check=True).stdout
     shown, program_options = [], []
@@ -53,7 +55,8 @@ def usage():
         table = json.load(f)
     if list(table) != shown:
         raise AssertionError(f"the table's commands {list(table)} are not those --help shows, {shown}")
-    commands = {name: (command["flags"], [o["kind"] + ("..." if o["repeats"] else "") for o in command["operands"]])
+    commands = {name: (command["flags"], command["values"],
+                       [o["kind"] + ("..." if o["repeats"] else "") for o in command["operands"]])
                 for name, command in table.items()}
     return commands, program_options
 
@@ -76,21 +79,27 @@ def cases():
     program_options = [o for o in program_options if o.startswith("--")]
     for option in program_options:
         found.append(("", f"tarsen {prefix(option, program_options)}", f"tarsen {option} "))
-    every_option = {o for options, _ in commands.values() for o in options} | set(program_options)
-    for command, (options, operands) in commands.items():
-        own = options + ["--help"]
+    every_option = {o for flags, values, _ in commands.values() for o in flags + list(values)} | set(program_options)
+    for command, (options, values, operands) in commands.items():
+        own = options + list(values) + ["--help"]
         for option in sorted(every_option):
             start = prefix(option, sorted(every_option | set(own)))
             found.append(("", f"tarsen {command} {start}",
                           f"tarsen {command} {option} " if option in own else f"tarsen {command} {start}"))
-        # Each operand in turn, and one past the last, after the command's options.
+        # Each option's value, after the command's flags.
+        for option, kind in values.items():
+            before = " ".join(["tarsen", command, *options, option])
+            for (directory, typed), result in OPERAND_KINDS[kind].items():
+                found.append((directory, f"{before} {typed}", f"{before} {result}"))
+        # Each operand in turn, and one past the last, after the command's
+        # options, each with a value given one.
         for position in range(len(operands) + 1):
             kind = operands[min(position, len(operands) - 1)]
             if position == len(operands) and not kind.endswith("..."):
                 completes = NOTHING
             else:
                 completes = OPERAND_KINDS[kind.removesuffix("...")]
-            before = " ".join(["tarsen", command, *options, *["X"] * position])
+            before = " ".join(["tarsen", command, *options, *[f"{o} X" for o in values], *["X"] * position])
             for (directory, typed), result in completes.items():
                 found.append((directory, f"{before} {typed}", f"{before} {result}"))
     return sorted(found, key=lambda case: case[0])
@@ -106,7 +115,8 @@ class Completion(unittest.TestCase):
         cls.home = os.path.join(cls.scratch, "home")
         cls.here = os.path.join(cls.scratch, "here")
         os.makedirs(os.path.join(cls.here, "sub", "inner"))
-        for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "sub.txt", "sub/notes.txt"):
+        for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "Mixed.bi", "prog.BAS", "prog.txt", "sub.txt",
+                     "sub/notes.txt"):
             open(os.path.join(cls.here, name), "w").close()
         cls.cases = cases()
 

@@ -50,6 +50,19 @@ TEST(QlbBuilder, NamesBeforeTheHeaderGetNegativeOffsetsAndSharedNamesAreStoredOn
     EXPECT_EQ(nameStart(header + 36), -2);  // past the code table's end entry
 }
 
+TEST(QlbBuilder, AnExecutableSizeIsWholePagesAndTheLastPagesBytes) {
+    // {size, last-page byte count, page count}: a full last page counts 0.
+    const std::size_t cases[][3] = {{140, 140, 1}, {512, 0, 1}, {1000, 488, 2}, {1024, 0, 2}};
+    for (const auto& [size, lastPage, pages] : cases) {
+        QlbOptions options;
+        options.executableSize = size;
+        const Bytes bytes = buildQlb(symbols({"A"}), {}, options);
+        EXPECT_EQ(bytes.substr(0, 6), Bytes("MZ") + static_cast<char>(lastPage & 0xFF) +
+                                          static_cast<char>(lastPage >> 8) + static_cast<char>(pages) + '\0')
+            << size;
+    }
+}
+
 TEST(QlbBuilder, RefusesOffsetsThatDoNotFitSixteenBits) {
     std::vector<QlbSymbol> many(5000, QlbSymbol{"X"});
     EXPECT_THROW(buildQlb(many, {}), std::invalid_argument);

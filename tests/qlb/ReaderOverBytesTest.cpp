@@ -69,6 +69,9 @@ TEST(ReaderOverBytes, TheHeaderCheckFindsTheWorkedExamplesFields) {
     const Bytes sample = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}));
     MemoryBytes library(sample);
     const LibraryHeader header = readHeader(library);
+    EXPECT_EQ(header.EHDR.SIGNATURE, 'M' | 'Z' << 8);
+    EXPECT_EQ(header.EHDR.LASTPAGE, 0);
+    EXPECT_EQ(header.EHDR.PAGES, 0);
     EXPECT_EQ(header.EHDR.CPARHDR, 2);
     EXPECT_EQ(header.EHDR.IP, 16);
     EXPECT_EQ(header.EHDR.CS, 1);
@@ -77,6 +80,14 @@ TEST(ReaderOverBytes, TheHeaderCheckFindsTheWorkedExamplesFields) {
     EXPECT_EQ(header.QHDR.SYMSTART, 12);
     EXPECT_EQ(header.QHDR.DATSTART, 36);
     EXPECT_TRUE(header.valid());
+
+    QlbOptions sized;
+    sized.executableSize = 1000;
+    const Bytes paged = buildQlb(symbols({"A"}), {}, sized);
+    MemoryBytes pagedLibrary(paged);
+    const LibraryHeader pages = readHeader(pagedLibrary);
+    EXPECT_EQ(pages.EHDR.LASTPAGE, 488);
+    EXPECT_EQ(pages.EHDR.PAGES, 2);
 
     const Bytes nothing;
     MemoryBytes empty(nothing);
@@ -132,6 +143,45 @@ TEST(ReaderOverBytes, ReadsPastTheEndGiveZerosForRecordsAndFewerBytesForNames) {
     EXPECT_EQ(record[0], 'C');
     EXPECT_EQ(library.readBytes(4, record), 0u);
     EXPECT_EQ(library.readBytes(1'000'000, record), 0u);
+}
+
+TEST(ReaderOverBytes, AReadThatMeetsTheEndTellsTheSize) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::int64_t position;
+        std::size_t count;
+        std::optional<std::int64_t> size;
+    };
+    const Case cases[] = {
+        {"a read that ends within", "ABCDEF", 2, 3, std::nullopt},
+        {"a read that ends at the last byte", "ABCDEF", 4, 3, std::nullopt},
+        {"a read that stops short at it", "ABCDEF", 4, 4, 6},
+        {"a read from past the end only bounds it", "ABCDEF", 8, 4, std::nullopt},
+        {"from just past the end, likewise", "ABCDEF", 7, 4, std::nullopt},
+        {"an empty library read from its start", "", 1, 4, 0},
+    };
+    // A source that cannot tell its size itself.
+    class Untold final : public LibraryBytes {
+    public:
+        explicit Untold(const Bytes& bytes) : bytes_(bytes) {}
+
+    protected:
+        std::size_t bytesAt(std::int64_t position, std::span<char> into) override {
+            return bytes_.readBytes(position, into);
+        }
+
+    private:
+        MemoryBytes bytes_;
+    };
+    for (const Case& c : cases) {
+        Untold library(c.bytes);
+        EXPECT_EQ(library.size(), std::nullopt) << c.what;
+        char into[8];
+        library.readBytes(c.position, std::span<char>(into, c.count));
+        EXPECT_EQ(library.size(), c.size) << c.what;
+        EXPECT_EQ(MemoryBytes(c.bytes).size(), static_cast<std::int64_t>(c.bytes.size())) << c.what;
+    }
 }
 
 // A library whose reads fail once, at a chosen read.
@@ -318,6 +368,66 @@ TEST(ReaderOverBytes, HeldEntriesAndATakenOverWalkGiveTheSameEntriesFromFewerByt
         ASSERT_EQ(expected.size(), c.code.size() + 3);
         EXPECT_EQ(walkHeldAndTakenOver(takenOver), expected);
         EXPECT_LT(takenOver.delivered, fresh.delivered);  // the names are read once
+    }
+}
+
+// Where each entry's name starts, read from the bytes themselves: the
+// NAMESTART of the table's entries in turn, plus the header's position.
+std::vector<std::int64_t> nameStartsIn(const Bytes& bytes, const LibraryHeader& header, SymbolTable table,
+                                       std::size_t entries) {
+    const std::int16_t tableStart = table == SymbolTable::Code ? header.QHDR.SYMSTART : header.QHDR.DATSTART;
+    std::vector<std::int64_t> starts;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const auto entry = static_cast<std::size_t>(header.QHDRPOS - 1 + tableStart) + 8 * i;
+        starts.push_back(header.QHDRPOS + signedField16(bytes.data(), entry + 2));
+    }
+    return starts;
+}
+
+TEST(ReaderOverBytes, EachEntryTellsWhereItsNameStartsHoweverItIsTaken) {
+    // Enough entries for the held ones to go through next()'s and
+    // forEachHeld's shortcuts; a name of 50 bytes takes every check; the
+    // last data name starts past the end of the file.
+    std::vector<Bytes> code;
+    for (int i = 0; i < 500; ++i) code.push_back("P" + std::to_string(i));
+    code.push_back(Bytes(50, 'L'));
+    for (const NamePlace place : {NamePlace::AfterTables, NamePlace::BeforeHeader}) {
+        SCOPED_TRACE(place == NamePlace::AfterTables ? "names after the tables" : "names before the header");
+        QlbOptions options;
+        options.names = place;
+        options.entrySegment = 400;  // room for the names before the header
+        std::vector<QlbSymbol> data = symbols({"SCORES"});
+        data.push_back(QlbSymbol{"", 1, 30'000});
+        const Bytes bytes = buildQlb(symbols(code), data, options);
+        MemoryBytes headerBytes(bytes);
+        const LibraryHeader header = readHeader(headerBytes);
+        std::vector<std::int64_t> expected = nameStartsIn(bytes, header, SymbolTable::Code, code.size());
+        for (const std::int64_t start : nameStartsIn(bytes, header, SymbolTable::Data, data.size()))
+            expected.push_back(start);
+        ASSERT_GT(expected.back(), static_cast<std::int64_t>(bytes.size()));
+        for (const NameReach reach : {NameReach::Listing, NameReach::Whole}) {
+            for (const bool held : {false, true}) {
+                SCOPED_TRACE(std::string(held ? "held and taken over" : "one by one") +
+                             (reach == NameReach::Whole ? ", whole" : ", the listing's reach"));
+                MemoryBytes library(bytes);
+                std::vector<std::int64_t> starts;
+                const auto take = [&](const SymbolEntry& entry) { starts.push_back(entry.CURRENTSYM); };
+                const auto walkAll = [&](TableWalk& walk) {
+                    for (;;) {
+                        if (held) walk.forEachHeld(take);
+                        const std::optional<SymbolEntry> entry = walk.next();
+                        if (!entry) return;
+                        take(*entry);
+                    }
+                };
+                TableWalk codeWalk(library, header, SymbolTable::Code, reach);
+                walkAll(codeWalk);
+                TableWalk dataWalk = held ? TableWalk(std::move(codeWalk), SymbolTable::Data)
+                                          : TableWalk(library, header, SymbolTable::Data, reach);
+                walkAll(dataWalk);
+                EXPECT_EQ(starts, expected);
+            }
+        }
     }
 }
 

@@ -112,6 +112,12 @@ Bytes buildQlb(const std::vector<QlbSymbol>& code, const std::vector<QlbSymbol>&
         bytes[0] = 'M';
         bytes[1] = 'Z';
     }
+    if (options.executableSize) {
+        const std::size_t pages = (*options.executableSize + 511) / 512;
+        if (pages > 0xFFFF) throw std::invalid_argument("the executable size does not fit its page count");
+        put16(bytes, 2, static_cast<std::uint16_t>(*options.executableSize % 512));
+        put16(bytes, 4, static_cast<std::uint16_t>(pages));
+    }
     put16(bytes, 8, options.headerParagraphs);
     put16(bytes, 20, options.entryOffset);
     put16(bytes, 22, options.entrySegment);

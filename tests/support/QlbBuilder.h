@@ -44,6 +44,9 @@ struct QlbOptions {
     std::uint16_t entrySegment = 1;      // CS
     std::uint16_t entryOffset = 16;      // IP
     bool signature = true;               // "MZ" at the start
+    // The executable header's page count and last-page byte count made to
+    // give this size; else both zero.
+    std::optional<std::size_t> executableSize;
     std::uint16_t magic = 0x6C75;
     TableOrder tableOrder = TableOrder::CodeFirst;
     bool codeTableEnd = true;  // the code table's end entry is written

@@ -1,0 +1,90 @@
+// tarsen check [--json] PATH...
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/LibraryCheck.h"
+#include "cli/LibrarySources.h"
+#include "cli/LibraryWalk.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+// A library's problems (a file that is not one has its one), or why a path
+// gives no library.
+struct Found {
+    std::string path;  // the library's: an archive's member as ARCHIVE:MEMBER
+    bool read;
+    std::vector<std::string> problems;
+    std::string sentence;  // where it could not be read
+};
+
+// On a pool thread: what one path holds, into findings.
+class Checking final : public LibraryVisitor {
+public:
+    explicit Checking(LibraryFindings<Found>& findings) : findings_(findings) {}
+
+    void library(const std::string& path, LibraryFile& library) override {
+        try {
+            findings_.add(Found{path, true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
+        } catch (const LibraryFailure& failure) {
+            failed(path, failure);
+        }
+    }
+    // One that is not a library is a problem of its own, met in a walk or
+    // named; what cannot be read is trouble.
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        if (failure.notValid())
+            findings_.add(Found{path, true, {NotAQuickLibrary}, {}});
+        else
+            findings_.add(Found{path, false, {}, failure.what()});
+    }
+
+private:
+    LibraryFindings<Found>& findings_;
+};
+
+class Check {
+public:
+    explicit Check(Reporter& reporter) : reporter_(reporter) {}
+
+    int run(const std::vector<std::string>& paths) {
+        const LibraryJob<Found> job{
+            [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
+                Checking checking(findings);
+                visitStep(path, named, checking);
+            },
+            [this](const std::vector<Found>& found) {
+                for (const Found& each : found) show(each);
+            },
+            [this](const std::string& path, const std::string& sentence) { unreadable(path, sentence); }};
+        walkLibraries(paths, WalkReach::Tree, job, reporter_);
+        if (troubled_) return ExitTrouble;
+        return problems_ ? ExitNotAllWell : ExitSuccess;
+    }
+
+private:
+    void show(const Found& found) {
+        if (!found.read) return unreadable(found.path, found.sentence);
+        problems_ = problems_ || !found.problems.empty();
+        reporter_.checked(found.path, found.problems);
+    }
+
+    void unreadable(const std::string& path, const std::string& sentence) {
+        reporter_.failed(hostPath(path), sentence);
+        troubled_ = true;
+    }
+
+    Reporter& reporter_;
+    bool problems_ = false;
+    bool troubled_ = false;
+};
+
+}  // namespace
+
+int checkLibraries(const Request& request, Reporter& reporter) {
+    return Check(reporter).run(request.operands("PATH"));
+}
+
+}  // namespace tarsen::cli
