@@ -80,7 +80,18 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
         if (!entry.starts_with("LANG=") && !entry.starts_with("LC_")) environment.push_back(entry);
     }
     environment.push_back("LC_ALL=" + locale);
-    std::vector<char*> envp, argv{const_cast<char*>(TARSEN_PROGRAM)};
+    // The build tree may lie in a directory only its owner may enter (a clone
+    // made in mkdtemp's directory): the ordinary user runs a copy of the
+    // program from a directory it may reach.
+    std::string program = TARSEN_PROGRAM;
+    if (setting.unprivileged && ::geteuid() == 0) {
+        namespace fs = std::filesystem;
+        program = captured / "tarsen";
+        fs::copy_file(TARSEN_PROGRAM, program);
+        fs::permissions(captured.path(), fs::perms::owner_all | fs::perms::others_exec);
+        fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    }
+    std::vector<char*> envp, argv{program.data()};
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
