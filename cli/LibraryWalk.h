@@ -14,7 +14,7 @@
 //         [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
 //             ... visit what the path holds (on a pool thread), findings.add(...) ...
 //         },
-//         [&](const std::string& library, std::vector<Found>& found) { ... write them ... },
+//         [&](const std::string& path, const std::vector<Found>& found) { ... write them ... },
 //         [&](const std::string& path, const std::string& sentence) { ... a path not read ... }};
 //     walkLibraries(paths, WalkReach::Tree, job, reporter);
 
@@ -88,7 +88,7 @@ struct LibraryJob {
     std::function<void(const std::string& path, bool named, LibraryFindings<Found>& findings)> read;
     // One call at a time, in order, each after the one before (on whichever
     // thread): what read() found for a path, in one call or in several.
-    std::function<void(const std::vector<Found>& found)> show;
+    std::function<void(const std::string& path, const std::vector<Found>& found)> show;
     // Likewise, in its place: a path or a directory that cannot be read.
     std::function<void(const std::string& path, const std::string& sentence)> unreadable;
 };
@@ -107,7 +107,7 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
         },
         [&](const WalkStep& step, std::vector<Found>& found) {
             switch (step.kind) {
-            case WalkStep::Kind::Library: return job.show(found);
+            case WalkStep::Kind::Library: return job.show(step.path, found);
             case WalkStep::Kind::Unreadable: return job.unreadable(step.path, step.sentence);
             case WalkStep::Kind::UnreadableBelow:
                 for (const UnreadableDirectory& directory : step.below)
