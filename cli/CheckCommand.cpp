@@ -55,7 +55,7 @@ public:
                 Checking checking(findings);
                 visitStep(path, named, checking);
             },
-            [this](const std::vector<Found>& found) {
+            [this](const std::string&, const std::vector<Found>& found) {
                 for (const Found& each : found) show(each);
             },
             [this](const std::string& path, const std::string& sentence) { unreadable(path, sentence); }};

@@ -128,7 +128,7 @@ public:
                 Looking looking(needed_, path, named, findings);
                 visitStep(path, named, looking);
             },
-            [this](const std::vector<Found>& found) {
+            [this](const std::string&, const std::vector<Found>& found) {
                 for (const Found& each : found) show(each);
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};

@@ -1,4 +1,4 @@
-#include "console/host/HostCores.h"
+#include "console/host/HostThreads.h"
 
 #include <sched.h>
 
@@ -25,6 +25,12 @@ unsigned usableCores() {
         if (errno != EINVAL) return 1;
     }
     return 1;
+}
+
+void useOwnDescriptorTable() {
+#ifdef CLONE_FILES
+    (void)::unshare(CLONE_FILES);  // refused: the shared table serves as well, only slower
+#endif
 }
 
 }  // namespace dos

@@ -1,0 +1,148 @@
+#include "cli/WorkCrew.h"
+
+#include <system_error>
+#include <utility>
+
+namespace tarsen::cli {
+
+WorkCrew::~WorkCrew() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    std::vector<std::jthread> joined;
+    {
+        const std::lock_guard guard(startMutex_);
+        joined.swap(started_);
+    }
+}
+
+void WorkCrew::run(std::vector<Task> tasks) {
+    for (Task& task : tasks) add(std::move(task));
+    std::unique_lock lock(mutex_);
+    while (unfinished_ > 0) {
+        if (waiting_.empty())
+            changed_.wait(lock, [this] { return !waiting_.empty() || unfinished_ == 0; });
+        else
+            runNext(lock);
+    }
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void WorkCrew::add(Task task) {
+    bool start = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (failure_ || stopping_) return;
+        waiting_.push_back(std::move(task));
+        ++unfinished_;
+        start = countStart();
+    }
+    changed_.notify_one();
+    if (start) startHelper();  // else, or if refused, the threads there are take it
+}
+
+bool WorkCrew::lend(Task loop) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        // An idle thread takes a loan before a task: one is sure to take this.
+        if (idle_ > loans_.size()) {
+            loans_.push_back(std::move(loop));
+            changed_.notify_all();  // notify_one might wake a run's calling thread, which takes no loan
+            return true;
+        }
+        ++helpers_;
+        ++lent_;
+    }
+    try {
+        const std::lock_guard guard(startMutex_);
+        started_.emplace_back([this, loop = std::move(loop)]() mutable {
+            dos::useOwnDescriptorTable();
+            loop();
+            loop = nullptr;
+            {
+                const std::lock_guard lock(mutex_);
+                --lent_;
+                ++idle_;
+            }
+            help();
+        });
+        return true;
+    } catch (const std::system_error&) {
+    }
+    const std::lock_guard lock(mutex_);
+    --helpers_;
+    --lent_;
+    return false;
+}
+
+bool WorkCrew::countStart() {
+    // Idle threads that no loan has claimed take the tasks; the tasks have
+    // the calling thread and one helper a core besides.
+    if (waiting_.size() <= idle_ - loans_.size() || helpers_ - lent_ + 1 >= threads_) return false;
+    ++helpers_;
+    ++idle_;
+    return true;
+}
+
+bool WorkCrew::startHelper() {
+    try {
+        const std::lock_guard guard(startMutex_);
+        started_.emplace_back([this] {
+            dos::useOwnDescriptorTable();
+            help();
+        });
+        return true;
+    } catch (const std::system_error&) {
+    }
+    const std::lock_guard lock(mutex_);
+    --helpers_;
+    --idle_;
+    return false;
+}
+
+void WorkCrew::runNext(std::unique_lock<std::mutex>& lock) {
+    Task task = std::move(waiting_.front());
+    waiting_.pop_front();
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        task();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    task = nullptr;
+    lock.lock();
+    if (failure && !failure_) {
+        failure_ = failure;
+        unfinished_ -= waiting_.size();
+        waiting_.clear();
+    }
+    if (--unfinished_ == 0) changed_.notify_all();
+}
+
+void WorkCrew::help() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !loans_.empty() || !waiting_.empty() || stopping_; });
+        if (stopping_) return;
+        --idle_;
+        if (loans_.empty()) {
+            runNext(lock);
+        } else {
+            Task loop = std::move(loans_.front());
+            loans_.pop_front();
+            ++lent_;
+            lock.unlock();
+            loop();
+            loop = nullptr;
+            lock.lock();
+            --lent_;
+        }
+        ++idle_;
+    }
+}
+
+}  // namespace tarsen::cli
