@@ -48,7 +48,10 @@ void LibraryTree::list(Directory& directory, WorkCrew& crew) {
     }
     for (std::uint32_t at = 0; at < entries.size(); ++at)
         if (entries[at].kind == dos::HostEntryKind::Directory) directory.listed.push_back(belowAt[at]);
-    for (Directory* below : directory.below) crew.add([this, below, &crew] { list(*below, crew); });
+    std::vector<WorkCrew::Task> listings;
+    listings.reserve(directory.below.size());
+    for (Directory* below : directory.below) listings.emplace_back([this, below, &crew] { list(*below, crew); });
+    crew.add(std::move(listings));
 }
 
 std::vector<UnreadableDirectory> LibraryTree::unreadable() const {

@@ -111,12 +111,13 @@ private:
     static constexpr std::size_t HeldMost = 4096;
     // A thread takes a run of queued jobs at once, one lock for the run; a
     // sleeping thread is woken for a run of RunLeast: a wake-up costs about
-    // what a short job does.
-    static constexpr std::size_t RunLeast = 64;
+    // what a short job does. A long queue goes in longer runs: a lock that
+    // another thread holds costs a sleep and a wake-up.
+    static constexpr std::size_t RunLeast = 16;
     static constexpr std::size_t RunMost = 256;
     // Jobs go to the threads in batches of this many, one lock and at most
     // one wake-up each.
-    static constexpr std::size_t AddMost = 512;
+    static constexpr std::size_t AddMost = 256;
     static constexpr std::size_t NoPlace = static_cast<std::size_t>(-1);
 
     enum class Runs { InARun, Alone, Not };

@@ -10,7 +10,7 @@ WorkCrew::~WorkCrew() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    helpersWait_.notify_all();
     std::vector<std::jthread> joined;
     {
         const std::lock_guard guard(startMutex_);
@@ -19,28 +19,39 @@ WorkCrew::~WorkCrew() {
 }
 
 void WorkCrew::run(std::vector<Task> tasks) {
-    for (Task& task : tasks) add(std::move(task));
+    add(std::move(tasks));
     std::unique_lock lock(mutex_);
     while (unfinished_ > 0) {
-        if (waiting_.empty())
-            changed_.wait(lock, [this] { return !waiting_.empty() || unfinished_ == 0; });
-        else
+        if (!waiting_.empty()) {
             runNext(lock);
+            continue;
+        }
+        callerWaits_ = true;
+        runWaits_.wait(lock, [this] { return !waiting_.empty() || unfinished_ == 0; });
+        callerWaits_ = false;
     }
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void WorkCrew::add(Task task) {
+void WorkCrew::add(std::vector<Task> tasks) {
     bool start = false;
     {
         const std::lock_guard lock(mutex_);
-        if (failure_ || stopping_) return;
-        waiting_.push_back(std::move(task));
-        ++unfinished_;
-        start = countStart();
+        if (failure_ || stopping_ || tasks.empty()) return;
+        for (Task& task : tasks) waiting_.push_back(std::move(task));
+        unfinished_ += tasks.size();
+        start = wakeFor(tasks.size());
     }
-    changed_.notify_one();
-    if (start) startHelper();  // else, or if refused, the threads there are take it
+    if (start) startHelper();  // else, or if refused, the threads there are take them
+}
+
+bool WorkCrew::wakeFor(std::size_t tasks) {
+    if (callerWaits_) {
+        runWaits_.notify_one();
+        --tasks;
+    }
+    for (std::size_t woken = 0; woken < tasks && woken < sleeping_; ++woken) helpersWait_.notify_one();
+    return countStart();
 }
 
 bool WorkCrew::lend(Task loop) {
@@ -50,7 +61,7 @@ bool WorkCrew::lend(Task loop) {
         // An idle thread takes a loan before a task: one is sure to take this.
         if (idle_ > loans_.size()) {
             loans_.push_back(std::move(loop));
-            changed_.notify_all();  // notify_one might wake a run's calling thread, which takes no loan
+            helpersWait_.notify_one();
             return true;
         }
         ++helpers_;
@@ -120,13 +131,21 @@ void WorkCrew::runNext(std::unique_lock<std::mutex>& lock) {
         unfinished_ -= waiting_.size();
         waiting_.clear();
     }
-    if (--unfinished_ == 0) changed_.notify_all();
+    if (--unfinished_ == 0 && callerWaits_) runWaits_.notify_one();
 }
 
 void WorkCrew::help() {
     std::unique_lock lock(mutex_);
+    // The next thread wanted is started by this one, not by the thread that gave the tasks.
+    if (countStart()) {
+        lock.unlock();
+        startHelper();
+        lock.lock();
+    }
     for (;;) {
-        changed_.wait(lock, [this] { return !loans_.empty() || !waiting_.empty() || stopping_; });
+        ++sleeping_;
+        helpersWait_.wait(lock, [this] { return !loans_.empty() || !waiting_.empty() || stopping_; });
+        --sleeping_;
         if (stopping_) return;
         --idle_;
         if (loans_.empty()) {

@@ -44,8 +44,8 @@ public:
     // ended. When a task throws, the tasks not yet begun are dropped and,
     // once those running have ended, the first failure is thrown here.
     void run(std::vector<Task> tasks);
-    // From a task: one more, for this run.
-    void add(Task task);
+    // From a task: more, for this run.
+    void add(std::vector<Task> tasks);
 
     // Runs loop on a thread of the crew until it returns: an idle one, or
     // one started for it; false when no thread can be had (the host refuses
@@ -56,6 +56,11 @@ private:
     // Under the lock: whether a thread is to be started for the tasks that
     // wait, and if so counts it idle, as it is until it takes its first task.
     bool countStart();
+    // Under the lock: wakes a sleeping thread for each task that no idle
+    // thread is about to take, and starts one more if that is not enough (a
+    // thread, once started, starts the next one wanted). True when the
+    // caller is to start it, outside the lock.
+    bool wakeFor(std::size_t tasks);
     // Starts the thread counted; false, the count taken back, when the host refuses one.
     bool startHelper();
     // Under the lock: takes the next task and runs it outside the lock.
@@ -64,12 +69,15 @@ private:
 
     const unsigned threads_;
     std::mutex mutex_;
-    std::condition_variable changed_;  // work waits, the last task ended, or the crew stops
-    std::deque<Task> waiting_;         // tasks of the run not yet begun
-    std::deque<Task> loans_;           // loops lent and not yet begun
+    std::condition_variable helpersWait_;  // work waits, or the crew stops
+    std::condition_variable runWaits_;     // a task waits, or the run's last task ended
+    std::deque<Task> waiting_;  // tasks of the run not yet begun
+    std::deque<Task> loans_;    // loops lent and not yet begun
     std::size_t unfinished_ = 0;       // the run's tasks waiting or running
     std::size_t helpers_ = 0;          // threads started, or about to be
     std::size_t idle_ = 0;             // threads waiting for work, or started and not yet at any
+    std::size_t sleeping_ = 0;         // threads waiting for work
+    bool callerWaits_ = false;         // the run's calling thread waits
     std::size_t lent_ = 0;             // threads running a loop lent
     std::exception_ptr failure_;
     bool stopping_ = false;
