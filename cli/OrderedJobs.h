@@ -238,7 +238,7 @@ private:
     }
 
     void rethrowFailure() {
-        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        if (failure_) std::rethrow_exception(failure_);  // kept: nothing more is shown
     }
 
     void work() {

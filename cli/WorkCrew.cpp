@@ -19,17 +19,24 @@ WorkCrew::~WorkCrew() {
 }
 
 void WorkCrew::run(std::vector<Task> tasks) {
+    {
+        const std::lock_guard lock(mutex_);
+        callerFree_ = true;
+    }
     add(std::move(tasks));
     std::unique_lock lock(mutex_);
     while (unfinished_ > 0) {
         if (!waiting_.empty()) {
+            callerFree_ = false;
             runNext(lock);
+            callerFree_ = true;
             continue;
         }
         callerWaits_ = true;
         runWaits_.wait(lock, [this] { return !waiting_.empty() || unfinished_ == 0; });
         callerWaits_ = false;
     }
+    callerFree_ = false;
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
@@ -90,9 +97,11 @@ bool WorkCrew::lend(Task loop) {
 }
 
 bool WorkCrew::countStart() {
-    // Idle threads that no loan has claimed take the tasks; the tasks have
-    // the calling thread and one helper a core besides.
-    if (waiting_.size() <= idle_ - loans_.size() || helpers_ - lent_ + 1 >= threads_) return false;
+    // Idle threads that no loan has claimed, and the run's calling thread
+    // when it runs no task, take the tasks; the tasks have the calling
+    // thread and one helper a core besides.
+    const std::size_t takers = idle_ - loans_.size() + (callerFree_ ? 1 : 0);
+    if (waiting_.size() <= takers || helpers_ - lent_ + 1 >= threads_) return false;
     ++helpers_;
     ++idle_;
     return true;

@@ -78,6 +78,7 @@ private:
     std::size_t idle_ = 0;             // threads waiting for work, or started and not yet at any
     std::size_t sleeping_ = 0;         // threads waiting for work
     bool callerWaits_ = false;         // the run's calling thread waits
+    bool callerFree_ = false;          // the run's calling thread runs no task
     std::size_t lent_ = 0;             // threads running a loop lent
     std::exception_ptr failure_;
     bool stopping_ = false;

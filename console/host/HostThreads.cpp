@@ -27,8 +27,11 @@ unsigned usableCores() {
     return 1;
 }
 
+// The thread sanitizer follows descriptors by number through the whole
+// process: with a table a thread, one number names different files in
+// different threads, which it would report as races. Its builds share one.
 void useOwnDescriptorTable() {
-#ifdef CLONE_FILES
+#if defined(CLONE_FILES) && !defined(__SANITIZE_THREAD__)
     (void)::unshare(CLONE_FILES);  // refused: the shared table serves as well, only slower
 #endif
 }

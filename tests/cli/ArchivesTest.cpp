@@ -333,5 +333,27 @@ TEST(ArchiveNames, AreOnlyShownNeverWritten) {
     EXPECT_FALSE(fs::exists("/tmp/ABSOLUTE.QLB"));
 }
 
+// libarchive is loaded when the first archive is read, not at the start: a
+// run with no archive to read never loads it (the dynamic loader's own
+// account of the libraries it loads says so), one with an archive does.
+TEST(ArchiveLibrary, IsLoadedOnlyWhenAnArchiveIsRead) {
+    const dos::test_support::TemporaryDirectory directory;
+    fs::create_directories(directory.path() / "plain");
+    writeFile(directory / "plain/G.QLB", Graphics);
+    fs::create_directories(directory.path() / "packed");
+    writeFile(directory / "packed/G.ZIP", zipOf({{"G.QLB", Graphics}}));
+    RunSetting loaderAccount;
+    loaderAccount.environment = {"LD_DEBUG=libs"};
+    const Finished plain = runTarsen({"find", "DRAWBOX", "plain"}, Utf8, directory.path(), loaderAccount);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "plain/G.QLB: code DRAWBOX\n");
+    EXPECT_NE(plain.err.find("calling init"), std::string::npos) << "the loader said nothing";
+    EXPECT_EQ(plain.err.find("libarchive"), std::string::npos) << plain.err;
+    const Finished packed = runTarsen({"find", "DRAWBOX", "packed"}, Utf8, directory.path(), loaderAccount);
+    EXPECT_EQ(packed.status, 0);
+    EXPECT_EQ(packed.out, "packed/G.ZIP:G.QLB: code DRAWBOX\n");
+    EXPECT_NE(packed.err.find("libarchive"), std::string::npos) << packed.err;
+}
+
 }  // namespace
 }  // namespace tarsen::fixtures

@@ -54,6 +54,7 @@ struct RunSetting {
     // Run by an ordinary user when the tests run as root, whom a directory
     // without permissions does not stop.
     bool unprivileged = false;
+    std::vector<std::string> environment;  // NAME=VALUE, besides the tests' own
 };
 
 // The user an unprivileged run is: nobody.
@@ -80,6 +81,7 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
         if (!entry.starts_with("LANG=") && !entry.starts_with("LC_")) environment.push_back(entry);
     }
     environment.push_back("LC_ALL=" + locale);
+    environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
     // The build tree may lie in a directory only its owner may enter (a clone
     // made in mkdtemp's directory): the ordinary user runs a copy of the
     // program from a directory it may reach.
