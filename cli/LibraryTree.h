@@ -8,11 +8,14 @@
 // core: a listing costs the host far more than walking its entries does),
 // so that its unreadable directories are known before any library is shown,
 // as a walk that lists every directory before it reads a library has always
-// shown them. What is held is the tree's directories and the entries a walk
-// goes on to; a directory's entries are let go once walked. Nothing
-// recurses: a tree as deep as a path can reach takes no more of the
+// shown them. What is held is the tree's directories and, up to a budget,
+// the entries a walk goes on to, each directory's let go once walked; past
+// the budget a directory's entries are listed again when the walk comes to
+// it, so that memory stays flat however many libraries a tree holds.
+// Nothing recurses: a tree as deep as a path can reach takes no more of the
 // thread's stack than a flat one.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -33,10 +36,13 @@ struct UnreadableDirectory {
 
 class LibraryTree {
 public:
+    // How many entries the listing holds for the walk at most: about 10 MiB.
+    static constexpr std::size_t HeldEntriesMost = std::size_t{1} << 18;
+
     // Lists the tree below root (as the user gave it; empty for the current
     // directory, whose libraries' paths are then their names below it).
     // Throws std::bad_alloc when memory runs out.
-    LibraryTree(std::string root, WorkCrew& crew);
+    LibraryTree(std::string root, WorkCrew& crew, std::size_t heldEntriesMost = HeldEntriesMost);
     LibraryTree(const LibraryTree&) = delete;
     LibraryTree& operator=(const LibraryTree&) = delete;
 
@@ -50,7 +56,9 @@ public:
 private:
     struct Directory {
         std::string path;
+        dos::HostEntry entry;                 // as its parent lists it; the root's name is empty
         std::string sentence;                 // why it cannot be read; empty when it was
+        bool listAgain = false;               // its entries were not held: the walk lists them
         std::vector<dos::HostEntry> entries;  // the libraries and directories, in walk order
         std::vector<Directory*> below;        // its directories, in walk order
         std::vector<std::uint32_t> listed;    // places in below, in the order it lists them
@@ -63,8 +71,14 @@ private:
 
     // A task: lists one directory, and gives the crew its directories' listings.
     void list(Directory& directory, WorkCrew& crew);
-    Directory& added(std::string path);
+    Directory& added(std::string path, std::string name);
+    // The walk goes down into a directory.
+    void enter(Directory& directory);
+    // The directory below of that name, if the listing met one.
+    static Directory* belowNamed(const Directory& directory, const dos::HostEntry& entry);
 
+    const std::size_t heldEntriesMost_;
+    std::atomic<std::size_t> heldEntries_ = 0;
     std::mutex mutex_;                  // for directories_, while the tree is listed
     std::deque<Directory> directories_;  // the root first; none moves
     std::vector<Level> levels_;          // the walk's way down to where it is
