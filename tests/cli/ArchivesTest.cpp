@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -353,6 +356,36 @@ TEST(ArchiveLibrary, IsLoadedOnlyWhenAnArchiveIsRead) {
     EXPECT_EQ(packed.status, 0);
     EXPECT_EQ(packed.out, "packed/G.ZIP:G.QLB: code DRAWBOX\n");
     EXPECT_NE(packed.err.find("libarchive"), std::string::npos) << packed.err;
+}
+
+// Where libarchive cannot be loaded, each archive is an error of its own
+// and everything else is read: a copy of the program made to look for a
+// libarchive soname that no host has.
+TEST(ArchiveLibrary, WhereItCannotBeLoadedEachArchiveIsAnErrorAndTheRestIsRead) {
+    const dos::test_support::TemporaryDirectory directory;
+    std::ifstream built(TARSEN_PROGRAM, std::ios::binary);
+    std::string program{std::istreambuf_iterator<char>(built), std::istreambuf_iterator<char>()};
+    const std::string soname = TARSEN_LIBARCHIVE_SONAME;
+    // Its number turned to nines wherever it stands: the same length, no such library.
+    std::size_t replaced = 0;
+    for (std::size_t at = program.find(soname); at != std::string::npos; at = program.find(soname, at + 1)) {
+        std::fill(program.begin() + static_cast<std::ptrdiff_t>(at + soname.rfind('.') + 1),
+                  program.begin() + static_cast<std::ptrdiff_t>(at + soname.size()), '9');
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 0u);
+    const fs::path copy = directory.path() / "tarsen";
+    writeFile(copy.string(), program);
+    fs::permissions(copy, fs::perms::owner_all);
+    fs::create_directories(directory.path() / "mixed");
+    writeFile(directory / "mixed/A.QLB", Graphics);
+    writeFile(directory / "mixed/B.ZIP", zipOf({{"G.QLB", Graphics}}));
+    RunSetting withoutLibarchive;
+    withoutLibarchive.program = copy.string();
+    const Finished run = runTarsen({"find", "DRAWBOX", "mixed"}, Utf8, directory.path(), withoutLibarchive);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "mixed/A.QLB: code DRAWBOX\n");
+    EXPECT_TRUE(run.err.starts_with("tarsen: mixed/B.ZIP: libarchive cannot be loaded (")) << run.err;
 }
 
 }  // namespace

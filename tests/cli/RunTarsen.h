@@ -55,6 +55,7 @@ struct RunSetting {
     // without permissions does not stop.
     bool unprivileged = false;
     std::vector<std::string> environment;  // NAME=VALUE, besides the tests' own
+    std::optional<std::string> program;     // another build of it; else TARSEN_PROGRAM
 };
 
 // The user an unprivileged run is: nobody.
@@ -85,11 +86,11 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
     // The build tree may lie in a directory only its owner may enter (a clone
     // made in mkdtemp's directory): the ordinary user runs a copy of the
     // program from a directory it may reach.
-    std::string program = TARSEN_PROGRAM;
+    std::string program = setting.program.value_or(TARSEN_PROGRAM);
     if (setting.unprivileged && ::geteuid() == 0) {
         namespace fs = std::filesystem;
         program = captured / "tarsen";
-        fs::copy_file(TARSEN_PROGRAM, program);
+        fs::copy_file(setting.program.value_or(TARSEN_PROGRAM), program);
         fs::permissions(captured.path(), fs::perms::owner_all | fs::perms::others_exec);
         fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     }
