@@ -71,7 +71,7 @@ private:
     };
     // How many named directories are listed at a time: enough to keep every
     // core busy, few enough to hold.
-    static constexpr std::size_t ListedAtOnce = 1024;
+    static constexpr std::size_t ListedAtOnce = 256;
 
     // Begins the next path; false when none is left.
     bool beginPath();

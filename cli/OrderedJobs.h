@@ -219,7 +219,12 @@ private:
     bool moreWanted() const {
         if (sleeping_ == 0 || waiting_.empty()) return false;
         const std::size_t awake = started_ - sleeping_;
-        return waiting_.size() >= RunMost * (awake + 1) || awake == 0;
+        return waiting_.size() >= runShare() * (awake + 1) || awake == 0;
+    }
+
+    // Under the lock: how many queued jobs a thread takes at once.
+    std::size_t runShare() const {
+        return std::clamp<std::size_t>(waiting_.size() / (2 * threads_), RunLeast, RunMost);
     }
 
     // On the calling thread: until at most most places are left, and none is being shown.
@@ -255,7 +260,7 @@ private:
             jobWaits_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
             --sleeping_;
             if (stopping_) return leave();
-            const std::size_t share = std::clamp<std::size_t>(waiting_.size() / (2 * threads_), RunLeast, RunMost);
+            const std::size_t share = runShare();
             // A job that runs alone ends a run, or is one.
             for (std::size_t i = 0; i < share && !waiting_.empty(); ++i) {
                 Place& place = at(waiting_.front());

@@ -141,6 +141,14 @@ void WorkCrew::runNext(std::unique_lock<std::mutex>& lock) {
         waiting_.clear();
     }
     if (--unfinished_ == 0 && callerWaits_) runWaits_.notify_one();
+    // Every thread that ends a task starts one more if tasks wait for one:
+    // a thread takes the host long to start, and one starter would make
+    // the others wait in line.
+    if (countStart()) {
+        lock.unlock();
+        startHelper();
+        lock.lock();
+    }
 }
 
 void WorkCrew::help() {
