@@ -1,7 +1,5 @@
 #include "cli/Archives.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <locale.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <system_error>
 #include <variant>
 
+#include "cli/LibArchive.h"
 #include "cli/LibraryFiles.h"
 
 namespace tarsen::cli {
@@ -127,7 +126,7 @@ struct ArchiveReader::Source {
             return source.read(buffer);
         } catch (...) {
             source.fault = std::current_exception();
-            archive_set_error(handle, EIO, "the source failed");
+            libArchive().archive_set_error(handle, EIO, "the source failed");
             return ARCHIVE_FATAL;
         }
     }
@@ -136,16 +135,16 @@ struct ArchiveReader::Source {
     }
 };
 
-void ArchiveReader::ArchiveFree::operator()(archive* handle) const { archive_read_free(handle); }
+void ArchiveReader::ArchiveFree::operator()(archive* handle) const { libArchive().archive_read_free(handle); }
 
 ArchiveReader::ArchiveReader(dos::HostFile& file, int depth) : depth_(depth) {
     source_ = std::make_unique<Source>(Source{Source::HostBytes(file), nullptr});
-    open([](archive* handle, Source&) { return archive_read_set_seek_callback(handle, Source::seekCallback); });
+    open([](archive* handle, Source&) { return libArchive().archive_read_set_seek_callback(handle, Source::seekCallback); });
 }
 
 ArchiveReader::ArchiveReader(const HeldBytes& bytes, int depth) : depth_(depth) {
     source_ = std::make_unique<Source>(Source{Source::MemoryBytes{bytes}, nullptr});
-    open([](archive* handle, Source&) { return archive_read_set_seek_callback(handle, Source::seekCallback); });
+    open([](archive* handle, Source&) { return libArchive().archive_read_set_seek_callback(handle, Source::seekCallback); });
 }
 
 ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveReader> outer) : depth_(outer->depth_ + 1) {
@@ -156,30 +155,37 @@ ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveReader> outer) : depth_(oute
 ArchiveReader::~ArchiveReader() = default;
 
 void ArchiveReader::open(int (*openWith)(archive*, Source&)) {
+    const LibArchive* loaded = nullptr;
+    try {
+        loaded = &libArchive();
+    } catch (const std::runtime_error& host) {
+        throw ArchiveFailure(depth_, "libarchive cannot be loaded (" + std::string(host.what()) + ")");
+    }
+    const LibArchive& api = *loaded;
     const Utf8Names names;
-    archive_.reset(archive_read_new());
+    archive_.reset(api.archive_read_new());
     if (!archive_) throw std::bad_alloc();
     archive* const handle = archive_.get();
     // What libarchive reads by itself, without a program of the host's: no
     // mtree, whose entries name host files, and no empty "archive" for a
     // file of no bytes.
     for (int (*const support)(archive*) :
-         {archive_read_support_format_7zip, archive_read_support_format_ar, archive_read_support_format_cab,
-          archive_read_support_format_cpio, archive_read_support_format_iso9660, archive_read_support_format_lha,
-          archive_read_support_format_rar, archive_read_support_format_rar5, archive_read_support_format_tar,
-          archive_read_support_format_warc, archive_read_support_format_xar, archive_read_support_format_zip,
-          archive_read_support_filter_bzip2, archive_read_support_filter_compress, archive_read_support_filter_gzip,
-          archive_read_support_filter_lzip, archive_read_support_filter_lzma, archive_read_support_filter_xz,
-          archive_read_support_filter_zstd})
+         {api.archive_read_support_format_7zip, api.archive_read_support_format_ar, api.archive_read_support_format_cab,
+          api.archive_read_support_format_cpio, api.archive_read_support_format_iso9660, api.archive_read_support_format_lha,
+          api.archive_read_support_format_rar, api.archive_read_support_format_rar5, api.archive_read_support_format_tar,
+          api.archive_read_support_format_warc, api.archive_read_support_format_xar, api.archive_read_support_format_zip,
+          api.archive_read_support_filter_bzip2, api.archive_read_support_filter_compress, api.archive_read_support_filter_gzip,
+          api.archive_read_support_filter_lzip, api.archive_read_support_filter_lzma, api.archive_read_support_filter_xz,
+          api.archive_read_support_filter_zstd})
         if (support(handle) < ARCHIVE_WARN) fail();
     // The DOS convention for the names that do not say their characters.
-    if (archive_read_set_options(handle, "zip:hdrcharset=CP437,lha:hdrcharset=CP437") < ARCHIVE_WARN ||
-        archive_read_set_callback_data(handle, source_.get()) != ARCHIVE_OK ||
-        archive_read_set_read_callback(handle, Source::readCallback) != ARCHIVE_OK ||
+    if (api.archive_read_set_options(handle, "zip:hdrcharset=CP437,lha:hdrcharset=CP437") < ARCHIVE_WARN ||
+        api.archive_read_set_callback_data(handle, source_.get()) != ARCHIVE_OK ||
+        api.archive_read_set_read_callback(handle, Source::readCallback) != ARCHIVE_OK ||
         openWith(handle, *source_) != ARCHIVE_OK)
         fail();
-    if (archive_read_open1(handle) == ARCHIVE_OK) return;
-    if (!source_->fault && archive_errno(handle) != ENOMEM) throw NotAnArchive(depth_, "damaged archive (" + words() + ")");
+    if (api.archive_read_open1(handle) == ARCHIVE_OK) return;
+    if (!source_->fault && api.archive_errno(handle) != ENOMEM) throw NotAnArchive(depth_, "damaged archive (" + words() + ")");
     fail();
 }
 
@@ -192,25 +198,26 @@ void ArchiveReader::fail() {
             throw ArchiveFailure(depth_, host.code().message());
         }
     }
-    if (archive_errno(archive_.get()) == ENOMEM) throw std::bad_alloc();
+    if (libArchive().archive_errno(archive_.get()) == ENOMEM) throw std::bad_alloc();
     throw ArchiveFailure(depth_, "damaged archive (" + words() + ")");
 }
 
 std::optional<ArchiveMember> ArchiveReader::next() {
+    const LibArchive& api = libArchive();
     const Utf8Names names;
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(archive_.get(), &entry);
+    const int status = api.archive_read_next_header(archive_.get(), &entry);
     if (status == ARCHIVE_EOF) return std::nullopt;
     // A header that cannot be read ends the archive, even where libarchive
     // would look on for one further.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail();
-    const char* path = archive_entry_pathname(entry);
-    if (!path) path = archive_entry_pathname_utf8(entry);
-    ArchiveMember member{path ? path : "", archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry),
-                         archive_entry_is_data_encrypted(entry) != 0 || archive_entry_is_metadata_encrypted(entry) != 0,
+    const char* path = api.archive_entry_pathname(entry);
+    if (!path) path = api.archive_entry_pathname_utf8(entry);
+    ArchiveMember member{path ? path : "", api.archive_entry_filetype(entry) == AE_IFREG && !api.archive_entry_hardlink(entry),
+                         api.archive_entry_is_data_encrypted(entry) != 0 || api.archive_entry_is_metadata_encrypted(entry) != 0,
                          std::nullopt};
     std::replace(member.name.begin(), member.name.end(), '\\', '/');
-    if (archive_entry_size_is_set(entry)) member.size = static_cast<std::uint64_t>(archive_entry_size(entry));
+    if (api.archive_entry_size_is_set(entry)) member.size = static_cast<std::uint64_t>(api.archive_entry_size(entry));
     return member;
 }
 
@@ -227,7 +234,7 @@ MemberRead ArchiveReader::read(HeldBytes& into, std::uint64_t most, const Archiv
         // No more than one byte past the most, which makes it too large.
         const std::uint64_t left = most - into.size();
         const std::size_t want = left < room.size() ? static_cast<std::size_t>(left) + 1 : room.size();
-        const la_ssize_t got = archive_read_data(archive_.get(), room.data(), want);
+        const la_ssize_t got = libArchive().archive_read_data(archive_.get(), room.data(), want);
         if (got == 0) return MemberRead::Read;
         if (got == ARCHIVE_FATAL) fail();
         if (got < 0) return MemberRead::Unreadable;
@@ -241,14 +248,14 @@ MemberRead ArchiveReader::read(HeldBytes& into, std::uint64_t most, const Archiv
 }
 
 std::string ArchiveReader::words() const {
-    const char* words = archive_error_string(archive_.get());
+    const char* words = libArchive().archive_error_string(archive_.get());
     return words ? words : "no reason given";
 }
 
 std::span<const char> ArchiveReader::pull() {
     const Utf8Names names;
     if (!block_) block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
-    const la_ssize_t got = archive_read_data(archive_.get(), block_.get(), BlockSize);
+    const la_ssize_t got = libArchive().archive_read_data(archive_.get(), block_.get(), BlockSize);
     // A member that cannot be read is the end of what it holds, as damage.
     if (got < 0) fail();
     return {block_.get(), static_cast<std::size_t>(got)};

@@ -14,7 +14,9 @@ namespace {
 // A library's problems (a file that is not one has its one), or why a path
 // gives no library.
 struct Found {
-    std::string path;  // the library's: an archive's member as ARCHIVE:MEMBER
+    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
+    // which the showing knows (no copy made on one thread, freed on another).
+    std::string member;
     bool read;
     std::vector<std::string> problems;
     std::string sentence;  // where it could not be read
@@ -23,11 +25,11 @@ struct Found {
 // On a pool thread: what one path holds, into findings.
 class Checking final : public LibraryVisitor {
 public:
-    explicit Checking(LibraryFindings<Found>& findings) : findings_(findings) {}
+    Checking(const std::string& path, LibraryFindings<Found>& findings) : path_(path), findings_(findings) {}
 
     void library(const std::string& path, LibraryFile& library) override {
         try {
-            findings_.add(Found{path, true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
+            findings_.add(Found{member(path), true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }
@@ -36,12 +38,15 @@ public:
     // named; what cannot be read is trouble.
     void failed(const std::string& path, const LibraryFailure& failure) override {
         if (failure.notValid())
-            findings_.add(Found{path, true, {NotAQuickLibrary}, {}});
+            findings_.add(Found{member(path), true, {NotAQuickLibrary}, {}});
         else
-            findings_.add(Found{path, false, {}, failure.what()});
+            findings_.add(Found{member(path), false, {}, failure.what()});
     }
 
 private:
+    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
+
+    const std::string& path_;
     LibraryFindings<Found>& findings_;
 };
 
@@ -52,11 +57,11 @@ public:
     int run(const std::vector<std::string>& paths) {
         const LibraryJob<Found> job{
             [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
-                Checking checking(findings);
+                Checking checking(path, findings);
                 visitStep(path, named, checking);
             },
-            [this](const std::vector<Found>& found) {
-                for (const Found& each : found) show(each);
+            [this](const std::string& path, const std::vector<Found>& found) {
+                for (const Found& each : found) show(each.member.empty() ? path : each.member, each);
             },
             [this](const std::string& path, const std::string& sentence) { unreadable(path, sentence); }};
         walkLibraries(paths, WalkReach::Tree, job, reporter_);
@@ -65,10 +70,10 @@ public:
     }
 
 private:
-    void show(const Found& found) {
-        if (!found.read) return unreadable(found.path, found.sentence);
+    void show(const std::string& path, const Found& found) {
+        if (!found.read) return unreadable(path, found.sentence);
         problems_ = problems_ || !found.problems.empty();
-        reporter_.checked(found.path, found.problems);
+        reporter_.checked(path, found.problems);
     }
 
     void unreadable(const std::string& path, const std::string& sentence) {

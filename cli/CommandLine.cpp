@@ -14,6 +14,7 @@
 #include "cli/Output.h"
 #include "cli/Usage.h"
 #include "console/host/HostLocale.h"
+#include "console/host/HostTuning.h"
 
 namespace tarsen::cli {
 
@@ -115,6 +116,9 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, std::string_view version) {
+    // Before any thread is started.
+    dos::keepLocalTimeZone();
+    dos::keepFreedMemoryForReuse();
     try {
         return runCommand(argc, argv, version);
     } catch (const std::bad_alloc&) {

@@ -18,7 +18,9 @@ namespace {
 // only skipped.
 struct Found {
     enum class Kind { Match, Skipped, Trouble } kind;
-    std::string path;  // the library's: an archive's member as ARCHIVE:MEMBER
+    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
+    // which the showing knows (no copy made on one thread, freed on another).
+    std::string member;
     SymbolTable table;
     std::string text;  // the name matched, or the failure's sentence
 };
@@ -33,7 +35,7 @@ public:
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
                 if (pattern_.matches(entry.name))
-                    findings_.add(Found{Found::Kind::Match, path, entry.table, std::string(entry.name)});
+                    findings_.add(Found{Found::Kind::Match, member(path), entry.table, std::string(entry.name)});
             });
         } catch (const LibraryFailure& fault) {
             failed(path, fault);
@@ -41,10 +43,13 @@ public:
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
         const bool trouble = !failure.notValid() || (named_ && path == path_);
-        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, path, SymbolTable::Code, failure.what()});
+        findings_.add(
+            Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, member(path), SymbolTable::Code, failure.what()});
     }
 
 private:
+    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
+
     const NamePattern& pattern_;
     const std::string& path_;
     bool named_;
@@ -64,8 +69,8 @@ public:
                 Searching searching(pattern_, path, named, findings);
                 visitStep(path, named, searching);
             },
-            [this](const std::vector<Found>& found) {
-                for (const Found& each : found) show(each);
+            [this](const std::string& path, const std::vector<Found>& found) {
+                for (const Found& each : found) show(each.member.empty() ? path : each.member, each);
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
         walkLibraries(paths, WalkReach::Tree, job, reporter_);
@@ -74,13 +79,13 @@ public:
     }
 
 private:
-    void show(const Found& found) {
+    void show(const std::string& path, const Found& found) {
         switch (found.kind) {
         case Found::Kind::Match:
             found_ = true;
-            return reporter_.match(found.path, found.table, found.text);
-        case Found::Kind::Skipped: return reporter_.trouble(found.path, found.text);
-        case Found::Kind::Trouble: return trouble(found.path, found.text);
+            return reporter_.match(path, found.table, found.text);
+        case Found::Kind::Skipped: return reporter_.trouble(path, found.text);
+        case Found::Kind::Trouble: return trouble(path, found.text);
         }
     }
 

@@ -14,7 +14,9 @@ namespace {
 
 // A library's counts, or why it has none.
 struct Counted {
-    std::string path;  // an archive's member as ARCHIVE:MEMBER
+    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
+    // which the showing knows (no copy made on one thread, freed on another).
+    std::string member;
     long code = 0;
     long data = 0;
     std::optional<LibraryFailure> failure;
@@ -23,10 +25,11 @@ struct Counted {
 // On a pool thread: the libraries one file holds, counted into findings.
 class Counting final : public LibraryVisitor {
 public:
-    Counting(bool all, LibraryFindings<Counted>& findings) : all_(all), findings_(findings) {}
+    Counting(const std::string& path, bool all, LibraryFindings<Counted>& findings)
+        : path_(path), all_(all), findings_(findings) {}
 
     void library(const std::string& path, LibraryFile& library) override {
-        Counted counted{path, 0, 0, std::nullopt};
+        Counted counted{member(path), 0, 0, std::nullopt};
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
                 if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? counted.code : counted.data);
@@ -37,10 +40,13 @@ public:
         findings_.add(std::move(counted));
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        findings_.add(Counted{path, 0, 0, failure});
+        findings_.add(Counted{member(path), 0, 0, failure});
     }
 
 private:
+    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
+
+    const std::string& path_;
     bool all_;
     LibraryFindings<Counted>& findings_;
 };
@@ -51,16 +57,17 @@ int listLibraries(const Request& request, Reporter& reporter) {
     int status = ExitSuccess;
     const LibraryJob<Counted> job{
         [all = request.has(AllFlag)](const std::string& path, bool, LibraryFindings<Counted>& findings) {
-            Counting counting(all, findings);
+            Counting counting(path, all, findings);
             visitFound(path, counting);
         },
-        [&](const std::vector<Counted>& found) {
+        [&](const std::string& path, const std::vector<Counted>& found) {
             for (const Counted& each : found) {
+                const std::string& library = each.member.empty() ? path : each.member;
                 if (!each.failure) {
-                    reporter.counts(each.path, each.code, each.data);
+                    reporter.counts(library, each.code, each.data);
                     continue;
                 }
-                reporter.notCounted(each.path, *each.failure);
+                reporter.notCounted(library, *each.failure);
                 status = ExitTrouble;
             }
         },

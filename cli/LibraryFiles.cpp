@@ -24,44 +24,6 @@ void sortByWalkOrder(std::vector<std::string>& paths) {
     for (std::size_t at = 0; at < paths.size(); ++at) paths[at] = std::move(ordered[at].second);
 }
 
-// Siblings in the order of the paths they give, in byte order: a
-// directory's name counts with the separator after it, an archive's with
-// the ':' after it that its libraries' paths have (walkOrder): "a.qlb"
-// before "a/", "a/" before "a0".
-bool beforeInWalkOrder(const dos::HostEntry& a, const dos::HostEntry& b) {
-    // The byte of the entry's order at, or -1 past its end.
-    const auto orderByte = [](const dos::HostEntry& entry, std::size_t at) -> int {
-        if (at < entry.name.size()) return static_cast<unsigned char>(entry.name[at]);
-        if (at > entry.name.size()) return -1;
-        if (entry.kind == dos::HostEntryKind::Directory) return '/';
-        return isArchiveName(entry.name) ? ':' : -1;
-    };
-    for (std::size_t at = 0;; ++at) {
-        const int x = orderByte(a, at), y = orderByte(b, at);
-        if (x != y || x < 0) return x < y;
-    }
-}
-
-// The entries a walk goes on to, in the order it takes them.
-std::vector<dos::HostEntry> walkedEntries(const std::string& directory) {
-    std::vector<dos::HostEntry> entries = dos::listHostDirectory(hostPath(directory));
-    std::erase_if(entries, [](const dos::HostEntry& entry) {
-        if (hidden(entry.name)) return true;
-        if (entry.kind == dos::HostEntryKind::Directory) return false;
-        return entry.kind != dos::HostEntryKind::RegularFile || !holdsLibraries(entry.name);
-    });
-    std::sort(entries.begin(), entries.end(), beforeInWalkOrder);
-    return entries;
-}
-
-// A directory's directories, not hidden, in the order it lists them.
-std::vector<std::string> subdirectories(const std::string& directory) {
-    std::vector<std::string> names;
-    for (dos::HostEntry& entry : dos::listHostDirectory(hostPath(directory)))
-        if (entry.kind == dos::HostEntryKind::Directory && !hidden(entry.name)) names.push_back(std::move(entry.name));
-    return names;
-}
-
 }  // namespace
 
 std::string joinPath(std::string_view directory, std::string_view name) {
@@ -95,61 +57,24 @@ std::vector<std::string> librariesIn(const std::string& directory) {
     return names;
 }
 
-std::vector<UnreadableDirectory> unreadableDirectories(const std::string& root) {
-    struct Level {
-        std::string directory;
-        std::vector<std::string> subdirectories;
-        std::size_t next = 0;
-    };
-    std::vector<UnreadableDirectory> unreadable;
-    std::vector<Level> levels;
-    try {
-        levels.push_back(Level{root, subdirectories(root)});
-    } catch (const std::system_error& fault) {
-        unreadable.push_back(UnreadableDirectory{root, fault.code().message()});
-    }
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.next == level.subdirectories.size()) {
-            levels.pop_back();
-            continue;
-        }
-        std::string path = joinPath(level.directory, level.subdirectories[level.next++]);
-        try {
-            std::vector<std::string> below = subdirectories(path);
-            levels.push_back(Level{std::move(path), std::move(below)});
-        } catch (const std::system_error& fault) {
-            unreadable.push_back(UnreadableDirectory{std::move(path), fault.code().message()});
-        }
-    }
-    return unreadable;
+bool walkedEntry(const dos::HostEntry& entry) {
+    if (hidden(entry.name)) return false;
+    return entry.kind == dos::HostEntryKind::Directory ||
+           (entry.kind == dos::HostEntryKind::RegularFile && holdsLibraries(entry.name));
 }
 
-std::optional<std::string> LibraryTree::next() {
-    const auto enter = [this](std::string directory) {
-        try {
-            std::vector<dos::HostEntry> entries = walkedEntries(directory);
-            levels_.push_back(Level{std::move(directory), std::move(entries)});
-        } catch (const std::system_error&) {
-            // Named by unreadableDirectories.
-        }
+bool beforeInWalkOrder(const dos::HostEntry& a, const dos::HostEntry& b) {
+    // The byte of the entry's order at, or -1 past its end.
+    const auto orderByte = [](const dos::HostEntry& entry, std::size_t at) -> int {
+        if (at < entry.name.size()) return static_cast<unsigned char>(entry.name[at]);
+        if (at > entry.name.size()) return -1;
+        if (entry.kind == dos::HostEntryKind::Directory) return '/';
+        return isArchiveName(entry.name) ? ':' : -1;
     };
-    if (!started_) {
-        started_ = true;
-        enter(root_);
+    for (std::size_t at = 0;; ++at) {
+        const int x = orderByte(a, at), y = orderByte(b, at);
+        if (x != y || x < 0) return x < y;
     }
-    while (!levels_.empty()) {
-        Level& level = levels_.back();
-        if (level.next == level.entries.size()) {
-            levels_.pop_back();
-            continue;
-        }
-        const dos::HostEntry& entry = level.entries[level.next++];
-        std::string path = joinPath(level.directory, entry.name);
-        if (entry.kind != dos::HostEntryKind::Directory) return path;
-        enter(std::move(path));
-    }
-    return std::nullopt;
 }
 
 }  // namespace tarsen::cli

@@ -37,43 +37,14 @@ bool holdsLibraries(std::string_view name);
 // directory cannot be read.
 std::vector<std::string> librariesIn(const std::string& directory);
 
-// A directory that cannot be read, and the host's sentence for it.
-struct UnreadableDirectory {
-    std::string path;
-    std::string sentence;
-};
+// Whether a walk goes on to this entry of a directory: a directory or a
+// library (or an archive) by its name, not hidden.
+bool walkedEntry(const dos::HostEntry& entry);
 
-// The directories of a tree that cannot be read, in the order the tree's
-// directories list them (the root alone when it cannot be read itself): as
-// a walk that lists every directory before it reads a library has always
-// named them. Walked with a stack of its own, one directory's names a level.
-std::vector<UnreadableDirectory> unreadableDirectories(const std::string& root);
-
-// The Quick Libraries and archives of a tree, one at a time, joined to its
-// root, in byte order of their paths (walkOrder: "a.qlb" before "a/b.qlb",
-// an archive's libraries among them); a directory that cannot be read is
-// passed over (unreadableDirectories names it). The walk keeps
-// its own stack, so a tree as deep as a path can reach takes no more of the
-// thread's stack than a flat one, and holds one directory's entries a level.
-// Throws std::bad_alloc when memory runs out.
-class LibraryTree {
-public:
-    // The root as the user gave it; empty for the current directory, whose
-    // libraries' paths are then their names below it.
-    explicit LibraryTree(std::string root) : root_(std::move(root)) {}
-
-    std::optional<std::string> next();
-
-private:
-    struct Level {
-        std::string directory;
-        std::vector<dos::HostEntry> entries;  // the libraries and directories, in byte order of their paths
-        std::size_t next = 0;
-    };
-
-    std::string root_;
-    bool started_ = false;
-    std::vector<Level> levels_;
-};
+// Siblings in the order of the paths they give, in byte order: a
+// directory's name counts with the separator after it, an archive's with
+// the ':' after it that its libraries' paths have (walkOrder): "a.qlb"
+// before "a/", "a/" before "a0".
+bool beforeInWalkOrder(const dos::HostEntry& a, const dos::HostEntry& b);
 
 }  // namespace tarsen::cli

@@ -1,5 +1,6 @@
 #include "cli/LibraryWalk.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -7,8 +8,8 @@
 
 namespace tarsen::cli {
 
-WalkSteps::WalkSteps(const std::vector<std::string>& paths, WalkReach reach)
-    : paths_(paths.empty() ? std::vector<std::string>{""} : paths), reach_(reach) {}
+WalkSteps::WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew)
+    : paths_(paths.empty() ? std::vector<std::string>{""} : paths), reach_(reach), crew_(crew) {}
 
 WalkStep WalkSteps::unreadable(const std::string& path, std::string sentence) {
     return WalkStep{WalkStep::Kind::Unreadable, hostPath(path), false, std::move(sentence), {}};
@@ -33,21 +34,41 @@ bool WalkSteps::beginPath() {
         named_ = library(path, true);
         return true;
     }
+    if (reach_ == WalkReach::Directory) {
+        Listing& listing = listingOf(nextPath_ - 1);
+        if (listing.sentence) named_ = unreadable(path, std::move(*listing.sentence));
+        libraries_ = std::move(listing.libraries);
+        nextLibrary_ = 0;
+        return true;
+    }
     try {
-        if (reach_ == WalkReach::Directory) {
-            libraries_ = librariesIn(path);
-            nextLibrary_ = 0;
-        } else {
-            // Its unreadable directories are found on a pool thread while its libraries are walked.
-            named_ = WalkStep{WalkStep::Kind::UnreadableBelow, path, false, {}, {}};
-            tree_.emplace(path);
-        }
-    } catch (const std::system_error& fault) {
-        named_ = unreadable(path, fault.code().message());
+        tree_.emplace(path, crew_);
+        named_ = WalkStep{WalkStep::Kind::UnreadableBelow, path, false, {}, tree_->unreadable()};
     } catch (const std::bad_alloc&) {
+        tree_.reset();
         named_ = unreadable(path, OutOfMemory);
     }
     return true;
+}
+
+WalkSteps::Listing& WalkSteps::listingOf(std::size_t at) {
+    if (at - listedFrom_ < listings_.size()) return listings_[at - listedFrom_];
+    listedFrom_ = at;
+    listings_ = std::vector<Listing>(std::min(ListedAtOnce, paths_.size() - at));
+    std::vector<WorkCrew::Task> tasks;
+    for (std::size_t i = 0; i < listings_.size(); ++i)
+        tasks.emplace_back([this, i] {
+            Listing& listing = listings_[i];
+            try {
+                listing.libraries = librariesIn(paths_[listedFrom_ + i]);
+            } catch (const std::system_error& fault) {
+                listing.sentence = fault.code().message();
+            } catch (const std::bad_alloc&) {
+                listing.sentence = OutOfMemory;
+            }
+        });
+    crew_.run(std::move(tasks));
+    return listings_.front();
 }
 
 std::optional<WalkStep> WalkSteps::next() {

@@ -14,21 +14,22 @@
 //         [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
 //             ... visit what the path holds (on a pool thread), findings.add(...) ...
 //         },
-//         [&](const std::string& library, std::vector<Found>& found) { ... write them ... },
+//         [&](const std::string& path, const std::vector<Found>& found) { ... write them ... },
 //         [&](const std::string& path, const std::string& sentence) { ... a path not read ... }};
 //     walkLibraries(paths, WalkReach::Tree, job, reporter);
 
 #include <functional>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/LibraryFiles.h"
+#include "cli/LibraryTree.h"
 #include "cli/LibrarySymbols.h"
 #include "cli/OrderedJobs.h"
 #include "cli/Reporter.h"
+#include "cli/WorkCrew.h"
 
 namespace tarsen::cli {
 
@@ -43,7 +44,7 @@ struct WalkStep {
     enum class Kind {
         Library,           // a file to be read: a library or an archive of them
         Unreadable,        // a directory that cannot be listed, and why
-        UnreadableBelow,   // a tree's directories that cannot be read, found by the step's run
+        UnreadableBelow,   // a tree's directories that cannot be read
     };
     Kind kind;
     std::string path;  // "." for the current directory when it cannot be read
@@ -54,24 +55,40 @@ struct WalkStep {
 };
 
 // The steps of a command's paths (none: the current directory), one at a
-// time, in the order they are shown.
+// time, in the order they are shown. The directories are listed on every
+// core: a tree's all at once (LibraryTree), the directories named for
+// WalkReach::Directory a run of them at a time.
 class WalkSteps {
 public:
-    WalkSteps(const std::vector<std::string>& paths, WalkReach reach);
+    WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew);
     std::optional<WalkStep> next();
 
 private:
+    // What a directory named for WalkReach::Directory holds, or why it cannot be read.
+    struct Listing {
+        std::vector<std::string> libraries;
+        std::optional<std::string> sentence;
+    };
+    // How many named directories are listed at a time: enough to keep every
+    // core busy, few enough to hold.
+    static constexpr std::size_t ListedAtOnce = 256;
+
     // Begins the next path; false when none is left.
     bool beginPath();
+    // The listing of the named directory paths_[at], listing it and those after it first if need be.
+    Listing& listingOf(std::size_t at);
     static bool isDirectory(const std::string& path);
     static WalkStep unreadable(const std::string& path, std::string sentence);
     static WalkStep library(std::string path, bool named);
 
     std::vector<std::string> paths_;
     WalkReach reach_;
+    WorkCrew& crew_;
     std::size_t nextPath_ = 0;
     std::optional<WalkStep> named_;  // the path itself, or a tree's first step
     std::optional<LibraryTree> tree_;
+    std::vector<Listing> listings_;  // of the named directories from listedFrom_ on
+    std::size_t listedFrom_ = 0;
     std::vector<std::string> libraries_;  // a directory's, for WalkReach::Directory
     std::size_t nextLibrary_ = 0;
 };
@@ -88,7 +105,7 @@ struct LibraryJob {
     std::function<void(const std::string& path, bool named, LibraryFindings<Found>& findings)> read;
     // One call at a time, in order, each after the one before (on whichever
     // thread): what read() found for a path, in one call or in several.
-    std::function<void(const std::vector<Found>& found)> show;
+    std::function<void(const std::string& path, const std::vector<Found>& found)> show;
     // Likewise, in its place: a path or a directory that cannot be read.
     std::function<void(const std::string& path, const std::string& sentence)> unreadable;
 };
@@ -96,18 +113,12 @@ struct LibraryJob {
 template <class Found>
 void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const LibraryJob<Found>& job,
                    Reporter& reporter) {
+    WorkCrew crew;
     OrderedJobs<WalkStep, Found> jobs(
-        [&](WalkStep& step, LibraryFindings<Found>& findings) {
-            if (step.kind == WalkStep::Kind::Library) return job.read(step.path, step.named, findings);
-            try {
-                step.below = unreadableDirectories(step.path);
-            } catch (const std::bad_alloc&) {
-                step.below = {UnreadableDirectory{step.path, OutOfMemory}};
-            }
-        },
+        [&](WalkStep& step, LibraryFindings<Found>& findings) { job.read(step.path, step.named, findings); },
         [&](const WalkStep& step, std::vector<Found>& found) {
             switch (step.kind) {
-            case WalkStep::Kind::Library: return job.show(found);
+            case WalkStep::Kind::Library: return job.show(step.path, found);
             case WalkStep::Kind::Unreadable: return job.unreadable(step.path, step.sentence);
             case WalkStep::Kind::UnreadableBelow:
                 for (const UnreadableDirectory& directory : step.below)
@@ -115,10 +126,10 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
                 return;
             }
         },
-        [&] { reporter.sendFinal(); });
-    WalkSteps steps(paths, reach);
+        [&] { reporter.sendFinal(); }, crew);
+    WalkSteps steps(paths, reach, crew);
     while (std::optional<WalkStep> step = steps.next()) {
-        if (step->kind == WalkStep::Kind::Unreadable)
+        if (step->kind != WalkStep::Kind::Library)
             jobs.addShown(std::move(*step));
         else
             jobs.add(std::move(*step), step->named);

@@ -78,7 +78,9 @@ std::string includedPath(const std::string& from, const std::string& name) {
 // skipped.
 struct Found {
     enum class Kind { Holds, Skipped, Trouble } kind;
-    std::string path;   // the library's: an archive's member as ARCHIVE:MEMBER
+    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
+    // which the showing knows (no copy made on one thread, freed on another).
+    std::string member;
     std::size_t index;  // Holds: the needed name's
     std::string sentence;
 };
@@ -101,14 +103,16 @@ public:
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }
-        for (const std::size_t index : held) findings_.add(Found{Found::Kind::Holds, path, index, {}});
+        for (const std::size_t index : held) findings_.add(Found{Found::Kind::Holds, member(path), index, {}});
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
         const bool trouble = !failure.notValid() || (named_ && path == path_);
-        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, path, 0, failure.what()});
+        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, member(path), 0, failure.what()});
     }
 
 private:
+    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
+
     const BasicNames& needed_;
     const std::string& path_;
     bool named_;
@@ -128,8 +132,8 @@ public:
                 Looking looking(needed_, path, named, findings);
                 visitStep(path, named, looking);
             },
-            [this](const std::vector<Found>& found) {
-                for (const Found& each : found) show(each);
+            [this](const std::string& path, const std::vector<Found>& found) {
+                for (const Found& each : found) show(each.member.empty() ? path : each.member, each);
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
         walkLibraries(in, WalkReach::Tree, job, reporter_);
@@ -162,15 +166,15 @@ private:
         }
     }
 
-    void show(const Found& found) {
+    void show(const std::string& path, const Found& found) {
         switch (found.kind) {
         case Found::Kind::Holds: {
             std::vector<std::string>& holders = holders_[found.index];
-            if (holders.empty() || holders.back() != found.path) holders.push_back(found.path);
+            if (holders.empty() || holders.back() != path) holders.push_back(path);
             return;
         }
-        case Found::Kind::Skipped: return reporter_.trouble(found.path, found.sentence);
-        case Found::Kind::Trouble: return trouble(found.path, found.sentence);
+        case Found::Kind::Skipped: return reporter_.trouble(path, found.sentence);
+        case Found::Kind::Trouble: return trouble(path, found.sentence);
         }
     }
 

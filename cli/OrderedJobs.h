@@ -3,8 +3,9 @@
 // were given: a job's findings as they come, once every job before it has
 // been shown, so that what is shown is final and is sent on at once.
 //
-// The pool is std::jthread, one thread per core the process may use and
-// started only when a job waits for one: never more threads than jobs. With
+// The pool's threads are borrowed from a WorkCrew, one per core the process
+// may use and taken only when a job waits for one: never more threads than
+// jobs. With
 // one core the jobs run on the calling thread, one after the other, as a
 // single reader would run them. Whichever thread ends the job shown next
 // shows what has become final, one thread at a time, so that the calling
@@ -22,12 +23,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "console/host/HostCores.h"
+#include "cli/WorkCrew.h"
 
 namespace tarsen::cli {
 
@@ -77,27 +76,19 @@ public:
     using Show = std::function<void(const Job&, std::vector<Found>&)>;
     using Shown = std::function<void()>;
 
-    OrderedJobs(Run run, Show show, Shown shown, unsigned threads = dos::usableCores())
-        : run_(std::move(run)), show_(std::move(show)), shown_(std::move(shown)), threads_(threads) {}
+    // The pool's threads are borrowed from crew, one for each of its cores.
+    OrderedJobs(Run run, Show show, Shown shown, WorkCrew& crew)
+        : run_(std::move(run)), show_(std::move(show)), shown_(std::move(shown)), crew_(crew), threads_(crew.threads()) {}
     OrderedJobs(const OrderedJobs&) = delete;
     OrderedJobs& operator=(const OrderedJobs&) = delete;
     // Left early (the calling thread threw): nothing more is shown, and each
-    // thread ends after its job.
+    // thread ends after its job. Returns once every thread has left the pool.
     ~OrderedJobs() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-            for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
-        }
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
         jobWaits_.notify_all();
-        // Joined here, while every member they use is there; one still
-        // starting another finds it is too late.
-        std::vector<std::jthread> joined;
-        {
-            const std::lock_guard guard(startMutex_);
-            joining_ = true;
-            joined.swap(workers_);
-        }
+        shownWaits_.wait(lock, [this] { return started_ == 0; });
     }
 
     // A job, shown after every job given before it; waits while Window are
@@ -120,12 +111,13 @@ private:
     static constexpr std::size_t HeldMost = 4096;
     // A thread takes a run of queued jobs at once, one lock for the run; a
     // sleeping thread is woken for a run of RunLeast: a wake-up costs about
-    // what a short job does.
-    static constexpr std::size_t RunLeast = 8;
-    static constexpr std::size_t RunMost = 16;
+    // what a short job does. A long queue goes in longer runs: a lock that
+    // another thread holds costs a sleep and a wake-up.
+    static constexpr std::size_t RunLeast = 16;
+    static constexpr std::size_t RunMost = 256;
     // Jobs go to the threads in batches of this many, one lock and at most
     // one wake-up each.
-    static constexpr std::size_t AddMost = 128;
+    static constexpr std::size_t AddMost = 256;
     static constexpr std::size_t NoPlace = static_cast<std::size_t>(-1);
 
     enum class Runs { InARun, Alone, Not };
@@ -201,18 +193,11 @@ private:
         return true;
     }
 
-    // Starts a thread counted; false, the count taken back, when the host
-    // refuses one. A thread, once started, starts the next one wanted: the
-    // calling thread starts only the first.
+    // Starts a thread counted (one of the crew's); false, the count taken
+    // back, when none can be had. A thread, once started, starts the next
+    // one wanted: the calling thread starts only the first.
     bool startThread() {
-        try {
-            const std::lock_guard guard(startMutex_);
-            if (!joining_) {
-                workers_.emplace_back([this] { work(); });
-                return true;
-            }
-        } catch (const std::system_error&) {
-        }
+        if (crew_.lend([this] { work(); })) return true;
         const std::lock_guard lock(mutex_);
         --free_;
         --started_;
@@ -234,7 +219,12 @@ private:
     bool moreWanted() const {
         if (sleeping_ == 0 || waiting_.empty()) return false;
         const std::size_t awake = started_ - sleeping_;
-        return waiting_.size() >= RunMost * (awake + 1) || awake == 0;
+        return waiting_.size() >= runShare() * (awake + 1) || awake == 0;
+    }
+
+    // Under the lock: how many queued jobs a thread takes at once.
+    std::size_t runShare() const {
+        return std::clamp<std::size_t>(waiting_.size() / (2 * threads_), RunLeast, RunMost);
     }
 
     // On the calling thread: until at most most places are left, and none is being shown.
@@ -253,7 +243,7 @@ private:
     }
 
     void rethrowFailure() {
-        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        if (failure_) std::rethrow_exception(failure_);  // kept: nothing more is shown
     }
 
     void work() {
@@ -269,8 +259,8 @@ private:
             ++sleeping_;
             jobWaits_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
             --sleeping_;
-            if (stopping_) return;
-            const std::size_t share = std::clamp<std::size_t>(waiting_.size() / (2 * threads_), RunLeast, RunMost);
+            if (stopping_) return leave();
+            const std::size_t share = runShare();
             // A job that runs alone ends a run, or is one.
             for (std::size_t i = 0; i < share && !waiting_.empty(); ++i) {
                 Place& place = at(waiting_.front());
@@ -305,6 +295,11 @@ private:
             showFinal(lock);
             ++free_;
         }
+    }
+
+    // Under the lock: a thread leaves the pool, the last to leave wakes its end.
+    void leave() {
+        if (--started_ == 0) shownWaits_.notify_all();
     }
 
     // Under the lock: the jobs a thread has run.
@@ -435,6 +430,7 @@ private:
     Run run_;
     Show show_;
     Shown shown_;
+    WorkCrew& crew_;
     unsigned threads_;
 
     std::mutex mutex_;
@@ -455,9 +451,6 @@ private:
     bool callerWaits_ = false;              // the calling thread waits ...
     std::size_t callerMost_ = 0;            // ... for no more places than this
     std::vector<Place> adding_;             // added by the calling thread, not yet published
-    std::mutex startMutex_;                 // for workers_ and joining_
-    bool joining_ = false;
-    std::vector<std::jthread> workers_;
 };
 
 }  // namespace tarsen::cli

@@ -47,7 +47,15 @@ std::string shownName(std::string_view name, Encoding encoding) {
 
 std::string shownPath(std::string_view path, Encoding encoding) {
     std::string out;
+    out.reserve(path.size());
     while (!path.empty()) {
+        // Printable ASCII shows as it is in either encoding: a run of it at once.
+        const auto plain = static_cast<std::size_t>(
+            std::find_if_not(path.begin(), path.end(), [](char c) { return printableAscii(static_cast<unsigned char>(c)); }) -
+            path.begin());
+        out.append(path.substr(0, plain));
+        path.remove_prefix(plain);
+        if (path.empty()) break;
         const auto byte = static_cast<unsigned char>(path.front());
         if (encoding == Encoding::Utf8) {
             const dos::Utf8Decoded decoded = dos::decodeUtf8(path);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -331,6 +334,58 @@ TEST(ArchiveNames, AreOnlyShownNeverWritten) {
               "deeper/E.ZIP:/tmp/ABSOLUTE.QLB: code ROOTED\ndeeper/E.ZIP:/tmp/ABSOLUTE.QLB: data D\n");
     EXPECT_EQ(contents(), before);
     EXPECT_FALSE(fs::exists("/tmp/ABSOLUTE.QLB"));
+}
+
+// libarchive is loaded when the first archive is read, not at the start: a
+// run with no archive to read never loads it (the dynamic loader's own
+// account of the libraries it loads says so), one with an archive does.
+TEST(ArchiveLibrary, IsLoadedOnlyWhenAnArchiveIsRead) {
+    const dos::test_support::TemporaryDirectory directory;
+    fs::create_directories(directory.path() / "plain");
+    writeFile(directory / "plain/G.QLB", Graphics);
+    fs::create_directories(directory.path() / "packed");
+    writeFile(directory / "packed/G.ZIP", zipOf({{"G.QLB", Graphics}}));
+    RunSetting loaderAccount;
+    loaderAccount.environment = {"LD_DEBUG=libs"};
+    const Finished plain = runTarsen({"find", "DRAWBOX", "plain"}, Utf8, directory.path(), loaderAccount);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "plain/G.QLB: code DRAWBOX\n");
+    EXPECT_NE(plain.err.find("calling init"), std::string::npos) << "the loader said nothing";
+    EXPECT_EQ(plain.err.find("libarchive"), std::string::npos) << plain.err;
+    const Finished packed = runTarsen({"find", "DRAWBOX", "packed"}, Utf8, directory.path(), loaderAccount);
+    EXPECT_EQ(packed.status, 0);
+    EXPECT_EQ(packed.out, "packed/G.ZIP:G.QLB: code DRAWBOX\n");
+    EXPECT_NE(packed.err.find("libarchive"), std::string::npos) << packed.err;
+}
+
+// Where libarchive cannot be loaded, each archive is an error of its own
+// and everything else is read: a copy of the program made to look for a
+// libarchive soname that no host has.
+TEST(ArchiveLibrary, WhereItCannotBeLoadedEachArchiveIsAnErrorAndTheRestIsRead) {
+    const dos::test_support::TemporaryDirectory directory;
+    std::ifstream built(TARSEN_PROGRAM, std::ios::binary);
+    std::string program{std::istreambuf_iterator<char>(built), std::istreambuf_iterator<char>()};
+    const std::string soname = TARSEN_LIBARCHIVE_SONAME;
+    // Its number turned to nines wherever it stands: the same length, no such library.
+    std::size_t replaced = 0;
+    for (std::size_t at = program.find(soname); at != std::string::npos; at = program.find(soname, at + 1)) {
+        std::fill(program.begin() + static_cast<std::ptrdiff_t>(at + soname.rfind('.') + 1),
+                  program.begin() + static_cast<std::ptrdiff_t>(at + soname.size()), '9');
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 0u);
+    const fs::path copy = directory.path() / "tarsen";
+    writeFile(copy.string(), program);
+    fs::permissions(copy, fs::perms::owner_all);
+    fs::create_directories(directory.path() / "mixed");
+    writeFile(directory / "mixed/A.QLB", Graphics);
+    writeFile(directory / "mixed/B.ZIP", zipOf({{"G.QLB", Graphics}}));
+    RunSetting withoutLibarchive;
+    withoutLibarchive.program = copy.string();
+    const Finished run = runTarsen({"find", "DRAWBOX", "mixed"}, Utf8, directory.path(), withoutLibarchive);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "mixed/A.QLB: code DRAWBOX\n");
+    EXPECT_TRUE(run.err.starts_with("tarsen: mixed/B.ZIP: libarchive cannot be loaded (")) << run.err;
 }
 
 }  // namespace

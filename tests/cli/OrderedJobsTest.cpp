@@ -51,6 +51,7 @@ Shown runJobs(const std::vector<Job>& jobs, unsigned threads) {
     Shown run;
     std::atomic<int> showing = 0;
     const std::thread::id caller = std::this_thread::get_id();
+    WorkCrew crew(threads);
     OrderedJobs<Job, Found> pool(
         [](Job& job, Findings<Job, Found>& findings) {
             for (int i = 0; i < job.findings; ++i) {
@@ -65,7 +66,7 @@ Shown runJobs(const std::vector<Job>& jobs, unsigned threads) {
             run.shown.insert(run.shown.end(), found.begin(), found.end());
             --showing;
         },
-        [] {}, threads);
+        [] {}, crew);
     for (const Job& job : jobs) {
         if (job.shown)
             pool.addShown(job);
@@ -127,13 +128,14 @@ TEST(OrderedJobs, WhatAJobThrowsReachesTheCallingThreadAfterTheJobsBeforeIt) {
     for (const unsigned threads : {1u, 8u}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         std::vector<int> shown;
+        WorkCrew crew(threads);
         OrderedJobs<int, int> pool(
             [](int& job, Findings<int, int>& findings) {
                 if (job == 50) throw std::runtime_error("job 50");
                 findings.add(job);
             },
             [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); }, [] {},
-            threads);
+            crew);
         try {
             for (int job = 0; job < 200; ++job) pool.add(job);
             pool.finish();
@@ -153,6 +155,7 @@ TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
     std::atomic<int> sent = 0;
     std::vector<int> shown, shownAtFirstSending;
     bool releasedAtFirstSending = true;
+    WorkCrew crew(4);
     OrderedJobs<int, int> pool(
         [&](int& job, Findings<int, int>& findings) {
             if (job == 3)
@@ -167,7 +170,7 @@ TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
             }
             ++sent;
         },
-        4);
+        crew);
     for (int job = 0; job < 6; ++job) pool.add(job);
     std::thread releaser([&] {
         while (sent == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

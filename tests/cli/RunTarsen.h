@@ -54,6 +54,8 @@ struct RunSetting {
     // Run by an ordinary user when the tests run as root, whom a directory
     // without permissions does not stop.
     bool unprivileged = false;
+    std::vector<std::string> environment;  // NAME=VALUE, besides the tests' own
+    std::optional<std::string> program;     // another build of it; else TARSEN_PROGRAM
 };
 
 // The user an unprivileged run is: nobody.
@@ -80,14 +82,15 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
         if (!entry.starts_with("LANG=") && !entry.starts_with("LC_")) environment.push_back(entry);
     }
     environment.push_back("LC_ALL=" + locale);
+    environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
     // The build tree may lie in a directory only its owner may enter (a clone
     // made in mkdtemp's directory): the ordinary user runs a copy of the
     // program from a directory it may reach.
-    std::string program = TARSEN_PROGRAM;
+    std::string program = setting.program.value_or(TARSEN_PROGRAM);
     if (setting.unprivileged && ::geteuid() == 0) {
         namespace fs = std::filesystem;
         program = captured / "tarsen";
-        fs::copy_file(TARSEN_PROGRAM, program);
+        fs::copy_file(setting.program.value_or(TARSEN_PROGRAM), program);
         fs::permissions(captured.path(), fs::perms::owner_all | fs::perms::others_exec);
         fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     }

@@ -1,4 +1,4 @@
-#include "console/host/HostCores.h"
+#include "console/host/HostThreads.h"
 
 #include <sched.h>
 
@@ -25,6 +25,15 @@ unsigned usableCores() {
         if (errno != EINVAL) return 1;
     }
     return 1;
+}
+
+// The thread sanitizer follows descriptors by number through the whole
+// process: with a table a thread, one number names different files in
+// different threads, which it would report as races. Its builds share one.
+void useOwnDescriptorTable() {
+#if defined(CLONE_FILES) && !defined(__SANITIZE_THREAD__)
+    (void)::unshare(CLONE_FILES);  // refused: the shared table serves as well, only slower
+#endif
 }
 
 }  // namespace dos

@@ -1,0 +1,163 @@
+// The crew of threads the walks share: every task a run is given or its
+// tasks give runs once and the run returns when all have; a task's failure
+// reaches the caller after the running ones and drops the rest; threads come
+// only for tasks that wait, at most one a core besides the caller's; and a
+// thread lent to a pool serves runs again once its loop has returned.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "cli/WorkCrew.h"
+#include "tests/cli/RunTarsen.h"
+
+namespace tarsen::cli {
+namespace {
+
+using fixtures::SanitizerThreads;
+
+// The threads tasks ran on.
+class Threads {
+public:
+    void note() {
+        const std::lock_guard lock(mutex_);
+        ids_.insert(std::this_thread::get_id());
+    }
+    std::set<std::thread::id> ids() const {
+        const std::lock_guard lock(mutex_);
+        return ids_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<std::thread::id> ids_;
+};
+
+// Task n gives tasks 2n+1 and 2n+2 below the count: a tree of them.
+void giveTree(WorkCrew& crew, int n, int count, std::vector<std::atomic<int>>& runs, Threads& threads) {
+    ++runs[static_cast<std::size_t>(n)];
+    threads.note();
+    std::vector<WorkCrew::Task> given;
+    for (const int child : {2 * n + 1, 2 * n + 2})
+        if (child < count)
+            given.emplace_back([&crew, &runs, &threads, child, count] { giveTree(crew, child, count, runs, threads); });
+    crew.add(std::move(given));
+}
+
+TEST(WorkCrew, RunsEveryTaskAndEveryTaskTheyGiveOnceThenReturns) {
+    for (const unsigned cores : {1u, 4u, 15u}) {
+        SCOPED_TRACE("cores " + std::to_string(cores));
+        WorkCrew crew(cores);
+        constexpr int Count = 5'000;
+        for (int round = 0; round < 3; ++round) {  // the same crew, run after run
+            std::vector<std::atomic<int>> runs(Count);
+            Threads threads;
+            crew.run({[&] { giveTree(crew, 0, Count, runs, threads); }});
+            for (int n = 0; n < Count; ++n) ASSERT_EQ(runs[static_cast<std::size_t>(n)], 1) << "task " << n;
+            EXPECT_LE(threads.ids().size(), cores);
+            if (cores == 1) {
+                EXPECT_EQ(threads.ids(), std::set{std::this_thread::get_id()});
+            }
+        }
+    }
+}
+
+TEST(WorkCrew, AFailureReachesTheCallerAndDropsTheTasksNotBegun) {
+    WorkCrew crew(4);
+    std::atomic<int> ran = 0;
+    std::vector<WorkCrew::Task> tasks;
+    tasks.emplace_back([] { throw std::runtime_error("task 0"); });
+    for (int n = 1; n < 2'000; ++n)
+        tasks.emplace_back([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            ++ran;
+        });
+    try {
+        crew.run(std::move(tasks));
+        FAIL() << "the failure went unnoticed";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "task 0");
+    }
+    EXPECT_LT(ran, 1'999);
+    // The crew goes on serving.
+    std::atomic<int> after = 0;
+    crew.run({[&] { ++after; }, [&] { ++after; }});
+    EXPECT_EQ(after, 2);
+}
+
+// The threads of this process, as the host counts them.
+std::size_t processThreads() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+TEST(WorkCrew, NeverMoreThreadsThanTasksThatWait) {
+    // Two tasks that each wait until both have begun: the caller and one
+    // thread more, however many cores.
+    const std::size_t before = processThreads();
+    WorkCrew crew(15);
+    std::mutex mutex;
+    std::condition_variable both;
+    int begun = 0;
+    std::size_t during = 0;
+    Threads threads;
+    const auto meet = [&] {
+        threads.note();
+        std::unique_lock lock(mutex);
+        if (++begun == 2) during = processThreads();
+        both.notify_all();
+        both.wait(lock, [&] { return begun == 2; });
+    };
+    crew.run({meet, meet});
+    EXPECT_EQ(threads.ids().size(), 2u);
+    EXPECT_GE(during, before + 1);
+    EXPECT_LE(during, before + 1 + SanitizerThreads);
+}
+
+TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
+    WorkCrew crew(2);
+    Threads ran;
+    std::mutex mutex;
+    std::condition_variable both;
+    int begun = 0;
+    const auto meet = [&] {
+        ran.note();
+        std::unique_lock lock(mutex);
+        ++begun;
+        both.notify_all();
+        both.wait(lock, [&] { return begun == 2; });
+    };
+    crew.run({meet, meet});
+    ASSERT_EQ(ran.ids().size(), 2u);
+
+    std::promise<std::thread::id> lentTo;
+    ASSERT_TRUE(crew.lend([&] { lentTo.set_value(std::this_thread::get_id()); }));
+    const std::thread::id lent = lentTo.get_future().get();
+    EXPECT_NE(lent, std::this_thread::get_id());
+    EXPECT_TRUE(ran.ids().contains(lent)) << "a thread was started for the loan while one was idle";
+
+    // Its loop returned: it takes a run's task again, beside the caller.
+    Threads again;
+    begun = 0;
+    const auto meetAgain = [&] {
+        again.note();
+        std::unique_lock lock(mutex);
+        ++begun;
+        both.notify_all();
+        both.wait(lock, [&] { return begun == 2; });
+    };
+    crew.run({meetAgain, meetAgain});
+    EXPECT_EQ(again.ids(), ran.ids());
+}
+
+}  // namespace
+}  // namespace tarsen::cli
