@@ -74,10 +74,7 @@ bool WorkCrew::lend(Task loop) {
         ++helpers_;
         ++lent_;
     }
-    try {
-        const std::lock_guard guard(startMutex_);
-        started_.emplace_back([this, loop = std::move(loop)]() mutable {
-            dos::useOwnDescriptorTable();
+    if (startThread([this, loop = std::move(loop)]() mutable {
             loop();
             loop = nullptr;
             {
@@ -86,10 +83,8 @@ bool WorkCrew::lend(Task loop) {
                 ++idle_;
             }
             help();
-        });
+        }))
         return true;
-    } catch (const std::system_error&) {
-    }
     const std::lock_guard lock(mutex_);
     --helpers_;
     --lent_;
@@ -108,19 +103,24 @@ bool WorkCrew::countStart() {
 }
 
 bool WorkCrew::startHelper() {
-    try {
-        const std::lock_guard guard(startMutex_);
-        started_.emplace_back([this] {
-            dos::useOwnDescriptorTable();
-            help();
-        });
-        return true;
-    } catch (const std::system_error&) {
-    }
+    if (startThread([this] { help(); })) return true;
     const std::lock_guard lock(mutex_);
     --helpers_;
     --idle_;
     return false;
+}
+
+bool WorkCrew::startThread(Task body) {
+    try {
+        const std::lock_guard guard(startMutex_);
+        started_.emplace_back([body = std::move(body)] {
+            dos::useOwnDescriptorTable();
+            body();
+        });
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 void WorkCrew::runNext(std::unique_lock<std::mutex>& lock) {

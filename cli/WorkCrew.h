@@ -63,6 +63,8 @@ private:
     bool wakeFor(std::size_t tasks);
     // Starts the thread counted; false, the count taken back, when the host refuses one.
     bool startHelper();
+    // A thread of the crew that runs body; false when the host refuses one.
+    bool startThread(Task body);
     // Under the lock: takes the next task and runs it outside the lock.
     void runNext(std::unique_lock<std::mutex>& lock);
     void help();

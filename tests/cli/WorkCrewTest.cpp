@@ -41,6 +41,29 @@ private:
     std::set<std::thread::id> ids_;
 };
 
+// Tasks that each wait until all of them have begun: they run at once, each
+// on a thread of its own.
+class Meeting {
+public:
+    explicit Meeting(int count) : count_(count) {}
+    // Counts the calling thread in, and waits for the rest; true for the
+    // last one in.
+    bool join(Threads& threads) {
+        threads.note();
+        std::unique_lock lock(mutex_);
+        const bool last = ++joined_ == count_;
+        all_.notify_all();
+        all_.wait(lock, [&] { return joined_ == count_; });
+        return last;
+    }
+
+private:
+    const int count_;
+    std::mutex mutex_;
+    std::condition_variable all_;
+    int joined_ = 0;
+};
+
 // Task n gives tasks 2n+1 and 2n+2 below the count: a tree of them.
 void giveTree(WorkCrew& crew, int n, int count, std::vector<std::atomic<int>>& runs, Threads& threads) {
     ++runs[static_cast<std::size_t>(n)];
@@ -105,17 +128,11 @@ TEST(WorkCrew, NeverMoreThreadsThanTasksThatWait) {
     // thread more, however many cores.
     const std::size_t before = processThreads();
     WorkCrew crew(15);
-    std::mutex mutex;
-    std::condition_variable both;
-    int begun = 0;
-    std::size_t during = 0;
+    Meeting meeting(2);
+    std::atomic<std::size_t> during = 0;
     Threads threads;
     const auto meet = [&] {
-        threads.note();
-        std::unique_lock lock(mutex);
-        if (++begun == 2) during = processThreads();
-        both.notify_all();
-        both.wait(lock, [&] { return begun == 2; });
+        if (meeting.join(threads)) during = processThreads();
     };
     crew.run({meet, meet});
     EXPECT_EQ(threads.ids().size(), 2u);
@@ -126,16 +143,8 @@ TEST(WorkCrew, NeverMoreThreadsThanTasksThatWait) {
 TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
     WorkCrew crew(2);
     Threads ran;
-    std::mutex mutex;
-    std::condition_variable both;
-    int begun = 0;
-    const auto meet = [&] {
-        ran.note();
-        std::unique_lock lock(mutex);
-        ++begun;
-        both.notify_all();
-        both.wait(lock, [&] { return begun == 2; });
-    };
+    Meeting first(2);
+    const auto meet = [&] { first.join(ran); };
     crew.run({meet, meet});
     ASSERT_EQ(ran.ids().size(), 2u);
 
@@ -147,14 +156,8 @@ TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
 
     // Its loop returned: it takes a run's task again, beside the caller.
     Threads again;
-    begun = 0;
-    const auto meetAgain = [&] {
-        again.note();
-        std::unique_lock lock(mutex);
-        ++begun;
-        both.notify_all();
-        both.wait(lock, [&] { return begun == 2; });
-    };
+    Meeting second(2);
+    const auto meetAgain = [&] { second.join(again); };
     crew.run({meetAgain, meetAgain});
     EXPECT_EQ(again.ids(), ran.ids());
 }
