@@ -71,6 +71,7 @@ bool WorkCrew::lend(Task loop) {
             helpersWait_.notify_one();
             return true;
         }
+        if (helpers_ >= threads_) return false;
         ++helpers_;
         ++lent_;
     }
@@ -94,9 +95,9 @@ bool WorkCrew::lend(Task loop) {
 bool WorkCrew::countStart() {
     // Idle threads that no loan has claimed, and the run's calling thread
     // when it runs no task, take the tasks; the tasks have the calling
-    // thread and one helper a core besides.
+    // thread and one helper a core besides, and loans leave them the rest.
     const std::size_t takers = idle_ - loans_.size() + (callerFree_ ? 1 : 0);
-    if (waiting_.size() <= takers || helpers_ - lent_ + 1 >= threads_) return false;
+    if (waiting_.size() <= takers || helpers_ - lent_ + 1 >= threads_ || helpers_ >= threads_) return false;
     ++helpers_;
     ++idle_;
     return true;

@@ -8,8 +8,8 @@
 // reading ten libraries does.
 //
 // A thread is started only when a task or a loan waits and no thread is free
-// to take it: never more threads than work, and for tasks at most one for
-// each core the process may use besides the calling thread. A thread with
+// to take it: never more threads than work, and never more than one for
+// each core the process may use (for tasks, besides the calling thread). A thread with
 // nothing to do sleeps on a condition variable. Each thread has a table of
 // file descriptors of its own, so that its opens and closes do not wait on
 // the other threads'.
@@ -48,8 +48,9 @@ public:
     void add(std::vector<Task> tasks);
 
     // Runs loop on a thread of the crew until it returns: an idle one, or
-    // one started for it; false when no thread can be had (the host refuses
-    // one). A loop lent runs, if only to find it has nothing to do.
+    // one started for it; false when no thread can be had (one a core are
+    // busy, or the host refuses one). A loop lent runs, if only to find it
+    // has nothing to do.
     bool lend(Task loop);
 
 private:

@@ -162,5 +162,27 @@ TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
     EXPECT_EQ(again.ids(), ran.ids());
 }
 
+TEST(WorkCrew, LendsNoMoreThreadsThanItsCores) {
+    WorkCrew crew(2);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> running = 0;
+    const auto hold = [&] {
+        ++running;
+        released.wait();
+        --running;
+    };
+    EXPECT_TRUE(crew.lend(hold));
+    EXPECT_TRUE(crew.lend(hold));
+    EXPECT_FALSE(crew.lend(hold));
+    while (running < 2) std::this_thread::yield();
+    release.set_value();
+    while (running > 0) std::this_thread::yield();
+    // Both are free again: a run has them.
+    std::atomic<int> ran = 0;
+    crew.run({[&] { ++ran; }, [&] { ++ran; }, [&] { ++ran; }});
+    EXPECT_EQ(ran, 3);
+}
+
 }  // namespace
 }  // namespace tarsen::cli
