@@ -71,7 +71,7 @@ test: build
 # The command-line tests, whose walks run on a pool of threads, under the thread sanitizer.
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_TSAN=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
 	cmake --build $(TSAN) -j $(JOBS) --target test_cli
-	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) -R 'Commands\.|^(Fifo|LongListing|Walk|OrderedJobs|WorkCrew|LibraryTree)\.'
+	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) -R 'Commands\.|^(Fifo|LongListing|Walk|OrderedJobs|WorkCrew|LibraryTree|WalkSteps)\.'
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) WERROR=$(WERROR)
 
 fuzz: deps

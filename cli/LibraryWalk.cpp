@@ -1,6 +1,7 @@
 #include "cli/LibraryWalk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <system_error>
 
@@ -8,8 +9,12 @@
 
 namespace tarsen::cli {
 
-WalkSteps::WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew)
-    : paths_(paths.empty() ? std::vector<std::string>{""} : paths), reach_(reach), crew_(crew) {}
+WalkSteps::WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew,
+                     std::size_t heldEntriesMost)
+    : paths_(paths.empty() ? std::vector<std::string>{""} : paths),
+      reach_(reach),
+      crew_(crew),
+      heldEntriesMost_(heldEntriesMost) {}
 
 WalkStep WalkSteps::unreadable(const std::string& path, std::string sentence) {
     return WalkStep{WalkStep::Kind::Unreadable, hostPath(path), false, std::move(sentence), {}};
@@ -36,13 +41,14 @@ bool WalkSteps::beginPath() {
     }
     if (reach_ == WalkReach::Directory) {
         Listing& listing = listingOf(nextPath_ - 1);
+        if (listing.listAgain) listing = listed(path);
         if (listing.sentence) named_ = unreadable(path, std::move(*listing.sentence));
         libraries_ = std::move(listing.libraries);
         nextLibrary_ = 0;
         return true;
     }
     try {
-        tree_.emplace(path, crew_);
+        tree_.emplace(path, crew_, heldEntriesMost_);
         named_ = WalkStep{WalkStep::Kind::UnreadableBelow, path, false, {}, tree_->unreadable()};
     } catch (const std::bad_alloc&) {
         tree_.reset();
@@ -55,20 +61,29 @@ WalkSteps::Listing& WalkSteps::listingOf(std::size_t at) {
     if (at - listedFrom_ < listings_.size()) return listings_[at - listedFrom_];
     listedFrom_ = at;
     listings_ = std::vector<Listing>(std::min(ListedAtOnce, paths_.size() - at));
+    std::atomic<std::size_t> held = 0;
     std::vector<WorkCrew::Task> tasks;
     for (std::size_t i = 0; i < listings_.size(); ++i)
-        tasks.emplace_back([this, i] {
+        tasks.emplace_back([this, i, &held] {
             Listing& listing = listings_[i];
-            try {
-                listing.libraries = librariesIn(paths_[listedFrom_ + i]);
-            } catch (const std::system_error& fault) {
-                listing.sentence = fault.code().message();
-            } catch (const std::bad_alloc&) {
-                listing.sentence = OutOfMemory;
-            }
+            listing = listed(paths_[listedFrom_ + i]);
+            const std::size_t count = listing.libraries.size();
+            if (held.fetch_add(count) + count > heldEntriesMost_) listing = Listing{{}, {}, true};
         });
     crew_.run(std::move(tasks));
     return listings_.front();
+}
+
+WalkSteps::Listing WalkSteps::listed(const std::string& directory) {
+    Listing listing;
+    try {
+        listing.libraries = librariesIn(directory);
+    } catch (const std::system_error& fault) {
+        listing.sentence = fault.code().message();
+    } catch (const std::bad_alloc&) {
+        listing.sentence = OutOfMemory;
+    }
+    return listing;
 }
 
 std::optional<WalkStep> WalkSteps::next() {

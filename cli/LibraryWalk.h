@@ -60,7 +60,9 @@ struct WalkStep {
 // WalkReach::Directory a run of them at a time.
 class WalkSteps {
 public:
-    WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew);
+    // heldEntriesMost: what the listings hold for the walk at most (LibraryTree).
+    WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew,
+              std::size_t heldEntriesMost = LibraryTree::HeldEntriesMost);
     std::optional<WalkStep> next();
 
 private:
@@ -68,15 +70,17 @@ private:
     struct Listing {
         std::vector<std::string> libraries;
         std::optional<std::string> sentence;
+        bool listAgain = false;  // its libraries were not held: listed when the walk comes to it
     };
-    // How many named directories are listed at a time: enough to keep every
-    // core busy, few enough to hold.
-    static constexpr std::size_t ListedAtOnce = 256;
+    // How many named directories are listed at a time on the crew; what they
+    // hold is held up to the budget a tree's listing has.
+    static constexpr std::size_t ListedAtOnce = 4096;
 
     // Begins the next path; false when none is left.
     bool beginPath();
     // The listing of the named directory paths_[at], listing it and those after it first if need be.
     Listing& listingOf(std::size_t at);
+    static Listing listed(const std::string& directory);
     static bool isDirectory(const std::string& path);
     static WalkStep unreadable(const std::string& path, std::string sentence);
     static WalkStep library(std::string path, bool named);
@@ -84,6 +88,7 @@ private:
     std::vector<std::string> paths_;
     WalkReach reach_;
     WorkCrew& crew_;
+    std::size_t heldEntriesMost_;
     std::size_t nextPath_ = 0;
     std::optional<WalkStep> named_;  // the path itself, or a tree's first step
     std::optional<LibraryTree> tree_;

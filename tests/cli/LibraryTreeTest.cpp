@@ -1,8 +1,9 @@
 // A tree's libraries in walk order, its directories listed on a crew first:
 // the same order on one thread and on many, and the same when the budget of
 // held entries is spent at once and every directory is listed again as the
-// walk comes to it. A directory that cannot be read is told apart (as root;
-// tests/cli/WalkTest.cpp runs one as an ordinary user).
+// walk comes to it; likewise the steps of the directories a command names.
+// A directory that cannot be read is told apart (as root; tests/cli/WalkTest.cpp
+// runs one as an ordinary user).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/LibraryTree.h"
+#include "cli/LibraryWalk.h"
 #include "cli/WorkCrew.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
@@ -60,6 +62,30 @@ TEST(LibraryTree, ARootThatIsNoDirectoryIsUnreadableAndHoldsNothing) {
         EXPECT_FALSE(unreadable[0].sentence.empty());
         EXPECT_FALSE(tree.next());
     }
+}
+
+// The steps of named directories, listed a run at a time: the same with
+// their libraries held or listed again when the walk comes to each.
+TEST(WalkSteps, OfNamedDirectoriesAreTheSameWithOrWithoutTheirLibrariesHeld) {
+    const dos::test_support::TemporaryDirectory directory;
+    const fs::path root = directory.path();
+    for (const char* made : {"one", "two", "two/below"}) fs::create_directories(root / made);
+    for (const char* file : {"one/B.QLB", "one/a.qlb", "two/C.QLB", "two/below/D.QLB", "two/x.zip"})
+        fixtures::writeFile((root / file).string(), "bytes");
+    const std::vector<std::string> named{(root / "one").string(), (root / "missing").string(), (root / "two").string()};
+    const auto steps = [&](std::size_t held) {
+        WorkCrew crew(4);
+        WalkSteps walk(named, WalkReach::Directory, crew, held);
+        std::vector<std::string> shown;
+        while (std::optional<WalkStep> step = walk.next())
+            shown.push_back(step->kind == WalkStep::Kind::Unreadable ? "unreadable " + step->path : step->path);
+        return shown;
+    };
+    const std::vector<std::string> expected{named[0] + "/B.QLB", named[0] + "/a.qlb", "unreadable " + named[1],
+                                            named[2] + "/C.QLB", named[2] + "/x.zip"};
+    EXPECT_EQ(steps(LibraryTree::HeldEntriesMost), expected);
+    EXPECT_EQ(steps(0), expected);
+    EXPECT_EQ(steps(2), expected);
 }
 
 }  // namespace
