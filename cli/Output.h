@@ -28,7 +28,10 @@ public:
     void addName(std::string_view name) {
         commit(writeName(name, encoding_, reserve(roomForName(name.size()))));
     }
-    void addPath(std::string_view path) { add(shownPath(path, encoding_)); }
+    void addPath(std::string_view path) {
+        if (shownAsItIs(path)) return add(path);  // most paths: no copy made
+        add(shownPath(path, encoding_));
+    }
     void endLine() { add("\n"); }
 
     // Room for at least most bytes, written from the pointer returned; then

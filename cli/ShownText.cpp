@@ -45,6 +45,10 @@ std::string shownName(std::string_view name, Encoding encoding) {
     return out;
 }
 
+bool shownAsItIs(std::string_view path) {
+    return std::all_of(path.begin(), path.end(), [](char c) { return printableAscii(static_cast<unsigned char>(c)); });
+}
+
 std::string shownPath(std::string_view path, Encoding encoding) {
     std::string out;
     out.reserve(path.size());

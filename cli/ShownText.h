@@ -75,6 +75,8 @@ bool controlCharacter(char32_t character);
 // characters and bytes that are not UTF-8 as \xHH; in ASCII, every byte
 // outside 0x20-0x7E as \xHH.
 std::string shownPath(std::string_view path, Encoding encoding);
+// Whether a path is all printable ASCII, which shows as it is in either encoding.
+bool shownAsItIs(std::string_view path);
 
 // A name the user typed, in code page 437 bytes: in UTF-8 each character that
 // is a glyph of the code page becomes its code (so what `symbols` shows can be
