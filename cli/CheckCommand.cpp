@@ -14,9 +14,7 @@ namespace {
 // A library's problems (a file that is not one has its one), or why a path
 // gives no library.
 struct Found {
-    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
-    // which the showing knows (no copy made on one thread, freed on another).
-    std::string member;
+    FoundLibrary library;
     bool read;
     std::vector<std::string> problems;
     std::string sentence;  // where it could not be read
@@ -29,7 +27,7 @@ public:
 
     void library(const std::string& path, LibraryFile& library) override {
         try {
-            findings_.add(Found{member(path), true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
+            findings_.add(Found{FoundLibrary(path_, path), true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }
@@ -38,14 +36,12 @@ public:
     // named; what cannot be read is trouble.
     void failed(const std::string& path, const LibraryFailure& failure) override {
         if (failure.notValid())
-            findings_.add(Found{member(path), true, {NotAQuickLibrary}, {}});
+            findings_.add(Found{FoundLibrary(path_, path), true, {NotAQuickLibrary}, {}});
         else
-            findings_.add(Found{member(path), false, {}, failure.what()});
+            findings_.add(Found{FoundLibrary(path_, path), false, {}, failure.what()});
     }
 
 private:
-    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
-
     const std::string& path_;
     LibraryFindings<Found>& findings_;
 };
@@ -61,7 +57,7 @@ public:
                 visitStep(path, named, checking);
             },
             [this](const std::string& path, const std::vector<Found>& found) {
-                for (const Found& each : found) show(each.member.empty() ? path : each.member, each);
+                for (const Found& each : found) show(each.library.path(path), each);
             },
             [this](const std::string& path, const std::string& sentence) { unreadable(path, sentence); }};
         walkLibraries(paths, WalkReach::Tree, job, reporter_);

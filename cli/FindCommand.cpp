@@ -18,9 +18,7 @@ namespace {
 // only skipped.
 struct Found {
     enum class Kind { Match, Skipped, Trouble } kind;
-    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
-    // which the showing knows (no copy made on one thread, freed on another).
-    std::string member;
+    FoundLibrary library;
     SymbolTable table;
     std::string text;  // the name matched, or the failure's sentence
 };
@@ -35,7 +33,7 @@ public:
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
                 if (pattern_.matches(entry.name))
-                    findings_.add(Found{Found::Kind::Match, member(path), entry.table, std::string(entry.name)});
+                    findings_.add(Found{Found::Kind::Match, FoundLibrary(path_, path), entry.table, std::string(entry.name)});
             });
         } catch (const LibraryFailure& fault) {
             failed(path, fault);
@@ -44,12 +42,10 @@ public:
     void failed(const std::string& path, const LibraryFailure& failure) override {
         const bool trouble = !failure.notValid() || (named_ && path == path_);
         findings_.add(
-            Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, member(path), SymbolTable::Code, failure.what()});
+            Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, FoundLibrary(path_, path), SymbolTable::Code, failure.what()});
     }
 
 private:
-    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
-
     const NamePattern& pattern_;
     const std::string& path_;
     bool named_;
@@ -70,7 +66,7 @@ public:
                 visitStep(path, named, searching);
             },
             [this](const std::string& path, const std::vector<Found>& found) {
-                for (const Found& each : found) show(each.member.empty() ? path : each.member, each);
+                for (const Found& each : found) show(each.library.path(path), each);
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
         walkLibraries(paths, WalkReach::Tree, job, reporter_);

@@ -14,9 +14,7 @@ namespace {
 
 // A library's counts, or why it has none.
 struct Counted {
-    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
-    // which the showing knows (no copy made on one thread, freed on another).
-    std::string member;
+    FoundLibrary library;
     long code = 0;
     long data = 0;
     std::optional<LibraryFailure> failure;
@@ -29,7 +27,7 @@ public:
         : path_(path), all_(all), findings_(findings) {}
 
     void library(const std::string& path, LibraryFile& library) override {
-        Counted counted{member(path), 0, 0, std::nullopt};
+        Counted counted{FoundLibrary(path_, path), 0, 0, std::nullopt};
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
                 if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? counted.code : counted.data);
@@ -40,12 +38,10 @@ public:
         findings_.add(std::move(counted));
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        findings_.add(Counted{member(path), 0, 0, failure});
+        findings_.add(Counted{FoundLibrary(path_, path), 0, 0, failure});
     }
 
 private:
-    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
-
     const std::string& path_;
     bool all_;
     LibraryFindings<Counted>& findings_;
@@ -62,7 +58,7 @@ int listLibraries(const Request& request, Reporter& reporter) {
         },
         [&](const std::string& path, const std::vector<Counted>& found) {
             for (const Counted& each : found) {
-                const std::string& library = each.member.empty() ? path : each.member;
+                const std::string& library = each.library.path(path);
                 if (!each.failure) {
                     reporter.counts(library, each.code, each.data);
                     continue;

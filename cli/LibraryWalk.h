@@ -101,6 +101,20 @@ private:
 template <class Found>
 using LibraryFindings = Findings<WalkStep, Found>;
 
+// The library a finding belongs to, as a job keeps it: nothing for the path
+// its step reads, which the showing has, so that no copy of that path is made
+// on a pool thread and freed on the showing one; an archive's member as
+// ARCHIVE:MEMBER.
+class FoundLibrary {
+public:
+    FoundLibrary(const std::string& read, const std::string& library)
+        : member_(library == read ? std::string() : library) {}
+    const std::string& path(const std::string& read) const { return member_.empty() ? read : member_; }
+
+private:
+    std::string member_;
+};
+
 // What a command does with the libraries of a walk.
 template <class Found>
 struct LibraryJob {

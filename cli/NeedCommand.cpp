@@ -78,9 +78,7 @@ std::string includedPath(const std::string& from, const std::string& name) {
 // skipped.
 struct Found {
     enum class Kind { Holds, Skipped, Trouble } kind;
-    // An archive's member as ARCHIVE:MEMBER; empty for the path read itself,
-    // which the showing knows (no copy made on one thread, freed on another).
-    std::string member;
+    FoundLibrary library;
     std::size_t index;  // Holds: the needed name's
     std::string sentence;
 };
@@ -103,16 +101,14 @@ public:
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }
-        for (const std::size_t index : held) findings_.add(Found{Found::Kind::Holds, member(path), index, {}});
+        for (const std::size_t index : held) findings_.add(Found{Found::Kind::Holds, FoundLibrary(path_, path), index, {}});
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
         const bool trouble = !failure.notValid() || (named_ && path == path_);
-        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, member(path), 0, failure.what()});
+        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, FoundLibrary(path_, path), 0, failure.what()});
     }
 
 private:
-    std::string member(const std::string& path) const { return path == path_ ? std::string() : path; }
-
     const BasicNames& needed_;
     const std::string& path_;
     bool named_;
@@ -133,7 +129,7 @@ public:
                 visitStep(path, named, looking);
             },
             [this](const std::string& path, const std::vector<Found>& found) {
-                for (const Found& each : found) show(each.member.empty() ? path : each.member, each);
+                for (const Found& each : found) show(each.library.path(path), each);
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
         walkLibraries(in, WalkReach::Tree, job, reporter_);
