@@ -139,12 +139,16 @@ void ArchiveReader::ArchiveFree::operator()(archive* handle) const { libArchive(
 
 ArchiveReader::ArchiveReader(dos::HostFile& file, int depth) : depth_(depth) {
     source_ = std::make_unique<Source>(Source{Source::HostBytes(file), nullptr});
-    open([](archive* handle, Source&) { return libArchive().archive_read_set_seek_callback(handle, Source::seekCallback); });
+    open([](archive* handle, Source&) {
+        return libArchive().archive_read_set_seek_callback(handle, Source::seekCallback);
+    });
 }
 
 ArchiveReader::ArchiveReader(const HeldBytes& bytes, int depth) : depth_(depth) {
     source_ = std::make_unique<Source>(Source{Source::MemoryBytes{bytes}, nullptr});
-    open([](archive* handle, Source&) { return libArchive().archive_read_set_seek_callback(handle, Source::seekCallback); });
+    open([](archive* handle, Source&) {
+        return libArchive().archive_read_set_seek_callback(handle, Source::seekCallback);
+    });
 }
 
 ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveReader> outer) : depth_(outer->depth_ + 1) {
@@ -171,12 +175,14 @@ void ArchiveReader::open(int (*openWith)(archive*, Source&)) {
     // file of no bytes.
     for (int (*const support)(archive*) :
          {api.archive_read_support_format_7zip, api.archive_read_support_format_ar, api.archive_read_support_format_cab,
-          api.archive_read_support_format_cpio, api.archive_read_support_format_iso9660, api.archive_read_support_format_lha,
-          api.archive_read_support_format_rar, api.archive_read_support_format_rar5, api.archive_read_support_format_tar,
-          api.archive_read_support_format_warc, api.archive_read_support_format_xar, api.archive_read_support_format_zip,
-          api.archive_read_support_filter_bzip2, api.archive_read_support_filter_compress, api.archive_read_support_filter_gzip,
-          api.archive_read_support_filter_lzip, api.archive_read_support_filter_lzma, api.archive_read_support_filter_xz,
-          api.archive_read_support_filter_zstd})
+          api.archive_read_support_format_cpio, api.archive_read_support_format_iso9660,
+          api.archive_read_support_format_lha, api.archive_read_support_format_rar,
+          api.archive_read_support_format_rar5, api.archive_read_support_format_tar,
+          api.archive_read_support_format_warc, api.archive_read_support_format_xar,
+          api.archive_read_support_format_zip, api.archive_read_support_filter_bzip2,
+          api.archive_read_support_filter_compress, api.archive_read_support_filter_gzip,
+          api.archive_read_support_filter_lzip, api.archive_read_support_filter_lzma,
+          api.archive_read_support_filter_xz, api.archive_read_support_filter_zstd})
         if (support(handle) < ARCHIVE_WARN) fail();
     // The DOS convention for the names that do not say their characters.
     if (api.archive_read_set_options(handle, "zip:hdrcharset=CP437,lha:hdrcharset=CP437") < ARCHIVE_WARN ||
@@ -185,7 +191,8 @@ void ArchiveReader::open(int (*openWith)(archive*, Source&)) {
         openWith(handle, *source_) != ARCHIVE_OK)
         fail();
     if (api.archive_read_open1(handle) == ARCHIVE_OK) return;
-    if (!source_->fault && api.archive_errno(handle) != ENOMEM) throw NotAnArchive(depth_, "damaged archive (" + words() + ")");
+    if (!source_->fault && api.archive_errno(handle) != ENOMEM)
+        throw NotAnArchive(depth_, "damaged archive (" + words() + ")");
     fail();
 }
 
@@ -213,9 +220,10 @@ std::optional<ArchiveMember> ArchiveReader::next() {
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail();
     const char* path = api.archive_entry_pathname(entry);
     if (!path) path = api.archive_entry_pathname_utf8(entry);
-    ArchiveMember member{path ? path : "", api.archive_entry_filetype(entry) == AE_IFREG && !api.archive_entry_hardlink(entry),
-                         api.archive_entry_is_data_encrypted(entry) != 0 || api.archive_entry_is_metadata_encrypted(entry) != 0,
-                         std::nullopt};
+    ArchiveMember member{
+        path ? path : "", api.archive_entry_filetype(entry) == AE_IFREG && !api.archive_entry_hardlink(entry),
+        api.archive_entry_is_data_encrypted(entry) != 0 || api.archive_entry_is_metadata_encrypted(entry) != 0,
+        std::nullopt};
     std::replace(member.name.begin(), member.name.end(), '\\', '/');
     if (api.archive_entry_size_is_set(entry)) member.size = static_cast<std::uint64_t>(api.archive_entry_size(entry));
     return member;

@@ -27,7 +27,8 @@ public:
 
     void library(const std::string& path, LibraryFile& library) override {
         try {
-            findings_.add(Found{FoundLibrary(path_, path), true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
+            findings_.add(Found{
+                FoundLibrary(path_, path), true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }

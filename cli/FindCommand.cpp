@@ -33,7 +33,8 @@ public:
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
                 if (pattern_.matches(entry.name))
-                    findings_.add(Found{Found::Kind::Match, FoundLibrary(path_, path), entry.table, std::string(entry.name)});
+                    findings_.add(
+                        Found{Found::Kind::Match, FoundLibrary(path_, path), entry.table, std::string(entry.name)});
             });
         } catch (const LibraryFailure& fault) {
             failed(path, fault);
@@ -41,8 +42,8 @@ public:
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
         const bool trouble = !failure.notValid() || (named_ && path == path_);
-        findings_.add(
-            Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, FoundLibrary(path_, path), SymbolTable::Code, failure.what()});
+        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, FoundLibrary(path_, path),
+                            SymbolTable::Code, failure.what()});
     }
 
 private:

@@ -98,10 +98,9 @@ void LibraryTree::enter(Directory& directory) {
 }
 
 LibraryTree::Directory* LibraryTree::belowNamed(const Directory& directory, const dos::HostEntry& entry) {
-    const auto at = std::lower_bound(directory.below.begin(), directory.below.end(), entry,
-                                     [](const Directory* below, const dos::HostEntry& sought) {
-                                         return beforeInWalkOrder(below->entry, sought);
-                                     });
+    const auto at = std::lower_bound(
+        directory.below.begin(), directory.below.end(), entry,
+        [](const Directory* below, const dos::HostEntry& sought) { return beforeInWalkOrder(below->entry, sought); });
     return at != directory.below.end() && (*at)->entry.name == entry.name ? *at : nullptr;
 }
 

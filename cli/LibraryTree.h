@@ -79,7 +79,7 @@ private:
 
     const std::size_t heldEntriesMost_;
     std::atomic<std::size_t> heldEntries_ = 0;
-    std::mutex mutex_;                  // for directories_, while the tree is listed
+    std::mutex mutex_;                   // for directories_, while the tree is listed
     std::deque<Directory> directories_;  // the root first; none moves
     std::vector<Level> levels_;          // the walk's way down to where it is
 };

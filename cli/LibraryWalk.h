@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "cli/LibraryFiles.h"
-#include "cli/LibraryTree.h"
 #include "cli/LibrarySymbols.h"
+#include "cli/LibraryTree.h"
 #include "cli/OrderedJobs.h"
 #include "cli/Reporter.h"
 #include "cli/WorkCrew.h"
@@ -42,9 +42,9 @@ enum class WalkReach {
 // A place in a walk's order.
 struct WalkStep {
     enum class Kind {
-        Library,           // a file to be read: a library or an archive of them
-        Unreadable,        // a directory that cannot be listed, and why
-        UnreadableBelow,   // a tree's directories that cannot be read
+        Library,          // a file to be read: a library or an archive of them
+        Unreadable,       // a directory that cannot be listed, and why
+        UnreadableBelow,  // a tree's directories that cannot be read
     };
     Kind kind;
     std::string path;  // "." for the current directory when it cannot be read

@@ -101,11 +101,13 @@ public:
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }
-        for (const std::size_t index : held) findings_.add(Found{Found::Kind::Holds, FoundLibrary(path_, path), index, {}});
+        for (const std::size_t index : held)
+            findings_.add(Found{Found::Kind::Holds, FoundLibrary(path_, path), index, {}});
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
         const bool trouble = !failure.notValid() || (named_ && path == path_);
-        findings_.add(Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, FoundLibrary(path_, path), 0, failure.what()});
+        findings_.add(
+            Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, FoundLibrary(path_, path), 0, failure.what()});
     }
 
 private:

@@ -78,7 +78,11 @@ public:
 
     // The pool's threads are borrowed from crew, one for each of its cores.
     OrderedJobs(Run run, Show show, Shown shown, WorkCrew& crew)
-        : run_(std::move(run)), show_(std::move(show)), shown_(std::move(shown)), crew_(crew), threads_(crew.threads()) {}
+        : run_(std::move(run)),
+          show_(std::move(show)),
+          shown_(std::move(shown)),
+          crew_(crew),
+          threads_(crew.threads()) {}
     OrderedJobs(const OrderedJobs&) = delete;
     OrderedJobs& operator=(const OrderedJobs&) = delete;
     // Left early (the calling thread threw): nothing more is shown, and each

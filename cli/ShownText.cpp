@@ -19,6 +19,7 @@ void appendEscape(std::string& out, unsigned char byte) {
 }
 
 bool printableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+bool printableAsciiChar(char c) { return printableAscii(static_cast<unsigned char>(c)); }
 
 }  // namespace
 
@@ -45,18 +46,15 @@ std::string shownName(std::string_view name, Encoding encoding) {
     return out;
 }
 
-bool shownAsItIs(std::string_view path) {
-    return std::all_of(path.begin(), path.end(), [](char c) { return printableAscii(static_cast<unsigned char>(c)); });
-}
+bool shownAsItIs(std::string_view path) { return std::all_of(path.begin(), path.end(), printableAsciiChar); }
 
 std::string shownPath(std::string_view path, Encoding encoding) {
     std::string out;
     out.reserve(path.size());
     while (!path.empty()) {
         // Printable ASCII shows as it is in either encoding: a run of it at once.
-        const auto plain = static_cast<std::size_t>(
-            std::find_if_not(path.begin(), path.end(), [](char c) { return printableAscii(static_cast<unsigned char>(c)); }) -
-            path.begin());
+        const auto plain =
+            static_cast<std::size_t>(std::find_if_not(path.begin(), path.end(), printableAsciiChar) - path.begin());
         out.append(path.substr(0, plain));
         path.remove_prefix(plain);
         if (path.empty()) break;

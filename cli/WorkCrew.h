@@ -74,15 +74,15 @@ private:
     std::mutex mutex_;
     std::condition_variable helpersWait_;  // work waits, or the crew stops
     std::condition_variable runWaits_;     // a task waits, or the run's last task ended
-    std::deque<Task> waiting_;  // tasks of the run not yet begun
-    std::deque<Task> loans_;    // loops lent and not yet begun
-    std::size_t unfinished_ = 0;       // the run's tasks waiting or running
-    std::size_t helpers_ = 0;          // threads started, or about to be
-    std::size_t idle_ = 0;             // threads waiting for work, or started and not yet at any
-    std::size_t sleeping_ = 0;         // threads waiting for work
-    bool callerWaits_ = false;         // the run's calling thread waits
-    bool callerFree_ = false;          // the run's calling thread runs no task
-    std::size_t lent_ = 0;             // threads running a loop lent
+    std::deque<Task> waiting_;             // tasks of the run not yet begun
+    std::deque<Task> loans_;               // loops lent and not yet begun
+    std::size_t unfinished_ = 0;           // the run's tasks waiting or running
+    std::size_t helpers_ = 0;              // threads started, or about to be
+    std::size_t idle_ = 0;                 // threads waiting for work, or started and not yet at any
+    std::size_t sleeping_ = 0;             // threads waiting for work
+    bool callerWaits_ = false;             // the run's calling thread waits
+    bool callerFree_ = false;              // the run's calling thread runs no task
+    std::size_t lent_ = 0;                 // threads running a loop lent
     std::exception_ptr failure_;
     bool stopping_ = false;
     std::mutex startMutex_;  // for started_

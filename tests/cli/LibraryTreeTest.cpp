@@ -36,8 +36,9 @@ TEST(LibraryTree, WalksInByteOrderOfThePathsWithOrWithoutTheEntriesHeld) {
                              "z/y/x/g.qlb", "z/notes.txt", "z/Z.QLB"})
         fixtures::writeFile((root / file).string(), "bytes");
     const std::string top = root.string();
-    const std::vector<std::string> expected{top + "/a-b/d.qlb", top + "/a.qlb", top + "/a.zip",   top + "/a/b.QLB",
-                                            top + "/a/b/c.qlb", top + "/a0/e.qlb", top + "/z/Z.QLB", top + "/z/y/x/g.qlb"};
+    const std::vector<std::string> expected{top + "/a-b/d.qlb", top + "/a.qlb",      top + "/a.zip",
+                                            top + "/a/b.QLB",   top + "/a/b/c.qlb",  top + "/a0/e.qlb",
+                                            top + "/z/Z.QLB",   top + "/z/y/x/g.qlb"};
     for (const unsigned threads : {1u, 4u}) {
         for (const std::size_t held : {LibraryTree::HeldEntriesMost, std::size_t{0}, std::size_t{3}}) {
             SCOPED_TRACE("threads " + std::to_string(threads) + ", entries held " + std::to_string(held));

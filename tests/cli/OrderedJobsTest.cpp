@@ -55,7 +55,8 @@ Shown runJobs(const std::vector<Job>& jobs, unsigned threads) {
     OrderedJobs<Job, Found> pool(
         [](Job& job, Findings<Job, Found>& findings) {
             for (int i = 0; i < job.findings; ++i) {
-                if (job.pauseUs > 0 && i % 1'000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(job.pauseUs));
+                if (job.pauseUs > 0 && i % 1'000 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(job.pauseUs));
                 findings.add(Found{job.number, i});
             }
         },

@@ -55,7 +55,7 @@ struct RunSetting {
     // without permissions does not stop.
     bool unprivileged = false;
     std::vector<std::string> environment;  // NAME=VALUE, besides the tests' own
-    std::optional<std::string> program;     // another build of it; else TARSEN_PROGRAM
+    std::optional<std::string> program;    // another build of it; else TARSEN_PROGRAM
 };
 
 // The user an unprivileged run is: nobody.
