@@ -1,11 +1,8 @@
 #include "cli/LibraryFiles.h"
 
 #include <algorithm>
-#include <system_error>
-#include <utility>
 
 #include "cli/Archives.h"
-#include "cli/LibrarySources.h"
 #include "console/host/HostPaths.h"
 #include "text/TextBytes.h"
 
@@ -14,15 +11,6 @@ namespace tarsen::cli {
 namespace {
 
 bool hidden(std::string_view name) { return name.starts_with('.'); }
-
-// Entries in byte order of the paths they give, an archive's libraries among them.
-void sortByWalkOrder(std::vector<std::string>& paths) {
-    std::vector<std::pair<std::string, std::string>> ordered;
-    ordered.reserve(paths.size());
-    for (std::string& path : paths) ordered.emplace_back(walkOrder(path), std::move(path));
-    std::sort(ordered.begin(), ordered.end());
-    for (std::size_t at = 0; at < paths.size(); ++at) paths[at] = std::move(ordered[at].second);
-}
 
 }  // namespace
 
@@ -49,12 +37,15 @@ bool isLibraryName(std::string_view name) { return !hidden(name) && endsWithIgno
 bool holdsLibraries(std::string_view name) { return isLibraryName(name) || (!hidden(name) && isArchiveName(name)); }
 
 std::vector<std::string> librariesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const dos::HostEntry& entry : dos::listHostDirectory(hostPath(directory)))
-        if (entry.kind == dos::HostEntryKind::RegularFile && holdsLibraries(entry.name)) names.push_back(entry.name);
-    sortByWalkOrder(names);
-    for (std::string& name : names) name = joinPath(directory, name);
-    return names;
+    std::vector<dos::HostEntry> entries = dos::listHostDirectory(hostPath(directory));
+    std::erase_if(entries, [](const dos::HostEntry& entry) {
+        return entry.kind != dos::HostEntryKind::RegularFile || !holdsLibraries(entry.name);
+    });
+    std::sort(entries.begin(), entries.end(), beforeInWalkOrder);
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (const dos::HostEntry& entry : entries) paths.push_back(joinPath(directory, entry.name));
+    return paths;
 }
 
 bool walkedEntry(const dos::HostEntry& entry) {

@@ -5,7 +5,6 @@
 // isArchiveName); directories are entered only where they are directories
 // themselves, never through a link.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +32,7 @@ bool isLibraryName(std::string_view name);
 bool holdsLibraries(std::string_view name);
 
 // The Quick Libraries and archives of one directory, joined to it, in byte
-// order of their names (walkOrder). Throws std::system_error when the
+// order of their names (beforeInWalkOrder). Throws std::system_error when the
 // directory cannot be read.
 std::vector<std::string> librariesIn(const std::string& directory);
 
@@ -43,7 +42,7 @@ bool walkedEntry(const dos::HostEntry& entry);
 
 // Siblings in the order of the paths they give, in byte order: a
 // directory's name counts with the separator after it, an archive's with
-// the ':' after it that its libraries' paths have (walkOrder): "a.qlb"
+// the ':' after it that its libraries' paths have (ARCHIVE:MEMBER): "a.qlb"
 // before "a/", "a/" before "a0".
 bool beforeInWalkOrder(const dos::HostEntry& a, const dos::HostEntry& b);
 

@@ -357,6 +357,4 @@ void visitStep(const std::string& path, bool named, LibraryVisitor& visitor) {
         visitFound(path, visitor);
 }
 
-std::string walkOrder(const std::string& path) { return isArchiveName(path) ? path + ':' : path; }
-
 }  // namespace tarsen::cli

@@ -52,9 +52,4 @@ void visitFound(const std::string& path, LibraryVisitor& visitor);
 // visitNamed() or visitFound(), as a walk's step says.
 void visitStep(const std::string& path, bool named, LibraryVisitor& visitor);
 
-// What a walk orders a file by among the others it found: an archive's path
-// and ':', where every path inside it starts, so that the paths found come
-// in byte order, the archives' libraries among them.
-std::string walkOrder(const std::string& path);
-
 }  // namespace tarsen::cli

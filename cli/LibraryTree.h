@@ -1,6 +1,6 @@
 #pragma once
 // A tree's Quick Libraries and archives, one at a time, joined to its root,
-// in byte order of their paths (walkOrder: "a.qlb" before "a/b.qlb", an
+// in byte order of their paths (beforeInWalkOrder: "a.qlb" before "a/b.qlb", an
 // archive's libraries among them), and the directories in it that cannot be
 // read.
 //
