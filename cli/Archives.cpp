@@ -46,6 +46,33 @@ private:
     locale_t previous_;
 };
 
+// A ZIP local file header: its signature, and the offsets of the lengths of
+// the name and of the extra field that follow its fixed part.
+constexpr std::string_view LocalHeaderSignature = "PK\x03\x04";
+constexpr std::size_t LocalHeaderSize = 30;
+constexpr std::size_t NameLengthAt = 26;
+constexpr std::size_t ExtraLengthAt = 28;
+constexpr std::size_t MostFieldLength = 0xFFFF;
+
+std::size_t littleEndian16(std::string_view bytes, std::size_t at) {
+    const auto byte = [&](std::size_t offset) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[offset]));
+    };
+    return byte(at) | byte(at + 1) << 8;
+}
+
+// The name of the local header that ends, with its name and extra field, where
+// before does: the nearest one to the end whose lengths reach it exactly.
+std::optional<std::string> nameOfHeaderEndingAt(std::string_view before) {
+    for (std::size_t at = before.size() >= LocalHeaderSize ? before.size() - LocalHeaderSize + 1 : 0; at-- > 0;) {
+        if (before.substr(at, LocalHeaderSignature.size()) != LocalHeaderSignature) continue;
+        const std::size_t nameLength = littleEndian16(before, at + NameLengthAt);
+        if (at + LocalHeaderSize + nameLength + littleEndian16(before, at + ExtraLengthAt) == before.size())
+            return std::string(before.substr(at + LocalHeaderSize, nameLength));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool isArchiveName(std::string_view name) {
@@ -212,21 +239,42 @@ void ArchiveReader::fail() {
 std::optional<ArchiveMember> ArchiveReader::next() {
     const LibArchive& api = libArchive();
     const Utf8Names names;
-    archive_entry* entry = nullptr;
-    const int status = api.archive_read_next_header(archive_.get(), &entry);
-    if (status == ARCHIVE_EOF) return std::nullopt;
-    // A header that cannot be read ends the archive, even where libarchive
-    // would look on for one further.
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail();
-    const char* path = api.archive_entry_pathname(entry);
-    if (!path) path = api.archive_entry_pathname_utf8(entry);
-    ArchiveMember member{
-        path ? path : "", api.archive_entry_filetype(entry) == AE_IFREG && !api.archive_entry_hardlink(entry),
-        api.archive_entry_is_data_encrypted(entry) != 0 || api.archive_entry_is_metadata_encrypted(entry) != 0,
-        std::nullopt};
-    std::replace(member.name.begin(), member.name.end(), '\\', '/');
-    if (api.archive_entry_size_is_set(entry)) member.size = static_cast<std::uint64_t>(api.archive_entry_size(entry));
-    return member;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = api.archive_read_next_header(archive_.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            if (unnamed_ > 0) throw ArchiveFailure(depth_, unnamedSentence());
+            return std::nullopt;
+        }
+        // A header that cannot be read ends the archive, even where libarchive
+        // would look on for one further.
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) fail();
+        const char* path = api.archive_entry_pathname(entry);
+        if (!path) path = api.archive_entry_pathname_utf8(entry);
+        // A name libarchive refuses to convert (a ZIP's marked UTF-8 that is
+        // not) is the bytes the archive stores; a member whose name cannot be
+        // had is passed over, and told at the archive's end.
+        std::optional<std::string> name = path ? path : "";
+        if (!path && status == ARCHIVE_WARN) name = storedZipName();
+        if (!name) {
+            if (unnamed_++ == 0) unnamedWords_ = words();
+            continue;
+        }
+        ArchiveMember member{
+            std::move(*name), api.archive_entry_filetype(entry) == AE_IFREG && !api.archive_entry_hardlink(entry),
+            api.archive_entry_is_data_encrypted(entry) != 0 || api.archive_entry_is_metadata_encrypted(entry) != 0,
+            std::nullopt};
+        std::replace(member.name.begin(), member.name.end(), '\\', '/');
+        if (api.archive_entry_size_is_set(entry))
+            member.size = static_cast<std::uint64_t>(api.archive_entry_size(entry));
+        return member;
+    }
+}
+
+std::string ArchiveReader::unnamedSentence() const {
+    const std::string members =
+        unnamed_ == 1 ? "a member whose name" : std::to_string(unnamed_) + " members whose names";
+    return members + " cannot be read, not read (" + unnamedWords_ + ")";
 }
 
 MemberRead ArchiveReader::read(HeldBytes& into, std::uint64_t most, const ArchiveMember& member) {
@@ -258,6 +306,35 @@ MemberRead ArchiveReader::read(HeldBytes& into, std::uint64_t most, const Archiv
 std::string ArchiveReader::words() const {
     const char* words = libArchive().archive_error_string(archive_.get());
     return words ? words : "no reason given";
+}
+
+// The header was read from the archive's own bytes (no filter between) and
+// ended where the reading stands; those bytes are read again from the file or
+// memory they lie in.
+std::optional<std::string> ArchiveReader::storedZipName() const {
+    const LibArchive& api = libArchive();
+    archive* const handle = archive_.get();
+    if ((api.archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
+        api.archive_filter_count(handle) != 1)
+        return std::nullopt;
+    const std::int64_t end = api.archive_filter_bytes(handle, 0);
+    if (end < static_cast<std::int64_t>(LocalHeaderSize)) return std::nullopt;
+    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(end, LocalHeaderSize + 2 * MostFieldLength));
+    std::string before(length, '\0');
+    std::size_t got = 0;
+    if (auto* host = std::get_if<Source::HostBytes>(&source_->from)) {
+        try {
+            got = host->file.readAt(end - static_cast<std::int64_t>(length), before);
+        } catch (const std::system_error& failure) {
+            throw ArchiveFailure(depth_, failure.code().message());
+        }
+    } else if (auto* memory = std::get_if<Source::MemoryBytes>(&source_->from)) {
+        got = memory->bytes.copy(static_cast<std::uint64_t>(end) - length, before);
+    } else {
+        return std::nullopt;  // read as they came out of an outer archive
+    }
+    if (got != length) return std::nullopt;
+    return nameOfHeaderEndingAt(before);
 }
 
 std::span<const char> ArchiveReader::pull() {

@@ -46,8 +46,9 @@ public:
 struct ArchiveMember {
     // As the archive stores it, in UTF-8 where the archive says which
     // characters it holds: a ZIP name not marked UTF-8 and every LZH name
-    // are code page 437 (the DOS convention), shown as the screen's glyphs.
-    // A '\' counts as '/'.
+    // are code page 437 (the DOS convention), shown as the screen's glyphs;
+    // a ZIP name marked UTF-8 that is not UTF-8 stays the bytes stored. A
+    // '\' counts as '/'.
     std::string name;
     bool regularFile;  // a file with bytes of its own: no directory, link or device
     bool encrypted;
@@ -77,7 +78,8 @@ public:
     ArchiveReader& operator=(const ArchiveReader&) = delete;
     ~ArchiveReader();
 
-    // The next member, or nothing at the archive's end. Throws ArchiveFailure.
+    // The next member, or nothing at the archive's end. Throws ArchiveFailure,
+    // also at the end where members were passed over for their names.
     std::optional<ArchiveMember> next();
     // The bytes of the member next() gave, appended to into; what was read
     // of one that was not Read stays partial. Throws ArchiveFailure.
@@ -96,11 +98,19 @@ private:
     // until the next pull; none at its end.
     std::span<const char> pull();
     [[noreturn]] void fail();
+    // The name bytes of the ZIP member next() has just read the header of,
+    // as the archive stores them; none where they cannot be read again.
+    std::optional<std::string> storedZipName() const;
+    std::string unnamedSentence() const;
 
     std::unique_ptr<Source> source_;
     std::unique_ptr<archive, ArchiveFree> archive_;
     int depth_;
     std::unique_ptr<char[]> block_;  // the member's bytes as a reader of it pulls them
+    // The members passed over because their names cannot be had, and
+    // libarchive's words for the first.
+    std::size_t unnamed_ = 0;
+    std::string unnamedWords_;
 };
 
 }  // namespace tarsen::cli

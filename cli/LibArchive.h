@@ -42,6 +42,9 @@ namespace tarsen::cli {
     FUNCTION(archive_set_error)                                                                                   \
     FUNCTION(archive_errno)                                                                                       \
     FUNCTION(archive_error_string)                                                                                \
+    FUNCTION(archive_format)                                                                                      \
+    FUNCTION(archive_filter_count)                                                                                \
+    FUNCTION(archive_filter_bytes)                                                                                \
     FUNCTION(archive_entry_pathname)                                                                              \
     FUNCTION(archive_entry_pathname_utf8)                                                                         \
     FUNCTION(archive_entry_filetype)                                                                              \

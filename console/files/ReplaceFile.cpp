@@ -48,6 +48,18 @@ bool isBesideName(const std::string& name) {
 // where the named file itself may still be written.
 bool refusesNewEntry(int errnoValue) { return errnoValue == EACCES || errnoValue == EPERM; }
 
+// The content followed by blank lines up to length, when it is shorter: a
+// blank where the difference is odd, then CR LF pairs, so that each line of
+// the padding still ends as the content's lines end.
+std::string paddedToLength(std::string_view content, std::size_t length) {
+    std::string padded(content);
+    if (length <= content.size()) return padded;
+    const std::size_t padding = length - content.size();
+    if (padding % 2 != 0) padded += ' ';
+    for (std::size_t pair = 0; pair < padding / 2; ++pair) padded += "\r\n";
+    return padded;
+}
+
 // The directory entry of a renamed file lasts as its content does.
 void syncDirectory(HostCalls& host, const std::string& directory) {
     const UniqueFd opened(host.open(directory, O_RDONLY | O_DIRECTORY));
@@ -115,17 +127,18 @@ void ReplaceFile::keepOriginal(HostCalls& host, int newFile) const {
 }
 
 // Writes the named file anew in place, keeping its owner, mode and links: the
-// whole new content in one write from its first byte, then the file cut to
-// that length. Never emptied first, so an end at any moment leaves the old
-// content, the new, or the new followed by the rest of the old, whose first
-// lines are the new ones.
+// new content, padded with blank lines to the old length, in one write from
+// its first byte, then the file cut to the new length. Never emptied first,
+// so an end at any moment leaves the old content, or the new one followed by
+// nothing but blank lines, which a reader of the first lines passes over.
 void ReplaceFile::rewriteInPlace(HostCalls& host, std::string_view content) const {
     UniqueFd file(host.open(path_, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!file) throwHostError(errno, HostActivity::Disk, true);
     struct stat status {};
     if (host.fstat(file.get(), status) != 0) throwHostError(errno);
     if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
-    if (host.writeAll(file.get(), content.data(), content.size()) < 0 ||
+    const std::string written = paddedToLength(content, static_cast<std::size_t>(status.st_size));
+    if (host.writeAll(file.get(), written.data(), written.size()) < 0 ||
         host.ftruncate(file.get(), static_cast<off_t>(content.size())) != 0 || host.fsync(file.get()) != 0 ||
         host.close(file.release()) != 0)
         throwHostError(errno);

@@ -4,7 +4,8 @@
 // made to last and then renamed over it, the directory synced after; the new
 // file keeps the named one's mode, owner and group where the host allows.
 // Where the directory takes no new entry (or no rename over the named file),
-// the named file is rewritten in place instead. Nothing of the new file exists
+// the named file is rewritten in place instead, holding at every moment its
+// old content, or the new followed by blank lines. Nothing of the new file exists
 // before the commit, and a failure leaves none; what a run killed in the
 // middle of a commit left is removed by a later start.
 

@@ -86,6 +86,9 @@ constexpr std::size_t OpenedByName = 13;
 //   junk/junk.zip, ok.QLB  bytes that are no archive, a library (JUNKOK)
 //   names/CP.ZIP           Ä.QLB stored as 0x8E unmarked (CP), UÄ.QLB marked UTF-8 (UTF)
 //        L0.LZH L1.LHA L2.LZH  LIBS\Ä.QLB (0x8E) under header levels 0, 1, 2 (LZH0..2)
+//   badnames/BAD.ZIP       A.QLB (BEFORE), LIB<FF C0>.QLB marked UTF-8 (RAW), Z.QLB (AFTER)
+//            NEST.TAR      BAD.ZIP
+//            BAD.ZIP.GZ    BAD.ZIP compressed, its bytes out of reach of the name's reading
 //   limits/LIE.ZIP         LIE.QLB (80 MiB of zeros declared as 1,000 bytes), OK.QLB (OK)
 //          ENC.ZIP         E.QLB marked encrypted, A.QLB (PLAIN)
 //          IMP.ZIP         I.QLB imploded (no reader has it), J.QLB (JAY)
@@ -98,7 +101,8 @@ constexpr std::size_t OpenedByName = 13;
 class Fixture {
 public:
     Fixture() {
-        for (const char* folder : {"x", "tree", "junk", "names", "limits", "deep", "order", "typed", "formats"})
+        for (const char* folder :
+             {"x", "tree", "junk", "names", "badnames", "limits", "deep", "order", "typed", "formats"})
             fs::create_directories(root() / folder);
         write("x/X.ZIP", zipOf(Pair));
 
@@ -115,6 +119,13 @@ public:
         write("names/L0.LZH", lzhArchive({{"LIBS\\\x8E.QLB", library("LZH0")}}, 0));
         write("names/L1.LHA", lzhArchive({{"LIBS\\\x8E.QLB", library("LZH1")}}, 1));
         write("names/L2.LZH", lzhArchive({{"LIBS\\\x8E.QLB", library("LZH2")}}, 2));
+
+        const Bytes badNames = zipArchive(
+            {{"A.QLB", library("BEFORE")}, {"LIB\xFF\xC0.QLB", library("RAW"), true}, {"Z.QLB", library("AFTER")}});
+        write("badnames/BAD.ZIP", badNames);
+        write("badnames/NEST.TAR", writtenArchive(WrittenFormat::Tar, {{"BAD.ZIP", badNames}}));
+        write("badnames/BAD.ZIP.GZ",
+              writtenArchive(WrittenFormat::Raw, {{"BAD.ZIP", badNames}}, WrittenFilter::Gzip));
 
         MemberBytes lie{"LIE.QLB", ""};
         lie.zeros = std::uint64_t{80} << 20;
@@ -249,7 +260,31 @@ INSTANTIATE_TEST_SUITE_P(
              "names/CP.ZIP:\\xc3\\x84.QLB: code CP\n", "", 0},
         Case{"in JSON", {"find", "--json", "LZH2", "names"}, Plain,
              R"([{"path": "names/L2.LZH:LIBS/Ä.QLB", "table": "code", "name": "LZH2"}])", "", 0, true},
-        Case{"typed back as shown", {"symbols", "names/L1.LHA:LIBS/Ä.QLB"}, Utf8, "code LZH1\ndata D\n", "", 0}));
+        Case{"typed back as shown", {"symbols", "names/L1.LHA:LIBS/Ä.QLB"}, Utf8, "code LZH1\ndata D\n", "", 0},
+        Case{"a name marked UTF-8 that is not, as its bytes", {"symbols", "badnames/BAD.ZIP"}, Utf8,
+             "badnames/BAD.ZIP:A.QLB: code BEFORE\nbadnames/BAD.ZIP:A.QLB: data D\n"
+             "badnames/BAD.ZIP:LIB\\xff\\xc0.QLB: code RAW\nbadnames/BAD.ZIP:LIB\\xff\\xc0.QLB: data D\n"
+             "badnames/BAD.ZIP:Z.QLB: code AFTER\nbadnames/BAD.ZIP:Z.QLB: data D\n",
+             "", 0},
+        Case{"the same in a walk, in the C locale, and inside an archive", {"libraries", "badnames"}, Plain,
+             "badnames/BAD.ZIP:A.QLB: 1 code, 1 data\nbadnames/BAD.ZIP:LIB\\xff\\xc0.QLB: 1 code, 1 data\n"
+             "badnames/BAD.ZIP:Z.QLB: 1 code, 1 data\nbadnames/NEST.TAR:BAD.ZIP:A.QLB: 1 code, 1 data\n"
+             "badnames/NEST.TAR:BAD.ZIP:LIB\\xff\\xc0.QLB: 1 code, 1 data\n"
+             "badnames/NEST.TAR:BAD.ZIP:Z.QLB: 1 code, 1 data\n",
+             "", 0},
+        Case{"in JSON, U+FFFD for each byte that is not UTF-8, and the path's bytes",
+             {"find", "--json", "RAW", "badnames/BAD.ZIP"}, Utf8,
+             R"([{"path": "badnames/BAD.ZIP:LIB\ufffd\ufffd.QLB", "path_bytes": "YmFkbmFtZXMvQkFELlpJUDpMSUL/wC5RTEI=",
+                  "table": "code", "name": "RAW"}])",
+             "", 0, true},
+        Case{"typed back as its bytes", {"symbols", "badnames/BAD.ZIP:LIB\xFF\xC0.QLB"}, Utf8, "code RAW\ndata D\n", "",
+             0},
+        Case{"a name that cannot be had is told after the others", {"find", "*", "badnames/BAD.ZIP.GZ"}, Utf8,
+             "badnames/BAD.ZIP.GZ:A.QLB: code BEFORE\nbadnames/BAD.ZIP.GZ:A.QLB: data D\n"
+             "badnames/BAD.ZIP.GZ:Z.QLB: code AFTER\nbadnames/BAD.ZIP.GZ:Z.QLB: data D\n",
+             "tarsen: badnames/BAD.ZIP.GZ: a member whose name cannot be read, not read (Pathname cannot be converted "
+             "from UTF-8 to current locale.)\n",
+             2}));
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, Archives,

@@ -459,9 +459,16 @@ TEST(Channels, WhereTheDirectoryRefusesANewEntryReplaceRewritesTheFileInPlace) {
     EXPECT_EQ(c.read("FRESH.DEF"), "new\r\n");
 }
 
+// count CR LF pairs.
+std::string blankLines(std::size_t count) {
+    std::string lines;
+    for (std::size_t line = 0; line < count; ++line) lines += "\r\n";
+    return lines;
+}
+
 TEST(Channels, AnInPlaceRewriteWritesOverTheOldContentAndOnlyThenCutsIt) {
     // Whatever step fails (as a kill there would end it), the file holds the
-    // old content, or the new one followed by what is left of the old.
+    // old content, or the new one followed by nothing but blank lines.
     const std::string before = "the old first line, longer than the new\r\nold second\r\n";
     const std::string after = "new\r\n";
     struct Case {
@@ -472,7 +479,7 @@ TEST(Channels, AnInPlaceRewriteWritesOverTheOldContentAndOnlyThenCutsIt) {
     };
     const Case cases[] = {
         {HostOperation::Write, ENOSPC, 61, before},
-        {HostOperation::Truncate, EIO, 57, after + before.substr(after.size())},
+        {HostOperation::Truncate, EIO, 57, after + blankLines(24)},
         {HostOperation::Sync, EIO, 57, after},
     };
     for (const Case& test : cases) {
@@ -488,6 +495,32 @@ TEST(Channels, AnInPlaceRewriteWritesOverTheOldContentAndOnlyThenCutsIt) {
         c.console->CloseFile(1);
         EXPECT_EQ(c.read("TARSEN.DEF"), after) << test.left;
         EXPECT_EQ(hostNames(c.drive.path()), std::vector<std::string>{"TARSEN.DEF"}) << test.left;
+    }
+}
+
+TEST(Channels, AnInPlaceRewriteCutShortPadsTheNewContentWithBlankLinesToTheOldLength) {
+    const std::string after = "new\r\n";
+    struct Case {
+        std::string before;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"old\r\n", after},                                         // as long as the new
+        {"old", after},                                             // shorter
+        {"old\r\nx", after + " "},                                  // one byte longer
+        {"old\r\nxy", after + "\r\n"},
+        {"old\r\nold\r\nold\r\n", after + blankLines(5)},
+        {"old\r\nold\r\nold\r\nx", after + " " + blankLines(5)},  // odd: the blank, then the pairs
+    };
+    for (const Case& test : cases) {
+        DriveFixture c;
+        c.write("TARSEN.DEF", test.before);
+        c.console->OpenFile("TARSEN.DEF", 1, FileMode::Replace);
+        c.console->WriteFileText(1, "new", Ending::Newline);
+        c.faults().failOn(HostOperation::Open, 1, EACCES);
+        c.faults().failOn(HostOperation::Truncate, 1, EIO);
+        EXPECT_EQ(errorOf([&] { c.console->CloseFile(1); }), 57);
+        EXPECT_EQ(c.read("TARSEN.DEF"), test.left) << test.before;
     }
 }
 

@@ -130,7 +130,7 @@ TEST(DefaultsForm, AFullDiskWhenSavingIsReportedAndTheRetriedSaveIsWhole) {
     EXPECT_EQ(h.entries().size(), 7u);
 }
 
-TEST(DefaultsForm, AnInPlaceSaveCutShortLeavesAFileThatStartsWithTheNewSettings) {
+TEST(DefaultsForm, AnInPlaceSaveCutShortLeavesTheNewSettingsFollowedByBlankLines) {
     // The directory takes no new entry beside TARSEN.DEF, and the save ends
     // after its write and before its cut, as a kill there would end it.
     ShellHarness h;
@@ -148,7 +148,8 @@ TEST(DefaultsForm, AnInPlaceSaveCutShortLeavesAFileThatStartsWithTheNewSettings)
     SET_GLOBAL_OPTIONS(h.program);
     EXPECT_EQ(h.row(15).substr(43, 22), "e(57) Device I/O Error");
     const std::string saved = "a\r\nb\r\nc\r\nd\r\ne\r\n";
-    EXPECT_EQ(left, saved + OldDefaults.substr(saved.size()));
+    // The old file's 33 bytes: the new 15, then nine blank lines.
+    EXPECT_EQ(left, saved + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
     EXPECT_EQ(h.readFile("TARSEN.DEF"), saved);  // the retried save is whole
 
     ShellHarness next;

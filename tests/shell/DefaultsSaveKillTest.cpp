@@ -1,7 +1,8 @@
-// Kills at random moments of the defaults form's save where it rewrites
-// TARSEN.DEF in place: the directory takes no new entry (mode 555), and a
-// user who is not root may still write the file. Whatever moment a kill
-// meets, the file starts the program with the old settings or the new.
+// Kills of the defaults form's save where it rewrites TARSEN.DEF in place
+// (the directory takes no new entry, a user who is not root may still write
+// the file): at its cut, and at random moments. Whatever moment a kill meets,
+// the file holds the old settings, or the new followed by nothing but blank
+// lines, and starts the program with them.
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/host/FaultInjection.h"
 #include "shell/DefaultsForm.h"
 #include "shell/StartUp.h"
 #include "tests/support/DriveConfig.h"
@@ -39,6 +42,21 @@ std::string fileOf(const Values& values) {
     std::string content;
     for (const std::string& value : values) content += value + "\r\n";
     return content;
+}
+
+// Whether content is the values' file followed by nothing but blank lines (a
+// blank where the padding's length is odd, then CR LF pairs), or by nothing.
+bool isFileOfValuesAndBlankLines(const std::string& content, const Values& values) {
+    const std::string file = fileOf(values);
+    if (content.compare(0, file.size(), file) != 0) return false;
+    std::string padding = content.substr(file.size());
+    if (padding.size() % 2 != 0) {
+        if (padding.front() != ' ') return false;
+        padding.erase(0, 1);
+    }
+    for (std::size_t pair = 0; pair < padding.size(); pair += 2)
+        if (padding.compare(pair, 2, "\r\n") != 0) return false;
+    return true;
 }
 
 // The settings the program starts with from the directory's TARSEN.DEF, or
@@ -77,6 +95,63 @@ std::optional<Values> settingsAtStart(const std::filesystem::path& directory) {
     } catch (...) {
         _exit(1);
     }
+}
+
+// In a child process: the form filled with the short values and saved in
+// place over the long ones, the cut failing; the child stops itself while
+// the save's report waits for a key, the file as the cut found it.
+[[noreturn]] void saveStoppedAtTheCut(const std::filesystem::path& directory) {
+    try {
+        fixtures::RecordingBackend backend;
+        dos::Console console(backend, dos::test_support::driveConfigAt(directory));
+        Program program(console);
+        int entryKeys = 0;
+        for (const std::string& value : ShortValues) {
+            backend.type(value + "\r");
+            entryKeys += static_cast<int>(value.size()) + 1;
+        }
+        backend.type("k");
+        backend.afterKey = [&](int key) {
+            if (key == entryKeys) {
+                console.faults().failOn(dos::HostOperation::Open, 1, EACCES);  // no new entry beside it
+                console.faults().failOn(dos::HostOperation::Truncate, 1, EIO);
+            }
+            if (key == entryKeys + 1) raise(SIGSTOP);
+        };
+        SET_GLOBAL_OPTIONS(program);
+    } catch (...) {
+    }
+    _exit(1);
+}
+
+TEST(DefaultsSave, AKillAtTheCutLeavesTheNewSettingsFollowedByBlankLinesOnly) {
+    dos::test_support::TemporaryDirectory directory;
+    const std::string before = fileOf(LongValues);
+    dos::test_support::writeHostFile(directory.path() / "TARSEN.DEF", before);
+    dos::test_support::writeHostFile(directory.path() / "DEFSET.OVL", fixtures::screenImageOf('D'));
+    const struct stat original = [&] {
+        struct stat status {};
+        EXPECT_EQ(stat((directory.path() / "TARSEN.DEF").c_str(), &status), 0);
+        return status;
+    }();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) saveStoppedAtTheCut(directory.path());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    const bool stopped = WIFSTOPPED(status);
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(stopped) << "the save never reached its cut: status " << status;
+
+    const std::string left = dos::test_support::readHostFile(directory.path() / "TARSEN.DEF");
+    EXPECT_EQ(left.size(), before.size());
+    EXPECT_TRUE(isFileOfValuesAndBlankLines(left, ShortValues)) << "left \"" << left << "\"";
+    EXPECT_EQ(settingsAtStart(directory.path()), ShortValues);
+    struct stat after {};
+    ASSERT_EQ(stat((directory.path() / "TARSEN.DEF").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, original.st_ino);  // written in place
 }
 
 TEST(DefaultsSave, KillsAtRandomMomentsOfTheInPlaceSaveLeaveTheOldSettingsOrTheNew) {
@@ -121,10 +196,11 @@ TEST(DefaultsSave, KillsAtRandomMomentsOfTheInPlaceSaveLeaveTheOldSettingsOrTheN
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(saved && WIFSIGNALED(status)) << "the save itself failed: status " << status;
 
+        const std::string left = dos::test_support::readHostFile(directory / "TARSEN.DEF");
+        EXPECT_TRUE(isFileOfValuesAndBlankLines(left, LongValues) || isFileOfValuesAndBlankLines(left, ShortValues))
+            << "kill " << kill << " left TARSEN.DEF as \"" << left << "\"";
         const std::optional<Values> started = settingsAtStart(directory);
-        EXPECT_TRUE(started == LongValues || started == ShortValues)
-            << "kill " << kill << " left TARSEN.DEF as \""
-            << dos::test_support::readHostFile(directory / "TARSEN.DEF") << "\"";
+        EXPECT_TRUE(started == LongValues || started == ShortValues) << "kill " << kill;
     }
     struct stat after {};
     ASSERT_EQ(stat((directory / "TARSEN.DEF").c_str(), &after), 0);

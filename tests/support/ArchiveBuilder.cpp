@@ -74,6 +74,7 @@ Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& membe
     case WrittenFormat::Tar: check(w, archive_write_set_format_pax_restricted(w)); break;
     case WrittenFormat::Cpio: check(w, archive_write_set_format_cpio_newc(w)); break;
     case WrittenFormat::Iso9660: check(w, archive_write_set_format_iso9660(w)); break;
+    case WrittenFormat::Raw: check(w, archive_write_set_format_raw(w)); break;
     }
     switch (filter) {
     case WrittenFilter::None: break;

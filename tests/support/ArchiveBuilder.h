@@ -24,7 +24,8 @@ struct MemberBytes {
     std::uint64_t zeros = 0;
 };
 
-enum class WrittenFormat { Zip, StoredZip, SevenZip, Tar, Cpio, Iso9660 };
+// Raw: the one member's bytes alone, to be compressed by a filter.
+enum class WrittenFormat { Zip, StoredZip, SevenZip, Tar, Cpio, Iso9660, Raw };
 enum class WrittenFilter { None, Gzip, Bzip2, Xz, Zstd };
 
 // Written by libarchive, in the order given; names as UTF-8. A ZIP's
