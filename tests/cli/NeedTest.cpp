@@ -3,6 +3,9 @@
 // files followed as DOS finds them; with --one, the one library to load.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "tests/cli/CommandCase.h"
 #include "tests/support/QlbBuilder.h"
 
@@ -137,6 +140,23 @@ TEST(Need, CountsUsesNotDeclarationsAndReadsStandardInput) {
          "tarsen: MISSING.BAS:3: $INCLUDE 'INC/nothere.bi': No such file or directory\n", 2},
     };
     expectCases(cases, toolkit.root());
+}
+
+TEST(Need, StandardInputIsReadWholeUpTo64MiB) {
+    FixtureTree tree;
+    constexpr std::size_t MiB = 1 << 20;
+    for (const auto& [size, out, err, status] :
+         {std::tuple{64 * MiB, "Last: not found\n", "", 1},
+          std::tuple{64 * MiB + 1, "", "tarsen: -: larger than 64 MiB, not read\n", 2}}) {
+        const std::string ending = "\nCALL Last\n";
+        tree.write("BIG.BAS", std::string(size - ending.size(), ' ') + ending);
+        RunSetting setting;
+        setting.inputFile = tree.root() / "BIG.BAS";
+        const Finished run = runTarsen({"need", "-"}, "C", tree.root(), setting);
+        EXPECT_EQ(run.out, out) << size;
+        EXPECT_EQ(run.err, err) << size;
+        EXPECT_EQ(run.status, status) << size;
+    }
 }
 
 TEST(Need, IncludesAreNamedByTheChainThatReachedThem) {
