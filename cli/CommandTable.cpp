@@ -28,11 +28,19 @@ const Flag InFlag{"--in", "a library or a directory of them to look in",
                   "as often as needed (default: the current directory)",
                   &InValue};
 
+const Flag OneFlag{"--one", "the libraries that alone hold every needed name",
+                   "(need) instead, the libraries that each alone hold every\n"
+                   "needed name, a path a line; where none does, nothing, and on\n"
+                   "standard error the fewest that together hold them (found\n"
+                   "exactly among up to 16 libraries holding a needed name, else\n"
+                   "by taking each time the one holding the most not yet held)\n"
+                   "and the names none holds, status 1"};
+
 namespace {
 
 constexpr const Flag* AllAndJson[] = {&AllFlag, &JsonFlag};
 constexpr const Flag* JsonAlone[] = {&JsonFlag};
-constexpr const Flag* JsonAndIn[] = {&JsonFlag, &InFlag};
+constexpr const Flag* NeedFlags[] = {&JsonFlag, &OneFlag, &InFlag};
 
 constexpr Operand Libraries[] = {{"LIBRARY", Count::OneOrMore, Kind::Library, "library"}};
 constexpr Operand Directories[] = {{"DIRECTORY", Count::Any, Kind::Directory, "directory"}};
@@ -79,10 +87,13 @@ const Command Table[] = {
      "lines: sizes, entry point, header and table offsets,\n"
      "entries, problems",
      showInfo},
-    {"need", "the libraries a BASIC program needs", JsonAndIn, Sources,
-     "the procedures BASIC sources use and do not define,\n"
+    {"need", "the libraries a BASIC program needs", NeedFlags, Sources,
+     "the procedures BASIC sources use and do not define\n"
+     "(CALL NAME, NAME of a DECLARE SUB beginning a\n"
+     "statement, NAME of a DECLARE FUNCTION in code),\n"
      "$INCLUDE files followed: \"NAME: PATH\" for each\n"
-     "library holding one, or \"NAME: not found\"",
+     "library holding one, or \"NAME: not found\"; SOURCE -\n"
+     "is standard input",
      findNeeded},
     {"init", "make a directory ready for the full-screen program", {}, Directory,
      "makes DIRECTORY (default: the current one) a place to\n"

@@ -68,6 +68,8 @@ extern const Flag JsonFlag;
 extern const Flag AllFlag;
 // need's --in PATH: a library, or a directory of them, to look in.
 extern const Flag InFlag;
+// need --one: the one library to load.
+extern const Flag OneFlag;
 
 // Every command, in the order the usage shows them.
 extern const std::span<const Command> Commands;

@@ -5,9 +5,10 @@
 //     check:     {"path", "problems": [...]}
 //     info:      {"path", "size", "executable_size", "entry_point": {"cs", "ip"}, "header_offset",
 //                 "code": {"offset", "entries", "listed"}, "data": {...}, "problems": [...]}
-//     need:      {"name", "libraries": [PATH...]}
+//     need:      {"name", "libraries": [PATH...], "uses": [{"file", "line"}...]}
 // and {"path", "error"} for a path that could not be listed; diff's one
-// object {"old", "new", "code": {"removed", "added"}, "data": {...}}.
+// object {"old", "new", "code": {"removed", "added"}, "data": {...}}, and
+// need --one's {"alone": [PATH...], "together": [PATH...], "not_found": [NAME...]}.
 #include <optional>
 #include <string>
 
@@ -142,13 +143,36 @@ public:
         json.endObject();
     }
 
-    void needed(std::string_view name, const std::vector<std::string>& libraries) override {
+    void needed(std::string_view name, const std::vector<std::string>& libraries,
+                const std::vector<UsePlace>& uses) override {
         JsonOutput& json = this->json();
         json.beginObject();
         json.key("name");
         json.name(name);
         json.paths("libraries", libraries);
+        json.key("uses");
+        json.beginArray();
+        for (const UsePlace& use : uses) {
+            json.beginObject();
+            json.path(use.file, "file");
+            json.key("line");
+            json.number(static_cast<long>(use.line));
+            json.endObject();
+        }
+        json.endArray();
         json.endObject();
+    }
+
+    // need --one: its one object.
+    void oneLibrary(const std::vector<std::string>& alone, const std::vector<std::string>& together,
+                    const std::vector<std::string>& notFound) override {
+        json_.emplace(output_, JsonOutput::Outer::Object);
+        json_->paths("alone", alone);
+        json_->paths("together", together);
+        json_->key("not_found");
+        json_->beginArray();
+        for (const std::string& name : notFound) json_->name(name);
+        json_->endArray();
     }
 
     // An object, where its command has no result, is not written at all.

@@ -1,4 +1,4 @@
-// tarsen need [--json] [--in PATH]... SOURCE...
+// tarsen need [--json] [--one] [--in PATH]... SOURCE...
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "cli/BasicSource.h"
 #include "cli/Commands.h"
 #include "cli/HeldBytes.h"
+#include "cli/LibraryChoice.h"
 #include "cli/LibraryFiles.h"
 #include "cli/LibrarySources.h"
 #include "cli/LibraryWalk.h"
@@ -121,9 +122,10 @@ class Need {
 public:
     explicit Need(Reporter& reporter) : reporter_(reporter) {}
 
-    int run(const std::vector<std::string>& sources, const std::vector<std::string>& in) {
-        for (const std::string& source : sources) read(source, dos::HostFile::Waiting::ForWriter);
-        for (const std::string& name : procedures_.needed()) needed_.add(name);
+    int run(const std::vector<std::string>& sources, const std::vector<std::string>& in, bool one) {
+        for (const std::string& source : sources) read(source, dos::HostFile::Waiting::ForWriter, "");
+        const std::vector<NeededProcedure> procedures = procedures_.needed();
+        for (const NeededProcedure& procedure : procedures) needed_.add(procedure.name);
         holders_.resize(needed_.names().size());
         const LibraryJob<Found> job{
             [this](const std::string& path, bool named, LibraryFindings<Found>& findings) {
@@ -135,33 +137,64 @@ public:
             },
             [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
         walkLibraries(in, WalkReach::Tree, job, reporter_);
-        bool allFound = true;
-        for (std::size_t i = 0; i < holders_.size(); ++i) {
-            allFound = allFound && !holders_[i].empty();
-            reporter_.needed(needed_.names()[i], holders_[i]);
-        }
+        const bool answered = one ? oneLibrary() : eachName(procedures);
         if (troubled_) return ExitTrouble;
-        return allFound ? ExitSuccess : ExitNotAllWell;
+        return answered ? ExitSuccess : ExitNotAllWell;
     }
 
 private:
-    // A source and the files it includes, where they stand, each file once.
-    void read(const std::string& path, dos::HostFile::Waiting waiting) {
+    // A line per name; whether every one is found.
+    bool eachName(const std::vector<NeededProcedure>& procedures) {
+        bool allFound = true;
+        for (std::size_t i = 0; i < holders_.size(); ++i) {
+            allFound = allFound && !holders_[i].empty();
+            reporter_.needed(needed_.names()[i], holders_[i], procedures[i].uses);
+        }
+        return allFound;
+    }
+
+    // The libraries that alone hold every name; whether one does (or
+    // nothing is needed).
+    bool oneLibrary() {
+        if (needed_.names().empty()) {
+            reporter_.oneLibrary({}, {}, {});
+            return true;
+        }
+        const LibraryChoice choice = chooseLibraries(held_, needed_.names().size());
+        const auto paths = [&](const std::vector<std::size_t>& libraries) {
+            std::vector<std::string> chosen;
+            for (const std::size_t library : libraries) chosen.push_back(holding_[library]);
+            return chosen;
+        };
+        std::vector<std::string> notFound;
+        for (const std::size_t name : choice.notFound) notFound.push_back(needed_.names()[name]);
+        reporter_.oneLibrary(paths(choice.alone), paths(choice.together), notFound);
+        return !choice.alone.empty();
+    }
+
+    // A source and the files it includes, where they stand, each file once;
+    // reachedBy, for an included file, the chain of metacommands that
+    // reached it ("USE.BAS:3: $INCLUDE 'INC/A.BI'"), to name it by.
+    void read(const std::string& path, dos::HostFile::Waiting waiting, const std::string& reachedBy) {
+        const std::string& named = reachedBy.empty() ? path : reachedBy;
         std::string text;
         try {
-            dos::HostFile file(host_, path, waiting);
+            dos::HostFile file =
+                path == "-" ? dos::HostFile::standardInput(host_) : dos::HostFile(host_, path, waiting);
             if (!read_.insert(file.identity()).second) return;
             text = file.readOn(MostReadWhole + 1);
         } catch (const std::system_error& fault) {
-            return trouble(path, fault.code().message());
+            return trouble(named, fault.code().message());
         }
-        if (text.size() > MostReadWhole) return trouble(path, TooLargeSentence);
-        for (const BasicStatement& statement : scanBasicSource(text)) {
-            if (statement.kind == BasicStatement::Kind::Included)
-                read(includedPath(path, statement.name), dos::HostFile::Waiting::Never);
-            else
-                procedures_.add(statement);
-        }
+        if (text.size() > MostReadWhole) return trouble(named, TooLargeSentence);
+        const std::size_t file = procedures_.addFile(path);
+        scanBasicSource(text, [&](const BasicFinding& finding) {
+            if (finding.kind != BasicFinding::Kind::Included) return procedures_.add(finding, file);
+            const std::string written(finding.name);
+            read(includedPath(path, written), dos::HostFile::Waiting::Never,
+                 (reachedBy.empty() ? "" : reachedBy + ": ") + path + ":" + std::to_string(finding.line) +
+                     ": $INCLUDE '" + written + "'");
+        });
     }
 
     void show(const std::string& path, const Found& found) {
@@ -169,6 +202,11 @@ private:
         case Found::Kind::Holds: {
             std::vector<std::string>& holders = holders_[found.index];
             if (holders.empty() || holders.back() != path) holders.push_back(path);
+            if (holding_.empty() || holding_.back() != path) {
+                holding_.push_back(path);
+                held_.emplace_back();
+            }
+            held_.back().push_back(found.index);
             return;
         }
         case Found::Kind::Skipped: return reporter_.trouble(path, found.sentence);
@@ -188,13 +226,16 @@ private:
     NeededProcedures procedures_;
     BasicNames needed_;  // read by the walk's jobs, on every thread, once complete
     std::vector<std::vector<std::string>> holders_;  // the libraries holding each needed name
+    // The libraries holding a needed name, in walk order, and the names each holds.
+    std::vector<std::string> holding_;
+    std::vector<std::vector<std::size_t>> held_;
     bool troubled_ = false;
 };
 
 }  // namespace
 
 int findNeeded(const Request& request, Reporter& reporter) {
-    return Need(reporter).run(request.operands("SOURCE"), request.valuesOf(InFlag));
+    return Need(reporter).run(request.operands("SOURCE"), request.valuesOf(InFlag), request.has(OneFlag));
 }
 
 }  // namespace tarsen::cli

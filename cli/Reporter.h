@@ -13,6 +13,7 @@
 #include "cli/CommandTable.h"
 #include "cli/LibraryCheck.h"
 #include "cli/LibrarySymbols.h"
+#include "cli/NeededProcedures.h"
 #include "cli/Output.h"
 #include "qlb/reader/QlbReader.h"
 
@@ -59,9 +60,15 @@ public:
     // info: what the checking walk found in a library, valid or not.
     virtual void facts(const std::string& path, const LibraryFacts& facts) = 0;
 
-    // need: a name the program needs and the libraries that hold it, none
-    // where none does.
-    virtual void needed(std::string_view name, const std::vector<std::string>& libraries) = 0;
+    // need: a name the program needs, the libraries that hold it (none
+    // where none does) and the places it is used.
+    virtual void needed(std::string_view name, const std::vector<std::string>& libraries,
+                        const std::vector<UsePlace>& uses) = 0;
+    // need --one: the libraries that each alone hold every needed name; the
+    // fewest that together hold every name any library holds; the names
+    // none holds. All empty where nothing is needed.
+    virtual void oneLibrary(const std::vector<std::string>& alone, const std::vector<std::string>& together,
+                            const std::vector<std::string>& notFound) = 0;
 
     // init: a file or directory made, or one there already, kept: a line of
     // text in any form, since init has no --json.

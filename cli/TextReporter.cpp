@@ -116,7 +116,8 @@ public:
     }
 
     // "NAME: PATH" for each library, or "NAME: not found".
-    void needed(std::string_view name, const std::vector<std::string>& libraries) override {
+    void needed(std::string_view name, const std::vector<std::string>& libraries,
+                const std::vector<UsePlace>&) override {
         if (libraries.empty()) {
             output_.addName(name);
             output_.add(": not found");
@@ -128,6 +129,26 @@ public:
             output_.addPath(library);
             output_.endLine();
         }
+    }
+
+    // A path a line; where no one library holds every name, what does on
+    // standard error: "no one library holds every name; together: PATH,
+    // PATH", then "not found anywhere: NAME, NAME".
+    void oneLibrary(const std::vector<std::string>& alone, const std::vector<std::string>& together,
+                    const std::vector<std::string>& notFound) override {
+        for (const std::string& library : alone) {
+            output_.addPath(library);
+            output_.endLine();
+        }
+        if (!alone.empty() || (together.empty() && notFound.empty())) return;
+        std::string libraries;
+        for (const std::string& library : together)
+            libraries += (libraries.empty() ? "" : ", ") + shownPath(library, output_.encoding());
+        output_.error("no one library holds every name" + (libraries.empty() ? "" : "; together: " + libraries));
+        std::string names;
+        for (const std::string& name : notFound)
+            names += (names.empty() ? "" : ", ") + shownName(name, output_.encoding());
+        if (!names.empty()) output_.error("not found anywhere: " + names);
     }
 
     void failed(const std::string& path, std::string_view sentence) override { output_.error(path, sentence); }

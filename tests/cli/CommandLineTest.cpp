@@ -30,7 +30,8 @@ TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
         for (const char* needed : {"symbols [--all] [--json] LIBRARY...", "libraries [--all] [--json] [DIRECTORY...]",
                                    "find [--json] NAME [PATH...]", "init [DIRECTORY]",
                                    "diff [--all] [--json] OLD NEW", "check [--json] PATH...",
-                                   "info [--json] LIBRARY...", "need [--json] [--in PATH]... SOURCE...", "--in PATH",
+                                   "info [--json] LIBRARY...", "need [--json] [--one] [--in PATH]... SOURCE...",
+                                   "--in PATH", "--one",
                                    // the keys that leave, the files needed, the environment
                                    "0 leave", "Ctrl+C leaves from anywhere", "TARSEN.DEF", "cs.ovl", "hdr2.ovl",
                                    "main.ovl", "list.ovl", "DEFSET.OVL", "soreg.ovl", "TARSEN_DRIVES",

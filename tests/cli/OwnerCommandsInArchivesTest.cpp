@@ -30,7 +30,7 @@ public:
         const Bytes shorter = buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), cut);
         write("tree/SET.ZIP", writtenArchive(WrittenFormat::Zip,
                                              {{"A.QLB", sound}, {"B.QLB", shorter}, {"C.QLB", "MZ" + Bytes(30, '\0')}}));
-        write("GAME.BAS", "DECLARE SUB DrawBox (x%)\nCALL FillBox\n");
+        write("GAME.BAS", "DECLARE SUB DrawBox (x%)\nDrawBox 1\nCALL FillBox\n");
     }
 };
 
