@@ -54,19 +54,28 @@ def running_in_session(session):
     return found
 
 
+# The interactive shells the drop runs: each puts a background job in a
+# process group of its own; bash also passes a hang-up on to its jobs.
+SHELLS = ["/bin/sh -i", "/bin/bash --norc --noprofile -i"]
+
+
 class DropHangUp(unittest.TestCase):
     def setUp(self):
         self.drive = Drive()
         self.addCleanup(self.drive.remove)
         self.shell = os.path.join(self.drive.root, "usershell")
         self.pid_file = os.path.join(self.drive.root, "shellpid")
+
+    def use_shell(self, command):
         with open(self.shell, "w") as script:
-            script.write("#!/bin/sh\necho $$ > '%s'\nPS1='drop> '; export PS1\nexec /bin/sh -i\n" % self.pid_file)
+            script.write("#!/bin/sh\necho $$ > '%s'\nPS1='drop> '; export PS1\nexec %s\n" % (self.pid_file, command))
         os.chmod(self.shell, 0o755)
 
     def test_every_end_during_the_drop_ends_the_shell_and_its_jobs(self):
-        for number, (how, sent, reported) in enumerate(ENDS):
-            with self.subTest(end=how):
+        cases = [(shell, end) for shell in SHELLS for end in ENDS]
+        for number, (shell_command, (how, sent, reported)) in enumerate(cases):
+            with self.subTest(shell=shell_command, end=how):
+                self.use_shell(shell_command)
                 root = self.drive.root
                 report, errors, background = (os.path.join(root, "%s%d" % (name, number))
                                               for name in ("report", "errors", "background"))
@@ -94,7 +103,7 @@ class DropHangUp(unittest.TestCase):
                     term.tmux("kill-server")  # closes the terminal's master side
                 else:
                     os.kill(tarsen, sent)
-                deadline = time.monotonic() + 5
+                deadline = time.monotonic() + 3
                 while not os.path.exists(report) and time.monotonic() < deadline:
                     time.sleep(0.02)
                 left = running_in_session(leader)
