@@ -52,13 +52,13 @@ bool readStat(pid_t pid, Descendants::Process& process) {
     } while (length < 0 && errno == EINTR);
     ::close(fd);
     if (length <= 0) return false;
-    const char* close = nullptr;
+    const char* nameEnd = nullptr;
     for (ssize_t i = 0; i < length; ++i)
-        if (line[i] == ')') close = line + i;
-    if (!close || close + 4 >= line + length) return false;
-    const char state = close[2];
+        if (line[i] == ')') nameEnd = line + i;
+    if (!nameEnd || nameEnd + 4 >= line + length) return false;
+    const char state = nameEnd[2];
     pid_t parent = 0;
-    for (const char* c = close + 4; c < line + length && *c >= '0' && *c <= '9'; ++c)
+    for (const char* c = nameEnd + 4; c < line + length && *c >= '0' && *c <= '9'; ++c)
         parent = parent * 10 + (*c - '0');
     process = Descendants::Process{pid, parent, state == 'Z' || state == 'X'};
     return true;
