@@ -1,16 +1,23 @@
 #include "console/host/HostProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <system_error>
 #include <utility>
+
+#include "console/host/ProcessTree.h"
+#include "console/host/UniqueFd.h"
 
 extern char** environ;
 
@@ -37,6 +44,37 @@ void remember(pid_t pid) {
 void forget(pid_t pid) {
     for (volatile std::sig_atomic_t& slot : unreapedChildren)
         if (slot == pid) slot = 0;
+}
+
+bool owned(pid_t pid) {
+    for (const volatile std::sig_atomic_t& slot : unreapedChildren)
+        if (slot == pid) return true;
+    return false;
+}
+
+// How long hangUpDescendants waits for what it sent SIGKILL to, and how often
+// it looks.
+constexpr long KillWaitMilliseconds = 1000;
+constexpr timespec LookAgain{0, 10 * 1000 * 1000};
+
+long millisecondsSince(const timespec& start) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// Reaps the ended children among them that no ChildProcess owns; true when
+// none of them runs any more.
+bool noneRunsAfterReaping(const Descendants& descendants) {
+    const pid_t self = ::getpid();
+    bool running = false;
+    for (const Descendants::Process& process : descendants) {
+        if (!process.ended)
+            running = true;
+        else if (process.parent == self && !owned(process.pid))
+            ::waitpid(process.pid, nullptr, WNOHANG);
+    }
+    return !running;
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -171,6 +209,46 @@ void ChildProcess::end() {
     forget(std::exchange(pid_, -1));
 }
 
+std::optional<int> ChildProcess::waitUnlessHungUp(int terminal) {
+    if (pid_ <= 0) return 0;
+    // SIGCHLD is held but while the wait sleeps: one that comes between a
+    // look and the sleep still ends the sleep.
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &childSignal, &previous);
+    sigset_t asleep = previous;
+    sigdelset(&asleep, SIGCHLD);
+    // Readable once the child has ended, SIGCHLD caught or not. (Called by
+    // syscall: glibc 2.36 declares pidfd_open without C linkage for C++.)
+    const UniqueFd ended(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+    std::optional<int> result;
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+        if (reaped == pid_ && WIFSTOPPED(status)) {
+            kill(-pid_, SIGCONT);
+            continue;
+        }
+        if (reaped == pid_ || (reaped < 0 && errno != EINTR)) {
+            result = reaped == pid_ ? status : 0;
+            forget(std::exchange(pid_, -1));
+            break;
+        }
+        pollfd watched[2] = {{terminal, 0, 0}, {ended.get(), POLLIN, 0}};
+        const int ready = ppoll(watched, ended ? 2 : 1, nullptr, &asleep);
+        if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) break;
+        if (ready < 0 && errno != EINTR) {
+            // The host cannot watch the terminal now: the child alone is waited for.
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            return wait();
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return result;
+}
+
 void endChildrenAtOnce() {
     for (const volatile std::sig_atomic_t& slot : unreapedChildren) {
         const pid_t child = slot;
@@ -179,6 +257,45 @@ void endChildrenAtOnce() {
         kill(child, SIGKILL);
     }
 }
+
+OrphansAdopted::OrphansAdopted() {
+    prctl(PR_GET_CHILD_SUBREAPER, &before_);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+OrphansAdopted::~OrphansAdopted() { prctl(PR_SET_CHILD_SUBREAPER, before_); }
+
+void hangUpDescendants() {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    // Each gets the hang-up once (a shell that handles it acts on it once);
+    // one started meanwhile gets it as it is found.
+    pid_t hungUp[Descendants::Capacity];
+    std::size_t hungUpCount = 0;
+    for (;;) {
+        const Descendants descendants;
+        if (noneRunsAfterReaping(descendants)) return;
+        if (millisecondsSince(start) >= HangUpGrace.count()) break;
+        for (const Descendants::Process& process : descendants) {
+            if (process.ended || hungUpCount == Descendants::Capacity) continue;
+            bool already = false;
+            for (std::size_t i = 0; i < hungUpCount && !already; ++i) already = hungUp[i] == process.pid;
+            if (already) continue;
+            hungUp[hungUpCount++] = process.pid;
+            kill(process.pid, SIGHUP);
+            kill(process.pid, SIGCONT);
+        }
+        nanosleep(&LookAgain, nullptr);
+    }
+    while (millisecondsSince(start) < HangUpGrace.count() + KillWaitMilliseconds) {
+        for (const Descendants::Process& process : Descendants())
+            if (!process.ended) kill(process.pid, SIGKILL);
+        nanosleep(&LookAgain, nullptr);
+        if (noneRunsAfterReaping(Descendants())) return;
+    }
+}
+
+void reapAdoptedChildren() { noneRunsAfterReaping(Descendants()); }
 
 bool exitedSuccessfully(int waitStatus) {
     return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0;

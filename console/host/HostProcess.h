@@ -1,10 +1,12 @@
 #pragma once
 // Host programs: finding one on the search path, starting it without any
-// shell in between, waiting for it and ending it, and ending every child at
-// once when the program ends by a signal.
+// shell in between, waiting for it and ending it, ending every child at once
+// when the program ends by a signal, and ending everything descended from this
+// program as a hang-up of its terminal would.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +52,12 @@ public:
     // The wait status once the child has ended; none while it still runs.
     // Never waits.
     std::optional<int> tryWait();
+    // Waits as wait() does, unless the terminal open at the descriptor goes
+    // away first (it hangs up, or its other side is closed): then none, and
+    // the child still runs. Nothing is read from the terminal, and the wait
+    // sleeps until one of the two comes; a stop wakes it only while SIGCHLD
+    // is caught.
+    std::optional<int> waitUnlessHungUp(int terminal);
     // Ends the child and its group at once (SIGKILL) and reaps it.
     void end();
 
@@ -60,6 +68,36 @@ private:
 // For a signal handler at a sudden end of the program: SIGKILL to the group
 // of every child not reaped yet. Async-signal-safe; it reaps nothing.
 void endChildrenAtOnce();
+
+// Keeps the processes descended from this one its own while it lives: an
+// orphan among them (a shell's job once the shell has ended) becomes this
+// process's child, not init's, so hangUpDescendants still finds it and
+// reapAdoptedChildren reaps it. The host's setting before is restored after.
+class OrphansAdopted {
+public:
+    OrphansAdopted();
+    ~OrphansAdopted();
+    OrphansAdopted(const OrphansAdopted&) = delete;
+    OrphansAdopted& operator=(const OrphansAdopted&) = delete;
+
+private:
+    int before_ = 0;
+};
+
+// How long the processes hung up get before SIGKILL.
+constexpr std::chrono::milliseconds HangUpGrace{500};
+
+// Every process descended from this one gets what a hang-up of its terminal
+// gives it, SIGHUP and SIGCONT; what still runs after HangUpGrace gets
+// SIGKILL, and so does whatever those start meanwhile. Returns once none of
+// them runs (or a second after the SIGKILL, for one that cannot be ended),
+// having reaped those that are this process's children, but a child a
+// ChildProcess owns: its owner reaps it. Async-signal-safe.
+void hangUpDescendants();
+
+// Reaps the children that have ended and that no ChildProcess owns: the
+// orphans adopted. Never waits. Async-signal-safe, for SIGCHLD.
+void reapAdoptedChildren();
 
 // True for a wait status of a normal exit with status 0.
 bool exitedSuccessfully(int waitStatus);

@@ -1,5 +1,6 @@
 #include "console/interpreter/DropToShell.h"
 
+#include <exception>
 #include <optional>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "console/host/FaultInjection.h"
 #include "console/host/HostConfig.h"
 #include "console/host/HostProcess.h"
+#include "console/machine/DosError.h"
 #include "console/machine/ScreenSession.h"
 
 namespace dos {
@@ -14,16 +16,36 @@ namespace dos {
 namespace {
 const char* const FallbackShell = "/bin/sh";
 
-// The terminal handed to the shell, taken back on every way out.
-class TerminalLent {
+// The shell on the terminal. One that has not ended when the drop is left
+// early (its terminal gone, a fault) is hung up with everything this program
+// started, as the hang-up of a terminal ends what runs on it, and reaped.
+class ShellOnTerminal {
 public:
-    explicit TerminalLent(ScreenSession& session) : session_(session) { session_.backend().suspend(); }
-    ~TerminalLent() { session_.backend().resume(session_.screen()); }
-    TerminalLent(const TerminalLent&) = delete;
-    TerminalLent& operator=(const TerminalLent&) = delete;
+    ShellOnTerminal(Backend& backend, const std::string& program)
+        : backend_(backend), shell_(start(backend, program)) {}
+    ~ShellOnTerminal() {
+        if (!ended_) hangUpDescendants();
+    }
+    ShellOnTerminal(const ShellOnTerminal&) = delete;
+    ShellOnTerminal& operator=(const ShellOnTerminal&) = delete;
+
+    void await() {
+        backend_.awaitOnTerminal(shell_);
+        ended_ = true;
+    }
 
 private:
-    ScreenSession& session_;
+    static ChildProcess start(Backend& backend, const std::string& program) {
+        try {
+            return backend.startOnTerminal(program, {program});
+        } catch (const std::system_error& error) {
+            throwHostError(error.code().value(), HostActivity::Spawn);
+        }
+    }
+
+    Backend& backend_;
+    ChildProcess shell_;
+    bool ended_ = false;
 };
 }  // namespace
 
@@ -41,13 +63,22 @@ void dropToShell(ScreenSession& session, const HostConfig& config, FaultPlan& fa
     if (const int injected = faults.check(HostOperation::Spawn)) throwHostError(injected, HostActivity::Spawn);
     // What the screen holds ("Type <EXIT> to return ...") shows before the shell starts below it.
     session.present();
-    TerminalLent lent(session);
+    Backend& backend = session.backend();
+    // A terminal gone at the hand-back, while the shell runs or at the
+    // take-back ends the program as a hang-up (ProgramEnd), and nothing more
+    // is written to it; on every other way out the terminal is taken back.
+    backend.suspend();
+    std::exception_ptr failure;
     try {
-        ChildProcess shell = session.backend().startOnTerminal(program, {program});
-        shell.wait();
-    } catch (const std::system_error& error) {
-        throwHostError(error.code().value(), HostActivity::Spawn);
+        ShellOnTerminal shell(backend, program);
+        shell.await();
+    } catch (const ProgramEnd&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    backend.resume(session.screen());
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace dos

@@ -46,6 +46,11 @@ public:
                                          const std::vector<std::string>& arguments) {
         return ChildProcess(path, arguments, ChildProcess::Options{});
     }
+    // Waits for a program started on the terminal to end; its wait status. A
+    // terminal that goes away meanwhile ends this program as a hang-up
+    // (ProgramEnd 129), whatever that program does; it still runs then. A
+    // back-end without a terminal waits for the program alone.
+    virtual int awaitOnTerminal(ChildProcess& program) { return program.wait(); }
 
     // Lines for the user to read once the screen is gone (what a printer
     // command said): the terminal back-end writes them to standard error after

@@ -28,7 +28,7 @@ constexpr int EndingSignals[] = {
     SIGPWR,
 #endif
 };
-constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ};
+constexpr int OtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGXFSZ, SIGCHLD};
 constexpr std::size_t LeaveCapacity = 256;
 constexpr std::size_t EndLinesCapacity = 16384;
 constexpr std::string_view EndLinesCut = "tarsen: further messages were left out\n";
@@ -215,6 +215,7 @@ extern "C" void onEndingSignal(int signal) {
     const int savedErrno = errno;
     if (state.child > 0) endChild(signal);
     endChildrenAtOnce();
+    hangUpDescendants();
     handBack();
     tell(takeEndLines());
     setDefault(signal);
@@ -252,6 +253,12 @@ extern "C" void onContinue(int) {
 }
 
 extern "C" void onResize(int) { state.resized = 1; }
+
+extern "C" void onChildEnded(int) {
+    const int savedErrno = errno;
+    reapAdoptedChildren();
+    errno = savedErrno;
+}
 
 void install(int signal, void (*handler)(int)) {
     struct sigaction action {};
@@ -297,6 +304,7 @@ SignalGuard::SignalGuard(int fd, const termios& normal, const termios& raw) {
     installSaving(SIGCONT, onContinue, none);
     installSaving(SIGWINCH, onResize, none);
     installSaving(SIGXFSZ, SIG_IGN, none);
+    installSaving(SIGCHLD, onChildEnded, none);
 }
 
 SignalGuard::~SignalGuard() {

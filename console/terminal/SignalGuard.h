@@ -8,8 +8,11 @@
 // terminal (the drop to the shell), the guard knows it: SIGINT and SIGQUIT are
 // left to that program, as system(3) does, and a signal that ends this program
 // ends that program first, with the job it gave the terminal to, then every
-// other child at once. Lines kept for the end are written to standard error
-// after the terminal is handed back, at a sudden end too.
+// other child at once, and then everything descended from this program as a
+// hang-up would (its orphans are adopted, so a job the shell left is found
+// too; those that end are reaped on SIGCHLD). Lines kept for the end are
+// written to standard error after the terminal is handed back, at a sudden
+// end too.
 // Everything the handlers do is async-signal-safe. One guard at a time.
 
 #include <termios.h>
@@ -61,6 +64,9 @@ public:
     bool takeResized();
     // True once after the program was stopped and continued.
     bool takeContinued();
+
+private:
+    OrphansAdopted orphans_;
 };
 
 }  // namespace dos

@@ -55,7 +55,10 @@ TerminalBackend::TerminalBackend(const std::string& device)
 }
 
 TerminalBackend::~TerminalBackend() {
-    if (!suspended_) {
+    // A terminal that has gone is left as it is, and what this program
+    // started goes with it, as a hang-up ends what runs on a terminal.
+    if (gone_) hangUpDescendants();
+    if (!suspended_ && !gone_) {
         // A program that ended before it showed anything leaves the terminal as it was.
         if (!handBack_.empty()) tty_.write(handBack_);
         tty_.restoreModes();
@@ -64,8 +67,13 @@ TerminalBackend::~TerminalBackend() {
     guard_.reset();
 }
 
+void TerminalBackend::hungUp() {
+    gone_ = true;
+    throw ProgramEnd(HangUpStatus);
+}
+
 void TerminalBackend::write(std::string_view bytes) {
-    if (!tty_.write(bytes)) throw ProgramEnd(HangUpStatus);
+    if (!tty_.write(bytes)) hungUp();
 }
 
 void TerminalBackend::updateHandBack(ScreenPosition cursor) {
@@ -101,7 +109,7 @@ void TerminalBackend::readKeys(std::deque<Key>& queue, std::chrono::milliseconds
     const auto deadline = steady_clock::now() + maxWait;
     for (;;) {
         std::optional<std::string> bytes = tty_.readAvailable();
-        if (!bytes) throw ProgramEnd(HangUpStatus);
+        if (!bytes) hungUp();
         const auto now = steady_clock::now();
         if (!bytes->empty()) {
             pending_ += *bytes;
@@ -130,7 +138,7 @@ void TerminalBackend::readKeys(std::deque<Key>& queue, std::chrono::milliseconds
                                      std::chrono::milliseconds{1});
         switch (tty_.waitForInput(waitMs)) {
         case TerminalDevice::Wait::HungUp:
-            throw ProgramEnd(HangUpStatus);
+            hungUp();
         case TerminalDevice::Wait::Interrupted:
             // A signal: the terminal may have a new size or have been given
             // back after a stop, and the screen is to be shown again first.
@@ -152,7 +160,14 @@ void TerminalBackend::suspend() {
     suspended_ = true;
 }
 
+int TerminalBackend::awaitOnTerminal(ChildProcess& program) {
+    if (const std::optional<int> status = program.waitUnlessHungUp(tty_.fd())) return *status;
+    hungUp();
+}
+
 void TerminalBackend::resume(const Screen& screen) {
+    // Nothing is written to a terminal that has gone meanwhile.
+    if (tty_.waitForInput(std::chrono::milliseconds{0}) == TerminalDevice::Wait::HungUp) hungUp();
     if (suspended_) {
         guard_->setSuspended(false);
         tty_.enterRawMode();

@@ -6,6 +6,9 @@
 // its last screen stays down to the cursor, the rows below cleared for the
 // shell. While the terminal is too small for the screen, keys are dropped,
 // all but the break key. The lines told for the end follow on standard error.
+// A terminal that goes away (end-of-file, POLLHUP, a failed write, while
+// another program has it too) ends the program with status 129, the
+// terminal left as it is and everything the program started hung up.
 
 #include <chrono>
 #include <memory>
@@ -39,6 +42,7 @@ public:
                                  const std::vector<std::string>& arguments) override {
         return guard_->startOnTerminal(path, arguments);
     }
+    int awaitOnTerminal(ChildProcess& program) override;
     void tellAtEnd(std::string_view lines) override { guard_->keepForEnd(lines); }
     Clock::time_point now() override { return Clock::now(); }
     std::optional<ScreenPosition> startPosition() const override { return start_; }
@@ -48,6 +52,8 @@ public:
     static constexpr std::chrono::milliseconds CursorReportWait{200};
 
 private:
+    // The terminal has gone: the program ends as on a hang-up.
+    [[noreturn]] void hungUp();
     void takeSignals();
     void write(std::string_view bytes);
     // Keeps the bytes that hand the terminal back, for the program's cursor
@@ -68,6 +74,7 @@ private:
     ScreenPosition start_;
     std::string handBack_;  // empty until the screen was first shown
     bool suspended_ = false;
+    bool gone_ = false;
     // The start-up cursor query timed out: its answer may still come, and is
     // no key (it would read as Ctrl+F3 with the cursor on row 1).
     bool cursorReportDue_ = false;

@@ -20,6 +20,7 @@
 #include "tests/support/HostFiles.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/MemoryBackend.h"
+#include "tests/support/Processes.h"
 
 namespace dos {
 namespace {
@@ -360,6 +361,84 @@ TEST_F(CommandInterpreterTest, AShellThatCannotStartIsError5AndTheTerminalComesB
     EXPECT_EQ(backend.suspensions(), 1);
     EXPECT_GT(backend.presents(), presentsBefore);
 }
+
+// The drop on a back-end that fails at one step: the wait for the shell (the
+// terminal gone, or a fault) once the shell has started its job, or the
+// take-back. Either way out, nothing outlives the drop.
+struct DropFailure {
+    const char* what;
+    bool whileTheShellRuns;  // else at the take-back
+    bool terminalGone;       // ProgramEnd 129, else error 7
+};
+
+class FailingDrop : public testing::TestWithParam<DropFailure> {};
+
+TEST_P(FailingDrop, EndsAsTheFailureItMetWithTheShellAndItsJobEnded) {
+    class Failing : public MemoryBackend {
+    public:
+        Failing(const DropFailure& failure, std::string jobPid) : failure_(failure), jobPid_(std::move(jobPid)) {}
+        int awaitOnTerminal(ChildProcess& shell) override {
+            if (!failure_.whileTheShellRuns) return MemoryBackend::awaitOnTerminal(shell);
+            for (int i = 0; i < 500 && test_support::pidIn(jobPid_) == 0; ++i) usleep(10'000);
+            fail();
+        }
+        void resume(const Screen& screen) override {
+            ++resumes;
+            if (!failure_.whileTheShellRuns) fail();
+            MemoryBackend::resume(screen);
+        }
+        int resumes = 0;
+
+    private:
+        [[noreturn]] void fail() {
+            if (failure_.terminalGone) throw ProgramEnd(129);
+            throw DosError(ErrorNumber::OutOfMemory);
+        }
+        DropFailure failure_;
+        std::string jobPid_;
+    };
+
+    TemporaryDirectory root;
+    HostConfig config;
+    config.drives = "C=" + root.path().string();
+    config.currentDirectory = root.path().string();
+    config.searchPath = "/usr/bin:/bin";
+    config.comspec = root / "shell";
+    const std::string shellPid = root / "shell.pid";
+    const std::string jobPid = root / "job.pid";
+    writeScript(*config.comspec, "echo $$ > '" + shellPid + "'\n" +
+                                     (GetParam().whileTheShellRuns
+                                          ? "setsid sleep 100000 &\necho $! > '" + jobPid + "'\nexec sleep 100000"
+                                          : ""));
+    Failing backend(GetParam(), jobPid);
+    Console console(backend, config);
+    int status = -1;
+    try {
+        console.RunCommand("");
+    } catch (const ProgramEnd& end) {
+        status = end.status();
+    } catch (const DosError& error) {
+        status = error.number();
+    }
+    EXPECT_EQ(status, GetParam().terminalGone ? 129 : 7);
+    // A terminal gone is written no more; after a fault it is taken back.
+    EXPECT_EQ(backend.resumes, GetParam().terminalGone && GetParam().whileTheShellRuns ? 0 : 1);
+    const pid_t shell = test_support::pidIn(shellPid);
+    const pid_t job = test_support::pidIn(jobPid);
+    ASSERT_GT(shell, 0);
+    EXPECT_FALSE(test_support::processRunning(shell));
+    if (GetParam().whileTheShellRuns) {
+        ASSERT_GT(job, 0);
+        EXPECT_TRUE(test_support::endsWithinASecond(job)) << "the shell's job left running";
+        if (test_support::processRunning(job)) kill(job, SIGKILL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingDrop,
+                         testing::Values(DropFailure{"TheTerminalGoesWhileTheShellRuns", true, true},
+                                         DropFailure{"AFaultWhileTheShellRuns", true, false},
+                                         DropFailure{"TheTerminalIsGoneAtTheTakeBack", false, true}),
+                         [](const testing::TestParamInfo<DropFailure>& test) { return std::string(test.param.what); });
 
 TEST_F(CommandInterpreterTest, TheShellIsComspecThenShellThenBinSh) {
     writeScript(root / "comspec", "");

@@ -247,6 +247,108 @@ INSTANTIATE_TEST_SUITE_P(
         EndDuringDrop{"AShellIgnoringBothIsKilled", SIGTERM, "trap '' TERM HUP", ""}),
     [](const testing::TestParamInfo<EndDuringDrop>& test) { return std::string(test.param.what); });
 
+struct GoneDuringDrop {
+    const char* what;
+    std::string shellAfterItsJob;  // what the shell does once its job runs
+};
+
+class TerminalGoneDuringDrop : public testing::TestWithParam<GoneDuringDrop> {};
+
+// The program has the terminal without being its session's leader, so no
+// SIGHUP comes when the terminal goes: only the terminal tells.
+TEST_P(TerminalGoneDuringDrop, EndsTheProgramWith129AndEverythingTheShellStarted) {
+    PseudoTerminal pty;
+    TemporaryDirectory root;
+    HostConfig config = driveAt(root);
+    config.comspec = root / "shell";
+    const std::string shellPid = root / "shell.pid";
+    const std::string jobPid = root / "job.pid";
+    const std::string saw = root / "saw";
+    // The job leads a session of its own, as far from the shell's group as a
+    // job can be, and notes each hang-up it gets.
+    writeScript(config.comspec.value(),
+                "setsid sh -c \"trap 'echo HUP >> " + saw + "; exit 0' HUP; while :; do sleep 0.05; done\" &\n"
+                "echo $! > '" + jobPid + "'\necho $$ > '" + shellPid + "'\n" + GetParam().shellAfterItsJob);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        prepareChild();
+        // The test's own copy of the terminal's other side would keep it there.
+        ::close_range(3, ~0U, 0);
+        int status = 99;
+        try {
+            TerminalBackend backend(pty.path());
+            Console console(backend, config);
+            console.RunCommand("");
+            status = 0;
+        } catch (const ProgramEnd& end) {
+            status = end.status();
+        }
+        ::_exit(status);
+    }
+    for (int i = 0; i < 500 && pidIn(shellPid) == 0; ++i) ::usleep(10'000);
+    const pid_t shell = pidIn(shellPid);
+    const pid_t job = pidIn(jobPid);
+    ASSERT_GT(shell, 0);
+    pty.hangUp();
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && (ended = ::waitpid(program, &status, WNOHANG)) == 0; ++i) ::usleep(10'000);
+    const bool stillRunning = ended == 0;
+    for (const pid_t left : {program, -shell, job})  // the shell with its group
+        if (stillRunning) ::kill(left, SIGKILL);
+    if (stillRunning) ::waitpid(program, &status, 0);
+    ASSERT_FALSE(stillRunning) << "still running 10 s after the terminal went away";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 129);
+    EXPECT_TRUE(test_support::endsWithinASecond(job)) << "the shell's job left running";
+    EXPECT_TRUE(test_support::endsWithinASecond(shell));
+    if (processRunning(job)) ::kill(job, SIGKILL);
+    EXPECT_EQ(readHostFile(saw), "HUP\n");  // hung up, once, before anything harder
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalGoneDuringDrop,
+    testing::Values(
+        // Ends as its reads of the terminal fail, and the terminal is found
+        // gone as it is taken back.
+        GoneDuringDrop{"TheShellReadingItEnds", "read line"},
+        // Nothing of the shell's notices: the program's watch on the terminal does.
+        GoneDuringDrop{"ACommandThatNeverReadsItRuns", "sleep 100000"},
+        GoneDuringDrop{"AShellDeafToTheHangUpRuns", "trap '' HUP; while :; do sleep 0.05; done"}),
+    [](const testing::TestParamInfo<GoneDuringDrop>& test) { return std::string(test.param.what); });
+
+TEST(SignalGuard, AJobTheShellLeavesBecomesTheProgramsChildAndIsReapedWhenItEnds) {
+    PseudoTerminal pty;
+    TemporaryDirectory root;
+    HostConfig config = driveAt(root);
+    config.comspec = root / "shell";
+    const std::string fifo = root / "fifo";
+    const std::string jobPid = root / "job.pid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeScript(config.comspec.value(), "cat '" + fifo + "' > /dev/null &\necho $! > '" + jobPid + "'");
+    const int status = runForked([&] {
+        prepareChild();
+        TerminalBackend backend(pty.path());
+        Console console(backend, config);
+        console.RunCommand("");
+        const pid_t job = pidIn(jobPid);
+        std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent != ::getpid()) return 1;
+        // The job ends once its pipe is written and closed.
+        ::close(::open(fifo.c_str(), O_WRONLY));
+        for (int i = 0; i < 500 && ::kill(job, 0) == 0; ++i) ::usleep(10'000);
+        return ::kill(job, 0) < 0 && errno == ESRCH ? 0 : 2;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (WEXITSTATUS(status) == 1 ? "not adopted" : "not reaped");
+}
+
 TEST(SignalGuard, LinesKeptForTheEndFollowTheHandBackAndWhatDoesNotFitIsLeftOut) {
     PseudoTerminal pty;
     TemporaryDirectory root;
