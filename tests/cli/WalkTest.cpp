@@ -200,6 +200,38 @@ TEST(Walk, FindAsJsonAndLibrariesOfManyDirectoriesAreTheSameOnEveryCoreAsOnOne) 
     }
 }
 
+TEST(Walk, DirectoriesThatCannotBeReadAreToldInByteOrderOfTheirPaths) {
+    // Twelve of 100 directories locked, among siblings and cousins: the
+    // order the host lists them in is not theirs.
+    const dos::test_support::TemporaryDirectory directory;
+    fs::permissions(directory.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    std::vector<fs::path> locked;
+    std::string expected;
+    for (int a = 0; a < 10; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            const std::string below = "e/A0" + std::to_string(a) + "/B0" + std::to_string(b);
+            fs::create_directories(directory.path() / below);
+            writeFile(directory / (below + "/L.QLB"), plainLibrary(0, true));
+            if ((a * 10 + b) % 8 == 3) {
+                locked.push_back(directory.path() / below);
+                expected += "tarsen: " + below + ": Permission denied\n";
+            }
+        }
+    }
+    for (const fs::path& path : locked) fs::permissions(path, fs::perms::none);
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "one core" : "every core");
+        RunSetting setting;
+        setting.unprivileged = true;
+        setting.oneCore = oneCore;
+        const Finished find = runTarsen({"find", "NOSUCH", "e"}, "C", directory.path(), setting);
+        EXPECT_EQ(find.status, 2);
+        EXPECT_EQ(find.out, "");
+        EXPECT_EQ(find.err, expected);
+    }
+    for (const fs::path& path : locked) fs::permissions(path, fs::perms::owner_all);
+}
+
 // Makes a chain of directories named "d" below directory, levels deep, a
 // library at the bottom: relative to the directory each level, as no whole
 // path could name it.
