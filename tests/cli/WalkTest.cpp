@@ -6,13 +6,13 @@
 // final; and there are never more threads than libraries to read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -313,18 +313,19 @@ public:
 
     pid_t pid() const { return child_; }
 
-    // What it writes until a line ends, or "" when none ends within seconds.
-    std::string line(int seconds) {
+    // What it writes until a line ends, or "" when it ends first (its
+    // alarm ends a program that hangs).
+    std::string line() {
         std::string got;
         while (got.find('\n') == std::string::npos) {
-            pollfd ready{out_, POLLIN, 0};
-            if (::poll(&ready, 1, seconds * 1'000) <= 0) return "";
             char byte;
             if (::read(out_, &byte, 1) != 1) return "";
             got += byte;
         }
         return got;
     }
+    // Whether it is still running.
+    bool running() const { return ::waitpid(child_, nullptr, WNOHANG) == 0; }
     // The rest of its output, and its exit status.
     int finish(std::string& rest) {
         char buffer[4096];
@@ -361,12 +362,22 @@ private:
     int out_ = -1;
 };
 
-// Writes a library into a FIFO, which lets a program waiting on it go on.
-void feedFifo(const std::string& path, const Bytes& library) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, library.data(), library.size()), static_cast<ssize_t>(library.size()));
-    ::close(fd);
+// The writing end of a FIFO, opened once the program has opened it to read
+// (it then waits in a read), or -1 when the program ended first.
+int writerOnceRead(const Started& program, const std::string& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || errno != ENXIO || !program.running()) return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Writes a library into a FIFO through its writing end, which lets the
+// program waiting on it go on.
+void feed(int writer, const Bytes& library) {
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::write(writer, library.data(), library.size()), static_cast<ssize_t>(library.size()));
+    ::close(writer);
 }
 
 TEST(Walk, ALineIsWrittenAsSoonAsItIsFinal) {
@@ -379,8 +390,8 @@ TEST(Walk, ALineIsWrittenAsSoonAsItIsFinal) {
         writeFile(directory / "A.QLB", worked);
         ASSERT_EQ(::mkfifo((directory / "PIPE.QLB").c_str(), 0600), 0);
         Started program({"find", "DRAWBOX", "A.QLB", "PIPE.QLB"}, directory.path(), oneCore);
-        EXPECT_EQ(program.line(10), "A.QLB: code DRAWBOX\n");
-        feedFifo(directory / "PIPE.QLB", worked);
+        EXPECT_EQ(program.line(), "A.QLB: code DRAWBOX\n");
+        feed(writerOnceRead(program, directory / "PIPE.QLB"), worked);
         std::string rest;
         EXPECT_EQ(program.finish(rest), 0);
         EXPECT_EQ(rest, "PIPE.QLB: code DRAWBOX\n");
@@ -397,7 +408,8 @@ TEST(Walk, NeverMoreThreadsThanLibrariesAndNoneSpinsWhileItWaits) {
         std::vector<std::string> args{"find", "DRAWBOX"};
         args.insert(args.end(), fifos.begin(), fifos.end());
         Started program(args, directory.path(), oneCore);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Once the first library's reader waits, the program has nothing to do.
+        const int first = writerOnceRead(program, directory / fifos[0]);
         const long before = program.ticks();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_LE(program.ticks() - before, 5);  // clock ticks of 10 ms
@@ -405,7 +417,9 @@ TEST(Walk, NeverMoreThreadsThanLibrariesAndNoneSpinsWhileItWaits) {
             EXPECT_EQ(program.threads(), 1);
         else
             EXPECT_LE(program.threads(), 1 + static_cast<int>(fifos.size()) + SanitizerThreads);
-        for (const std::string& fifo : fifos) feedFifo(directory / fifo, buildQlb(symbols({"DRAWBOX"}), symbols({})));
+        const Bytes library = buildQlb(symbols({"DRAWBOX"}), symbols({}));
+        feed(first, library);
+        for (std::size_t fifo = 1; fifo < fifos.size(); ++fifo) feed(writerOnceRead(program, directory / fifos[fifo]), library);
         std::string rest;
         EXPECT_EQ(program.finish(rest), 0);
         EXPECT_EQ(rest, "P1.QLB: code DRAWBOX\nP2.QLB: code DRAWBOX\nP3.QLB: code DRAWBOX\n");

@@ -2,7 +2,8 @@
 // tasks give runs once and the run returns when all have; a task's failure
 // reaches the caller after the running ones and drops the rest; threads come
 // only for tasks that wait, at most one a core besides the caller's; and a
-// thread lent to a pool serves runs again once its loop has returned.
+// thread lent to a pool serves runs again once its loop has returned. Each
+// asserts what holds whatever the scheduling.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -94,26 +97,54 @@ TEST(WorkCrew, RunsEveryTaskAndEveryTaskTheyGiveOnceThenReturns) {
 }
 
 TEST(WorkCrew, AFailureReachesTheCallerAndDropsTheTasksNotBegun) {
-    WorkCrew crew(4);
-    std::atomic<int> ran = 0;
-    std::vector<WorkCrew::Task> tasks;
-    tasks.emplace_back([] { throw std::runtime_error("task 0"); });
-    for (int n = 1; n < 2'000; ++n)
-        tasks.emplace_back([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-            ++ran;
-        });
+    // Every task throws: a thread that has met a failure takes no task
+    // more, so at most one a thread begins, whichever they are.
+    for (const unsigned cores : {1u, 4u}) {
+        SCOPED_TRACE("cores " + std::to_string(cores));
+        WorkCrew crew(cores);
+        std::atomic<unsigned> begun = 0;
+        std::vector<WorkCrew::Task> tasks;
+        for (int n = 0; n < 2'000; ++n)
+            tasks.emplace_back([&begun, n] {
+                ++begun;
+                throw std::runtime_error("task " + std::to_string(n));
+            });
+        try {
+            crew.run(std::move(tasks));
+            FAIL() << "the failure went unnoticed";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_TRUE(std::string_view(failure.what()).starts_with("task ")) << failure.what();
+        }
+        EXPECT_GE(begun, 1u);
+        EXPECT_LE(begun, cores);
+        // The crew goes on serving.
+        std::atomic<int> after = 0;
+        crew.run({[&] { ++after; }, [&] { ++after; }});
+        EXPECT_EQ(after, 2);
+    }
+}
+
+TEST(WorkCrew, AFailureReachesTheCallerOnlyOnceTheTasksRunningHaveEnded) {
+    WorkCrew crew(2);
+    Meeting meeting(2);
+    Threads threads;
+    std::atomic<bool> ended = false;
     try {
-        crew.run(std::move(tasks));
+        crew.run({[&] {
+                      meeting.join(threads);
+                      throw std::runtime_error("failed");
+                  },
+                  [&] {
+                      meeting.join(threads);
+                      // Long enough for a caller let go too early to see it still running.
+                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      ended = true;
+                  }});
         FAIL() << "the failure went unnoticed";
     } catch (const std::runtime_error& failure) {
-        EXPECT_STREQ(failure.what(), "task 0");
+        EXPECT_STREQ(failure.what(), "failed");
+        EXPECT_TRUE(ended);
     }
-    EXPECT_LT(ran, 1'999);
-    // The crew goes on serving.
-    std::atomic<int> after = 0;
-    crew.run({[&] { ++after; }, [&] { ++after; }});
-    EXPECT_EQ(after, 2);
 }
 
 // The threads of this process, as the host counts them.
@@ -154,12 +185,21 @@ TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
     EXPECT_NE(lent, std::this_thread::get_id());
     EXPECT_TRUE(ran.ids().contains(lent)) << "a thread was started for the loan while one was idle";
 
-    // Its loop returned: it takes a run's task again, beside the caller.
-    Threads again;
-    Meeting second(2);
-    const auto meetAgain = [&] { second.join(again); };
-    crew.run({meetAgain, meetAgain});
-    EXPECT_EQ(again.ids(), ran.ids());
+    // Loans and runs, one after the other: whether or not the last loop has
+    // returned when the next run begins, the threads serve again and again,
+    // and no more of them come than the crew's two cores have besides the caller.
+    for (int round = 0; round < 50; ++round) {
+        std::promise<void> looped;
+        ASSERT_TRUE(crew.lend([&] {
+            ran.note();
+            looped.set_value();
+        })) << "round " << round;
+        looped.get_future().wait();
+        Meeting again(2);
+        const auto meetAgain = [&] { again.join(ran); };
+        crew.run({meetAgain, meetAgain});
+    }
+    EXPECT_LE(ran.ids().size(), 3u);
 }
 
 TEST(WorkCrew, LendsNoMoreThreadsThanItsCores) {
