@@ -3,7 +3,8 @@
 // reader gives (paths in byte order, then table order, each error in its
 // place among the lines), the same on one core; a tree as deep as a path
 // can reach is walked on a small stack; a line is written as soon as it is
-// final; and there are never more threads than libraries to read.
+// final; there are never more threads than libraries to read; and under a
+// limit on open files every core gives what one gives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -230,6 +231,77 @@ TEST(Walk, DirectoriesThatCannotBeReadAreToldInByteOrderOfTheirPaths) {
         EXPECT_EQ(find.err, expected);
     }
     for (const fs::path& path : locked) fs::permissions(path, fs::perms::owner_all);
+}
+
+// Runs with a limit on its open files, and on one core if asked.
+Finished runWithDescriptors(const std::vector<std::string>& args, const fs::path& directory, rlim_t descriptors,
+                            bool oneCore) {
+    RunSetting setting;
+    setting.errorsAmongLines = true;
+    setting.oneCore = oneCore;
+    setting.unprivileged = true;
+    setting.descriptors = descriptors;
+    return runTarsen(args, "C", directory, setting);
+}
+
+TEST(Walk, UnderALimitOfFourOpenFilesEveryCoreGivesWhatOneGivesAndAll) {
+    // Standard input, output and error take three: one descriptor is left,
+    // as much as one thread reading one file at a time needs.
+    const dos::test_support::TemporaryDirectory directory;
+    fs::permissions(directory.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 8; ++b)
+            for (int l = 0; l < 4; ++l) {
+                const std::string below = "tree/A" + std::to_string(a) + "/B" + std::to_string(b);
+                fs::create_directories(directory.path() / below);
+                writeFile(directory / (below + "/L" + std::to_string(l) + ".QLB"), plainLibrary(a + b + l, l == 0));
+            }
+    dos::test_support::writeHostFile(directory / "tree/A1/0SLOW.QLB", stressLibrary(SlowEntries));
+    const std::vector<std::string> args{"find", "*", "tree"};
+    const Finished unlimited = runWithDescriptors(args, directory.path(), 1'024, false);
+    ASSERT_EQ(unlimited.status, 0);
+    const Finished single = runWithDescriptors(args, directory.path(), 4, true);
+    EXPECT_EQ(single.status, 0);
+    EXPECT_TRUE(single.out == unlimited.out) << single.out.substr(0, 2'000);
+    for (int again = 0; again < 5; ++again) {
+        SCOPED_TRACE("run " + std::to_string(again));
+        const Finished all = runWithDescriptors(args, directory.path(), 4, false);
+        EXPECT_EQ(all.status, 0);
+        EXPECT_TRUE(all.out == unlimited.out) << all.out.substr(0, 2'000);
+    }
+}
+
+TEST(Walk, UnderALimitOfFourOpenFilesNoArchiveIsReadOnEveryCoreAsOnOne) {
+    // The archive's own descriptor leaves none to load libarchive with.
+    const std::vector<std::string> args{"find", Sought, "tree"};
+    const Finished single = runWithDescriptors(args, tree().root(), 4, true);
+    EXPECT_EQ(single.status, 2);
+    EXPECT_NE(single.out.find("tarsen: tree/a.zip: no file descriptor free to load libarchive (Too many open files)\n"),
+              std::string::npos)
+        << single.out.substr(0, 2'000);
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE("run " + std::to_string(again));
+        const Finished all = runWithDescriptors(args, tree().root(), 4, false);
+        EXPECT_EQ(all.status, 2);
+        EXPECT_TRUE(all.out == single.out) << all.out.substr(0, 2'000);
+    }
+}
+
+TEST(Walk, UnderALimitOfFiveOpenFilesArchivesAndAllAreReadOnEveryCoreAsOnOne) {
+    // Where the threads share one table, libarchive's own loads (the code
+    // page's conversion, the locale) find the last descriptor taken by
+    // another thread's file as often as not: only tables of their own give
+    // each thread what one thread alone has.
+    if (SharedDescriptorTable) GTEST_SKIP() << "the threads share one table of descriptors";
+    const std::vector<std::string> args{"find", Sought, "tree"};
+    const std::string expected = tree().found();
+    EXPECT_TRUE(runWithDescriptors(args, tree().root(), 5, true).out == expected);
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE("run " + std::to_string(again));
+        const Finished all = runWithDescriptors(args, tree().root(), 5, false);
+        EXPECT_EQ(all.status, 2);
+        EXPECT_TRUE(all.out == expected) << all.out.substr(0, 2'000);
+    }
 }
 
 // Makes a chain of directories named "d" below directory, levels deep, a

@@ -2,11 +2,13 @@
 // tasks give runs once and the run returns when all have; a task's failure
 // reaches the caller after the running ones and drops the rest; threads come
 // only for tasks that wait, at most one a core besides the caller's; and a
-// thread lent to a pool serves runs again once its loop has returned. Each
-// asserts what holds whatever the scheduling.
+// thread lent to a pool serves runs again once its loop has returned; one
+// that finds no descriptor free gives way to fewer threads, down to the
+// caller. Each asserts what holds whatever the scheduling.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "cli/WorkCrew.h"
+#include "console/host/HostThreads.h"
 #include "tests/cli/RunTarsen.h"
 
 namespace tarsen::cli {
@@ -200,6 +203,57 @@ TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
         crew.run({meetAgain, meetAgain});
     }
     EXPECT_LE(ran.ids().size(), 3u);
+}
+
+TEST(WorkCrew, ATaskThatFindsNoDescriptorFreeRunsAgainOnFewerThreadsDownToTheCaller) {
+    // Every open fails on every thread that gives way: each task ends once,
+    // on the calling thread, and the crew keeps a thread fewer for each
+    // that gave way.
+    WorkCrew crew(4);
+    constexpr int Count = 2'000;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> ended(Count);
+    std::atomic<int> tried = 0, endedElsewhere = 0;
+    std::vector<WorkCrew::Task> tasks;
+    for (int n = 0; n < Count; ++n)
+        tasks.emplace_back([&, n] {
+            ++tried;
+            dos::giveWayWhenNoDescriptor(EMFILE);  // an open of the host's that failed so
+            if (std::this_thread::get_id() != caller) ++endedElsewhere;
+            ++ended[static_cast<std::size_t>(n)];
+        });
+    crew.run(std::move(tasks));
+    for (int n = 0; n < Count; ++n) ASSERT_EQ(ended[static_cast<std::size_t>(n)], 1) << "task " << n;
+    EXPECT_EQ(endedElsewhere, 0);
+    if (tried > Count) {
+        EXPECT_LT(crew.threads(), 4u);
+    }
+    // It goes on serving, with the threads it has left.
+    std::atomic<int> after = 0;
+    crew.run({[&] { ++after; }, [&] { ++after; }});
+    EXPECT_EQ(after, 2);
+}
+
+TEST(WorkCrew, ALoanThatFindsNoDescriptorFreeLetsItsThreadGo) {
+    WorkCrew crew(3);
+    ASSERT_TRUE(crew.lend([] { dos::giveWayWhenNoDescriptor(ENFILE); }));
+    while (crew.threads() == 3) std::this_thread::yield();
+    EXPECT_EQ(crew.threads(), 2u);
+    // Two threads now: one for a loan, then none more.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    EXPECT_TRUE(crew.lend([released] { released.wait(); }));
+    EXPECT_TRUE(crew.lend([released] { released.wait(); }));
+    EXPECT_FALSE(crew.lend([] {}));
+    release.set_value();
+    // Down to the calling thread, it lends none.
+    WorkCrew two(2);
+    ASSERT_TRUE(two.lend([] { dos::giveWayWhenNoDescriptor(EMFILE); }));
+    while (two.threads() == 2) std::this_thread::yield();
+    EXPECT_FALSE(two.lend([] {}));
+    std::atomic<int> ran = 0;
+    two.run({[&] { ++ran; }, [&] { ++ran; }});
+    EXPECT_EQ(ran, 2);
 }
 
 TEST(WorkCrew, LendsNoMoreThreadsThanItsCores) {
