@@ -139,30 +139,20 @@ bool WorkCrew::startHelper() {
 }
 
 bool WorkCrew::startThread(Task body) {
-    {
-        const std::lock_guard lock(mutex_);
-        ++sharing_;  // until it has a table of its own
-    }
+    ++sharing_;  // until it has a table of its own
     try {
         const std::lock_guard guard(startMutex_);
         started_.emplace_back([this, body = std::move(body)] {
             const bool ownTable = dos::useOwnDescriptorTable(kept_);
-            if (ownTable) {
-                const std::lock_guard lock(mutex_);
-                --sharing_;
-            }
+            if (ownTable) --sharing_;
             {
                 const dos::GivingWay givingWay;
                 body();
             }
-            if (!ownTable) {
-                const std::lock_guard lock(mutex_);
-                --sharing_;
-            }
+            if (!ownTable) --sharing_;
         });
         return true;
     } catch (const std::system_error&) {
-        const std::lock_guard lock(mutex_);
         --sharing_;
         return false;
     }

@@ -95,6 +95,7 @@ private:
     void help();
 
     std::atomic<unsigned> threads_;  // changed under the lock
+    std::atomic<std::size_t> sharing_ = 0;  // threads that may share the calling thread's descriptor table
     const dos::OpenDescriptors kept_;  // what the threads' own tables keep of the calling thread's
     std::mutex mutex_;
     std::condition_variable helpersWait_;  // work waits, or the crew stops or is down to the caller
@@ -106,7 +107,6 @@ private:
     std::size_t idle_ = 0;                 // threads waiting for work, or started and not yet at any
     std::size_t sleeping_ = 0;             // threads waiting for work
     std::size_t tasksElsewhere_ = 0;       // tasks running on threads other than the calling one
-    std::size_t sharing_ = 0;              // threads that may share the calling thread's descriptor table
     bool callerWaits_ = false;             // the run's calling thread waits
     bool callerFree_ = false;              // the run's calling thread runs no task
     std::size_t lent_ = 0;                 // threads running a loop lent

@@ -31,6 +31,9 @@ inline constexpr bool UnderAddressSanitizer = true;
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
+// Its build's undefined-behaviour checks test memory through a pipe of their
+// own, two descriptors that a tight limit on open files does not leave them.
+inline constexpr bool SanitizerTakesDescriptors = UnderAddressSanitizer;
 // The threads the thread sanitizer adds to a program of its build that
 // starts threads: one.
 // Its threads share one table of file descriptors, as on a host that

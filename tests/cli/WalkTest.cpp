@@ -245,6 +245,7 @@ Finished runWithDescriptors(const std::vector<std::string>& args, const fs::path
 }
 
 TEST(Walk, UnderALimitOfFourOpenFilesEveryCoreGivesWhatOneGivesAndAll) {
+    if (SanitizerTakesDescriptors) GTEST_SKIP() << "the sanitizer's checks take descriptors of their own";
     // Standard input, output and error take three: one descriptor is left,
     // as much as one thread reading one file at a time needs.
     const dos::test_support::TemporaryDirectory directory;
@@ -272,6 +273,7 @@ TEST(Walk, UnderALimitOfFourOpenFilesEveryCoreGivesWhatOneGivesAndAll) {
 }
 
 TEST(Walk, UnderALimitOfFourOpenFilesNoArchiveIsReadOnEveryCoreAsOnOne) {
+    if (SanitizerTakesDescriptors) GTEST_SKIP() << "the sanitizer's checks take descriptors of their own";
     // The archive's own descriptor leaves none to load libarchive with.
     const std::vector<std::string> args{"find", Sought, "tree"};
     const Finished single = runWithDescriptors(args, tree().root(), 4, true);
@@ -293,6 +295,7 @@ TEST(Walk, UnderALimitOfFiveOpenFilesArchivesAndAllAreReadOnEveryCoreAsOnOne) {
     // another thread's file as often as not: only tables of their own give
     // each thread what one thread alone has.
     if (SharedDescriptorTable) GTEST_SKIP() << "the threads share one table of descriptors";
+    if (SanitizerTakesDescriptors) GTEST_SKIP() << "the sanitizer's checks take descriptors of their own";
     const std::vector<std::string> args{"find", Sought, "tree"};
     const std::string expected = tree().found();
     EXPECT_TRUE(runWithDescriptors(args, tree().root(), 5, true).out == expected);
