@@ -161,8 +161,9 @@ bool WorkCrew::startThread(Task body) {
 bool WorkCrew::runNext(std::unique_lock<std::mutex>& lock, bool onCaller) {
     Task task = std::move(waiting_.front());
     waiting_.pop_front();
-    // The crew's own threads give way always: a table of their own is a
-    // copy of what was open when they began.
+    // The crew's own threads give way always, so that what is told is what
+    // the calling thread meets; it gives way too while other threads may
+    // hold descriptors of its table.
     const bool givesWay = !onCaller || (sharing_ > 0 && threads_ > 1);
     if (!onCaller) ++tasksElsewhere_;
     lock.unlock();
