@@ -189,8 +189,8 @@ void ArchiveReader::open(int (*openWith)(archive*, Source&)) {
     const LibArchive* loaded = nullptr;
     try {
         loaded = &libArchive();
-    } catch (const std::runtime_error& host) {
-        throw ArchiveFailure(depth_, "libarchive cannot be loaded (" + std::string(host.what()) + ")");
+    } catch (const std::runtime_error& unloaded) {
+        throw ArchiveFailure(depth_, unloaded.what());
     }
     const LibArchive& api = *loaded;
     const Utf8Names names;

@@ -1,5 +1,9 @@
 #include "cli/LibArchive.h"
 
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
 #include "console/host/LoadedLibrary.h"
 
 namespace tarsen::cli {
@@ -18,9 +22,15 @@ struct Loaded {
 }  // namespace
 
 const LibArchive& libArchive() {
-    // Loaded once, by whichever thread comes first; never changed after.
-    static const Loaded loaded;
-    return loaded.functions;
+    try {
+        // Loaded once, by whichever thread comes first; never changed after.
+        static const Loaded loaded;
+        return loaded.functions;
+    } catch (const std::system_error& shortage) {
+        throw std::runtime_error("no file descriptor free to load libarchive (" + shortage.code().message() + ")");
+    } catch (const std::runtime_error& host) {
+        throw std::runtime_error("libarchive cannot be loaded (" + std::string(host.what()) + ")");
+    }
 }
 
 }  // namespace tarsen::cli

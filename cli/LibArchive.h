@@ -61,8 +61,9 @@ struct LibArchive {
 };
 
 // The functions, libarchive loaded at the first call. Throws
-// std::runtime_error with the host's words when it cannot be loaded (the
-// next call tries again).
+// std::runtime_error, its sentence saying why, when it cannot be loaded:
+// "libarchive cannot be loaded (WORDS)", or "no file descriptor free to load
+// libarchive (Too many open files)" (the next call tries again).
 const LibArchive& libArchive();
 
 }  // namespace tarsen::cli

@@ -1,7 +1,6 @@
 #include "cli/LibraryTree.h"
 
 #include <algorithm>
-#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -45,23 +44,11 @@ void LibraryTree::list(Directory& directory, WorkCrew& crew) {
     }
     const bool held = heldEntries_.fetch_add(entries.size()) + entries.size() <= heldEntriesMost_;
     directory.listAgain = !held;
-    // Each directory's place in the listing, carried through the sort.
-    std::vector<std::uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return beforeInWalkOrder(entries[a], entries[b]); });
-    std::vector<std::uint32_t> belowAt(entries.size());
-    if (held) directory.entries.reserve(entries.size());
-    for (const std::uint32_t at : order) {
-        dos::HostEntry& entry = entries[at];
-        if (entry.kind == dos::HostEntryKind::Directory) {
-            belowAt[at] = static_cast<std::uint32_t>(directory.below.size());
+    std::sort(entries.begin(), entries.end(), beforeInWalkOrder);
+    for (dos::HostEntry& entry : entries)
+        if (entry.kind == dos::HostEntryKind::Directory)
             directory.below.push_back(&added(joinPath(directory.path, entry.name), entry.name));
-        }
-        if (held) directory.entries.push_back(std::move(entry));
-    }
-    for (std::uint32_t at = 0; at < entries.size(); ++at)
-        if (entries[at].kind == dos::HostEntryKind::Directory) directory.listed.push_back(belowAt[at]);
+    if (held) directory.entries = std::move(entries);
     std::vector<WorkCrew::Task> listings;
     listings.reserve(directory.below.size());
     for (Directory* below : directory.below) listings.emplace_back([this, below, &crew] { list(*below, crew); });
@@ -79,8 +66,7 @@ std::vector<UnreadableDirectory> LibraryTree::unreadable() const {
             found.push_back(UnreadableDirectory{directory.path, directory.sentence});
             continue;
         }
-        for (auto at = directory.listed.rbegin(); at != directory.listed.rend(); ++at)
-            toGo.push_back(directory.below[*at]);
+        for (auto below = directory.below.rbegin(); below != directory.below.rend(); ++below) toGo.push_back(*below);
     }
     return found;
 }
@@ -111,7 +97,6 @@ std::optional<std::string> LibraryTree::next() {
         if (level.nextEntry == directory.entries.size()) {
             directory.entries = {};
             directory.below = {};
-            directory.listed = {};
             levels_.pop_back();
             continue;
         }

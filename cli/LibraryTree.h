@@ -16,7 +16,6 @@
 // thread's stack than a flat one.
 
 #include <atomic>
-#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -46,8 +45,8 @@ public:
     LibraryTree(const LibraryTree&) = delete;
     LibraryTree& operator=(const LibraryTree&) = delete;
 
-    // The directories that cannot be read, in the order the tree's
-    // directories list them (the root alone when it cannot be read itself).
+    // The directories that cannot be read, in byte order of their paths, as
+    // the walk would meet them (the root alone when it cannot be read itself).
     std::vector<UnreadableDirectory> unreadable() const;
 
     // The next library or archive; a directory that cannot be read is passed over.
@@ -61,7 +60,6 @@ private:
         bool listAgain = false;               // its entries were not held: the walk lists them
         std::vector<dos::HostEntry> entries;  // the libraries and directories, in walk order
         std::vector<Directory*> below;        // its directories, in walk order
-        std::vector<std::uint32_t> listed;    // places in below, in the order it lists them
     };
     struct Level {
         Directory* directory;

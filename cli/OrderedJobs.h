@@ -13,6 +13,15 @@
 // sleeps on a condition variable. Memory stays flat: at most Window jobs are
 // queued ahead of the one shown, and a job that runs ahead of the order (or
 // of the showing) waits its turn once HeldMost findings are held unshown.
+//
+// A job that finds no file descriptor free (dos::NoDescriptorFree) on a
+// thread of the pool gives way: it runs again later, from its start, what it
+// handed on before not handed on twice, and its thread leaves the pool and
+// the crew (WorkCrew), which goes on with one thread fewer. From then on a
+// job that would wait its turn gives way too, rather than wait with its
+// files open, and so does every job once the crew is down to the calling
+// thread; once no thread of the pool is left, the calling thread runs what
+// waits, as one thread alone would.
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +36,7 @@
 #include <vector>
 
 #include "cli/WorkCrew.h"
+#include "console/host/HostThreads.h"
 
 namespace tarsen::cli {
 
@@ -41,6 +51,11 @@ public:
     Findings& operator=(const Findings&) = delete;
 
     void add(Found found) {
+        // What an earlier run of the job handed on before it gave way.
+        if (skip_ > 0) {
+            --skip_;
+            return;
+        }
         batch_.push_back(std::move(found));
         if (batch_.size() == BatchSize) jobs_.handOn(*this);
     }
@@ -51,14 +66,15 @@ private:
     static constexpr std::size_t BatchSize = 128;
 
     Findings(OrderedJobs<Job, Found>& jobs, const Job& job, std::size_t place,
-             std::vector<typename OrderedJobs<Job, Found>::Ended>* ended)
-        : jobs_(jobs), job_(job), place_(place), ended_(ended) {}
+             std::vector<typename OrderedJobs<Job, Found>::Ended>* ended, std::size_t skip = 0)
+        : jobs_(jobs), job_(job), place_(place), ended_(ended), skip_(skip) {}
 
     OrderedJobs<Job, Found>& jobs_;
     const Job& job_;
     std::size_t place_;  // the job's place in the order
     // The jobs its thread has run and not yet handed back; none on the calling thread.
     std::vector<typename OrderedJobs<Job, Found>::Ended>* ended_;
+    std::size_t skip_;  // findings not to hand on again
     std::vector<Found> batch_;
 };
 
@@ -133,7 +149,22 @@ private:
         bool done;
         std::exception_ptr failure;  // what the job threw
         std::unique_ptr<std::condition_variable> turn = nullptr;  // its job waits for its turn
+        std::size_t handedOn = 0;  // findings its job handed on before it ended (or gave way)
     };
+
+    // A job a thread has taken to run, and what an earlier run of it handed on.
+    struct Taken {
+        std::size_t place;
+        Job* job;
+        std::size_t skip;
+    };
+
+    // Thrown out of a job that would wait its turn while threads give way:
+    // it runs again once it is nearer its turn.
+    struct TurnGivenUp {};
+
+    // How a thread's run of jobs ended before its last job did.
+    enum class GaveWay { No, ForADescriptor, ForItsTurn, ForTheCallingThread };
 
     // A job its thread has run, with what it found last.
     struct Ended {
@@ -179,12 +210,11 @@ private:
         if (!start && moreWanted()) jobWaits_.notify_one();
         showFinal(lock);  // a place with nothing to run may be next
         lock.unlock();
-        if (start && !startThread()) {
-            lock.lock();
-            const bool none = started_ == 0;
-            lock.unlock();
-            if (none) runQueuedHere();
-        }
+        const bool refused = start && !startThread();
+        lock.lock();
+        runWaitingHere(lock);
+        // No thread to be had, and none left: every job to come runs on the calling thread.
+        if (refused && started_ == 0 && places_.empty()) threads_ = 1;
     }
 
     // Under the lock: whether a thread is wanted for the jobs waiting (up to
@@ -208,14 +238,32 @@ private:
         return false;
     }
 
-    // After a thread could not be started and none runs: what is queued,
-    // then every job to come, runs on the calling thread.
-    void runQueuedHere() {
-        threads_ = 1;
-        waiting_.clear();
-        std::deque<Place> queued = std::exchange(places_, {});
-        queued_.store(0);
-        for (Place& place : queued) runHere(place.job, place.runs);
+    // Under the lock: whether the calling thread is to run the jobs that
+    // wait: no thread of the pool is left to run them.
+    bool callerRuns() const { return started_ == 0 && !waiting_.empty() && !stopping_ && !failure_; }
+
+    // Under the lock, on the calling thread: runs the jobs that wait, one
+    // after the other in their order, as a thread of the pool would. Each
+    // is the one shown next when it runs: it never waits its turn.
+    void runWaitingHere(std::unique_lock<std::mutex>& lock) {
+        std::vector<Ended> ended;
+        while (callerRuns()) {
+            const std::size_t number = waiting_.front();
+            waiting_.pop_front();
+            Place& place = at(number);
+            Findings<Job, Found> findings(*this, place.job, number, &ended, place.handedOn);
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                run_(place.job, findings);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            ended.push_back(Ended{number, std::move(findings.batch_), failure});
+            handBack(ended);
+            showFinal(lock);
+        }
     }
 
     // Under the lock: whether a sleeping thread is wanted, for what the awake
@@ -231,14 +279,19 @@ private:
         return std::clamp<std::size_t>(waiting_.size() / (2 * threads_), RunLeast, RunMost);
     }
 
-    // On the calling thread: until at most most places are left, and none is being shown.
+    // On the calling thread: until at most most places are left, and none
+    // is being shown; meanwhile it runs what waits once no thread of the pool is left.
     void waitDownTo(std::size_t most) {
         std::unique_lock lock(mutex_);
         showFinal(lock);
         callerMost_ = most;
-        callerWaits_ = true;
-        shownWaits_.wait(lock, [this] { return callerMayGoOn(); });
-        callerWaits_ = false;
+        for (;;) {
+            runWaitingHere(lock);
+            callerWaits_ = true;
+            shownWaits_.wait(lock, [this] { return callerMayGoOn() || callerRuns(); });
+            callerWaits_ = false;
+            if (callerMayGoOn()) break;
+        }
         rethrowFailure();
     }
 
@@ -251,7 +304,7 @@ private:
     }
 
     void work() {
-        std::vector<std::pair<std::size_t, Job*>> taken;
+        std::vector<Taken> taken;
         std::vector<Ended> ended;
         std::unique_lock lock(mutex_);
         if (countStart()) {
@@ -264,41 +317,86 @@ private:
             jobWaits_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
             --sleeping_;
             if (stopping_) return leave();
+            if (crewAlone()) {
+                --free_;
+                return leaveEarly();
+            }
             const std::size_t share = runShare();
             // A job that runs alone ends a run, or is one.
             for (std::size_t i = 0; i < share && !waiting_.empty(); ++i) {
                 Place& place = at(waiting_.front());
                 if (place.runs == Runs::Alone && i > 0) break;
-                taken.emplace_back(waiting_.front(), &place.job);
+                taken.push_back(Taken{waiting_.front(), &place.job, place.handedOn});
                 waiting_.pop_front();
                 if (place.runs == Runs::Alone) break;
             }
             --free_;
             if (moreWanted()) jobWaits_.notify_one();
             lock.unlock();
-            for (const auto& [place, job] : taken) {
-                Findings<Job, Found> findings(*this, *job, place, &ended);
+            GaveWay gaveWay = GaveWay::No;
+            std::size_t next = 0;  // the first job of the run not ended
+            for (; next < taken.size(); ++next) {
+                const Taken& job = taken[next];
+                // Down to the calling thread, the crew's threads go back to it.
+                if (next > 0 && crewAlone()) {
+                    gaveWay = GaveWay::ForTheCallingThread;
+                    break;
+                }
+                Findings<Job, Found> findings(*this, *job.job, job.place, &ended, job.skip);
                 std::exception_ptr failure;
                 try {
-                    run_(*job, findings);
+                    run_(*job.job, findings);
+                } catch (const dos::NoDescriptorFree&) {
+                    gaveWay = GaveWay::ForADescriptor;
+                } catch (const TurnGivenUp&) {
+                    gaveWay = GaveWay::ForItsTurn;
                 } catch (...) {
                     failure = std::current_exception();
                 }
-                ended.push_back(Ended{place, std::move(findings.batch_), failure});
+                if (gaveWay != GaveWay::No) break;
+                ended.push_back(Ended{job.place, std::move(findings.batch_), failure});
                 // The one shown next waits for nothing else of the run.
-                if (place == first_.load()) {
+                if (job.place == first_.load()) {
                     lock.lock();
                     handBack(ended);
                     showFinal(lock);
                     lock.unlock();
                 }
             }
-            taken.clear();
             lock.lock();
             handBack(ended);
+            if (gaveWay != GaveWay::No) {
+                putBack(taken, next);
+                showFinal(lock);  // before it leaves: the calling thread may run what waits then
+                leaveEarly();
+                if (gaveWay != GaveWay::ForADescriptor) return;
+                lock.unlock();
+                throw dos::NoDescriptorFree();  // the crew lets this thread go
+            }
+            taken.clear();
             showFinal(lock);
             ++free_;
         }
+    }
+
+    // Whether the crew is down to the calling thread.
+    bool crewAlone() const { return crew_.threads() <= 1; }
+
+    // Under the lock: the jobs of a run from next on wait again, in their order.
+    void putBack(const std::vector<Taken>& taken, std::size_t next) {
+        for (std::size_t i = next; i < taken.size(); ++i)
+            waiting_.insert(std::lower_bound(waiting_.begin(), waiting_.end(), taken[i].place), taken[i].place);
+    }
+
+    // Under the lock: a thread leaves the pool while jobs may wait, as
+    // threads give way. From now on a job that would wait its turn gives way
+    // too, those waiting now among them; the threads left take what waits,
+    // and the calling thread once none is left.
+    void leaveEarly() {
+        givingWay_ = true;
+        for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
+        jobWaits_.notify_all();
+        leave();
     }
 
     // Under the lock: a thread leaves the pool, the last to leave wakes its end.
@@ -343,19 +441,25 @@ private:
             return;
         }
         Place& place = at(findings.place_);
+        place.handedOn += findings.batch_.size();
         append(place, findings.batch_);
         showFinal(lock);
         // A job ahead of the order, or faster than the showing, waits once
         // much is held, and goes on when it is its turn and half of what
-        // is held (its own, when it is the first) has been shown.
+        // is held (its own, when it is the first) has been shown; nothing is
+        // held back once a showing failed.
         const auto mayGoOn = [&](std::size_t most) {
-            return stopping_ || (place.found.size() < most && (findings.place_ == first_ || held_ < most));
+            return stopping_ || failure_ ||
+                   (place.found.size() < most && (findings.place_ == first_ || held_ < most));
         };
         if (mayGoOn(HeldMost)) return;
+        // While threads give way, a job does not wait with its files open.
+        if (givingWay_ || crewAlone()) throw TurnGivenUp();
         if (!place.turn) place.turn = std::make_unique<std::condition_variable>();
         turnWaiting_.push_back(findings.place_);
-        place.turn->wait(lock, [&] { return mayGoOn(HeldMost / 2); });
+        place.turn->wait(lock, [&] { return mayGoOn(HeldMost / 2) || givingWay_; });
         std::erase(turnWaiting_, findings.place_);
+        if (!mayGoOn(HeldMost / 2)) throw TurnGivenUp();
     }
 
     // Under the lock, after findings were taken to be shown: the jobs whose
@@ -452,6 +556,7 @@ private:
     bool showing_ = false;                  // a thread is showing
     std::exception_ptr failure_;            // what a job or a showing threw
     bool stopping_ = false;                 // left early: nothing more is shown
+    bool givingWay_ = false;                // a thread has left the pool early
     bool callerWaits_ = false;              // the calling thread waits ...
     std::size_t callerMost_ = 0;            // ... for no more places than this
     std::vector<Place> adding_;             // added by the calling thread, not yet published

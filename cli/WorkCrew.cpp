@@ -1,5 +1,6 @@
 #include "cli/WorkCrew.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -26,18 +27,24 @@ void WorkCrew::run(std::vector<Task> tasks) {
     add(std::move(tasks));
     std::unique_lock lock(mutex_);
     while (unfinished_ > 0) {
-        if (!waiting_.empty()) {
+        if (callerTakes()) {
             callerFree_ = false;
-            runNext(lock);
+            runNext(lock, true);
             callerFree_ = true;
             continue;
         }
         callerWaits_ = true;
-        runWaits_.wait(lock, [this] { return !waiting_.empty() || unfinished_ == 0; });
+        runWaits_.wait(lock, [this] { return callerTakes() || unfinished_ == 0; });
         callerWaits_ = false;
     }
     callerFree_ = false;
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+bool WorkCrew::callerTakes() const {
+    // Down to the calling thread alone, it waits for the tasks running
+    // elsewhere: what it meets then is what it would meet alone.
+    return !waiting_.empty() && (threads_ > 1 || tasksElsewhere_ == 0);
 }
 
 void WorkCrew::add(std::vector<Task> tasks) {
@@ -64,7 +71,7 @@ bool WorkCrew::wakeFor(std::size_t tasks) {
 bool WorkCrew::lend(Task loop) {
     {
         const std::lock_guard lock(mutex_);
-        if (stopping_) return false;
+        if (stopping_ || threads_ <= 1) return false;
         // An idle thread takes a loan before a task: one is sure to take this.
         if (idle_ > loans_.size()) {
             loans_.push_back(std::move(loop));
@@ -76,11 +83,15 @@ bool WorkCrew::lend(Task loop) {
         ++lent_;
     }
     if (startThread([this, loop = std::move(loop)]() mutable {
-            loop();
-            loop = nullptr;
+            const bool kept = runLoan(loop);
             {
                 const std::lock_guard lock(mutex_);
                 --lent_;
+                if (!kept) {
+                    keepFewer(false);
+                    --helpers_;
+                    return;
+                }
                 ++idle_;
             }
             help();
@@ -90,6 +101,17 @@ bool WorkCrew::lend(Task loop) {
     --helpers_;
     --lent_;
     return false;
+}
+
+bool WorkCrew::runLoan(Task& loop) {
+    bool kept = true;
+    try {
+        loop();
+    } catch (const dos::NoDescriptorFree&) {
+        kept = false;
+    }
+    loop = nullptr;
+    return kept;
 }
 
 bool WorkCrew::countStart() {
@@ -103,6 +125,11 @@ bool WorkCrew::countStart() {
     return true;
 }
 
+void WorkCrew::keepFewer(bool callerGaveWay) {
+    threads_ = callerGaveWay ? 1 : std::max(threads_.load(), 2u) - 1;
+    if (threads_ == 1) helpersWait_.notify_all();  // the idle threads leave
+}
+
 bool WorkCrew::startHelper() {
     if (startThread([this] { help(); })) return true;
     const std::lock_guard lock(mutex_);
@@ -112,36 +139,67 @@ bool WorkCrew::startHelper() {
 }
 
 bool WorkCrew::startThread(Task body) {
+    ++sharing_;  // until it has a table of its own
     try {
         const std::lock_guard guard(startMutex_);
-        started_.emplace_back([body = std::move(body)] {
-            dos::useOwnDescriptorTable();
-            body();
+        started_.emplace_back([this, body = std::move(body)] {
+            const bool ownTable = dos::useOwnDescriptorTable(kept_);
+            if (ownTable) --sharing_;
+            {
+                const dos::GivingWay givingWay;
+                body();
+            }
+            if (!ownTable) --sharing_;
         });
         return true;
     } catch (const std::system_error&) {
+        --sharing_;
         return false;
     }
 }
 
-void WorkCrew::runNext(std::unique_lock<std::mutex>& lock) {
+bool WorkCrew::runNext(std::unique_lock<std::mutex>& lock, bool onCaller) {
     Task task = std::move(waiting_.front());
     waiting_.pop_front();
+    // The crew's own threads give way always, so that what is told is what
+    // the calling thread meets; it gives way too while other threads may
+    // hold descriptors of its table.
+    const bool givesWay = !onCaller || (sharing_ > 0 && threads_ > 1);
+    if (!onCaller) ++tasksElsewhere_;
     lock.unlock();
     std::exception_ptr failure;
+    bool gaveWay = false;
     try {
+        const dos::GivingWay givingWay(givesWay);
         task();
+    } catch (const dos::NoDescriptorFree&) {
+        gaveWay = true;
     } catch (...) {
         failure = std::current_exception();
     }
-    task = nullptr;
+    if (!gaveWay) task = nullptr;
     lock.lock();
+    if (!onCaller) --tasksElsewhere_;
+    if (gaveWay) {
+        keepFewer(onCaller);
+        if (!failure_) {
+            // Again, on the threads that are left.
+            waiting_.push_front(std::move(task));
+            if (wakeFor(1)) {
+                lock.unlock();
+                startHelper();
+                lock.lock();
+            }
+            return false;
+        }
+        task = nullptr;
+    }
     if (failure && !failure_) {
         failure_ = failure;
         unfinished_ -= waiting_.size();
         waiting_.clear();
     }
-    if (--unfinished_ == 0 && callerWaits_) runWaits_.notify_one();
+    if ((--unfinished_ == 0 || threads_ == 1) && callerWaits_) runWaits_.notify_one();
     // Every thread that ends a task starts one more if tasks wait for one:
     // a thread takes the host long to start, and one starter would make
     // the others wait in line.
@@ -150,6 +208,7 @@ void WorkCrew::runNext(std::unique_lock<std::mutex>& lock) {
         startHelper();
         lock.lock();
     }
+    return !gaveWay;
 }
 
 void WorkCrew::help() {
@@ -162,24 +221,35 @@ void WorkCrew::help() {
     }
     for (;;) {
         ++sleeping_;
-        helpersWait_.wait(lock, [this] { return !loans_.empty() || !waiting_.empty() || stopping_; });
+        helpersWait_.wait(lock,
+                          [this] { return !loans_.empty() || !waiting_.empty() || stopping_ || threads_ == 1; });
         --sleeping_;
         if (stopping_) return;
+        if (loans_.empty() && threads_ == 1) break;  // the tasks are the calling thread's alone now
         --idle_;
         if (loans_.empty()) {
-            runNext(lock);
+            if (!runNext(lock, false)) {
+                --helpers_;
+                return;
+            }
         } else {
             Task loop = std::move(loans_.front());
             loans_.pop_front();
             ++lent_;
             lock.unlock();
-            loop();
-            loop = nullptr;
+            const bool kept = runLoan(loop);
             lock.lock();
             --lent_;
+            if (!kept) {
+                keepFewer(false);
+                --helpers_;
+                return;
+            }
         }
         ++idle_;
     }
+    --idle_;
+    --helpers_;
 }
 
 }  // namespace tarsen::cli

@@ -12,8 +12,21 @@
 // each core the process may use (for tasks, besides the calling thread). A thread with
 // nothing to do sleeps on a condition variable. Each thread has a table of
 // file descriptors of its own, so that its opens and closes do not wait on
-// the other threads'.
+// the other threads': what was open when the crew was made, and what it
+// opens itself, so that it has the descriptors free that one thread alone
+// would have.
+//
+// When descriptors run short, the crew goes on with fewer threads. Its
+// threads give way (dos::GivingWay): one whose open finds no descriptor free
+// (dos::NoDescriptorFree, from a task or out of a loan) is let go, the crew
+// keeps one thread fewer from then on, down to the calling thread alone, and
+// the task runs again. What the calling thread meets in a table of its own
+// is what it would meet alone, and is told; where the other threads share
+// its table (the host gives them none of their own), it gives way too while
+// they run beside it, and the crew goes on with it alone, once the tasks
+// running elsewhere have ended.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -37,8 +50,10 @@ public:
     // Every loan must have ended.
     ~WorkCrew();
 
-    // The cores the crew is for, the calling thread among them.
-    unsigned threads() const { return threads_; }
+    // The threads the crew may have, the calling thread among them: one for
+    // each core it is for, fewer once descriptors ran short; 1, the calling
+    // thread alone, lends none.
+    unsigned threads() const { return threads_.load(); }
 
     // Runs the tasks and every task they give, and returns once all have
     // ended. When a task throws, the tasks not yet begun are dropped and,
@@ -49,8 +64,9 @@ public:
 
     // Runs loop on a thread of the crew until it returns: an idle one, or
     // one started for it; false when no thread can be had (one a core are
-    // busy, or the host refuses one). A loop lent runs, if only to find it
-    // has nothing to do.
+    // busy, the crew is down to the calling thread, or the host refuses
+    // one). A loop lent runs, if only to find it has nothing to do; one that
+    // throws dos::NoDescriptorFree has given way, and its thread is let go.
     bool lend(Task loop);
 
 private:
@@ -66,13 +82,23 @@ private:
     bool startHelper();
     // A thread of the crew that runs body; false when the host refuses one.
     bool startThread(Task body);
-    // Under the lock: takes the next task and runs it outside the lock.
-    void runNext(std::unique_lock<std::mutex>& lock);
+    // Under the lock: takes the next task and runs it outside the lock;
+    // false when it gave way (it waits again, for fewer threads).
+    bool runNext(std::unique_lock<std::mutex>& lock, bool onCaller);
+    // Under the lock: whether the calling thread takes the next task.
+    bool callerTakes() const;
+    // Under the lock: one thread fewer from now on; the calling thread alone
+    // when it is the one that gave way.
+    void keepFewer(bool callerGaveWay);
+    // Outside the lock: runs a loop lent; false when it gave way.
+    static bool runLoan(Task& loop);
     void help();
 
-    const unsigned threads_;
+    std::atomic<unsigned> threads_;  // changed under the lock
+    std::atomic<std::size_t> sharing_ = 0;  // threads that may share the calling thread's descriptor table
+    const dos::OpenDescriptors kept_;  // what the threads' own tables keep of the calling thread's
     std::mutex mutex_;
-    std::condition_variable helpersWait_;  // work waits, or the crew stops
+    std::condition_variable helpersWait_;  // work waits, or the crew stops or is down to the caller
     std::condition_variable runWaits_;     // a task waits, or the run's last task ended
     std::deque<Task> waiting_;             // tasks of the run not yet begun
     std::deque<Task> loans_;               // loops lent and not yet begun
@@ -80,6 +106,7 @@ private:
     std::size_t helpers_ = 0;              // threads started, or about to be
     std::size_t idle_ = 0;                 // threads waiting for work, or started and not yet at any
     std::size_t sleeping_ = 0;             // threads waiting for work
+    std::size_t tasksElsewhere_ = 0;       // tasks running on threads other than the calling one
     bool callerWaits_ = false;             // the run's calling thread waits
     bool callerFree_ = false;              // the run's calling thread runs no task
     std::size_t lent_ = 0;                 // threads running a loop lent

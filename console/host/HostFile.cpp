@@ -9,18 +9,27 @@
 #include <system_error>
 #include <utility>
 
+#include "console/host/HostThreads.h"
+
 namespace dos {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& path) { throw std::system_error(errno, std::generic_category(), path); }
 
+// An open that failed: a thread that gives way does so when no descriptor was free.
+[[noreturn]] void failToOpen(const std::string& path) {
+    const int error = errno;
+    giveWayWhenNoDescriptor(error);
+    throw std::system_error(error, std::generic_category(), path);
+}
+
 }  // namespace
 
 HostFile::HostFile(HostCalls& host, const std::string& path, Waiting waiting) : host_(host), path_(path) {
     // No terminal taken over by a device; no wait for a FIFO's writer unless asked.
     const int fd = host_.open(path, O_RDONLY | O_NOCTTY | (waiting == Waiting::Never ? O_NONBLOCK : 0));
-    if (fd < 0) fail(path_);
+    if (fd < 0) failToOpen(path_);
     fd_ = UniqueFd(fd);
 }
 
@@ -30,7 +39,7 @@ HostFile::HostFile(HostCalls& host, UniqueFd fd, std::string path)
 HostFile HostFile::standardInput(HostCalls& host) {
     // A descriptor of its own, so that standard input stays open after it.
     UniqueFd fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
-    if (!fd) fail("-");
+    if (!fd) failToOpen("-");
     return HostFile(host, std::move(fd), "-");
 }
 

@@ -3,7 +3,8 @@
 // demand where the file allows it, which a library's headers and tables
 // want; else, a pipe or a terminal, read once from where it stands. Failures
 // throw std::system_error with the host's errno and the path, worded for a
-// user of the host.
+// user of the host; an open that finds no descriptor free, on a thread that
+// gives way, throws NoDescriptorFree (HostThreads.h).
 
 #include <cstdint>
 #include <span>

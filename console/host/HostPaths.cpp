@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "console/host/HostThreads.h"
 #include "console/host/UniqueFd.h"
 
 namespace dos {
@@ -45,7 +46,11 @@ HostEntryKind kindAt(int directoryFd, const char* name) {
 
 std::vector<HostEntry> listHostDirectory(const std::string& path) {
     const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
-    if (!directory) fail(errno, path);
+    if (!directory) {
+        const int error = errno;
+        giveWayWhenNoDescriptor(error);
+        fail(error, path);
+    }
     std::vector<HostEntry> entries;
     for (;;) {
         errno = 0;

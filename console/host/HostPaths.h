@@ -2,7 +2,9 @@
 // The host's directories and files by host path, for the command line: it
 // names files as the host spells them, where the full-screen program sees
 // DOS drives and 8.3 names. Failures throw std::system_error with the host's
-// errno and the path, as HostFile does.
+// errno and the path, as HostFile does; a directory that cannot be opened
+// for want of a descriptor, on a thread that gives way, throws
+// NoDescriptorFree (HostThreads.h).
 
 #include <string>
 #include <string_view>

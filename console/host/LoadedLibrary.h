@@ -10,8 +10,10 @@ namespace dos {
 class LoadedLibrary {
 public:
     // Loads the library of that file name (its soname), found where the
-    // host finds shared libraries. Throws std::runtime_error with the
-    // host's words when it cannot be loaded.
+    // host finds shared libraries. Throws std::system_error (EMFILE or
+    // ENFILE) when no descriptor was free to open its files, NoDescriptorFree
+    // on a thread that gives way (HostThreads.h); else std::runtime_error
+    // with the host's words when it cannot be loaded.
     explicit LoadedLibrary(const std::string& name);
     ~LoadedLibrary();
     LoadedLibrary(const LoadedLibrary&) = delete;

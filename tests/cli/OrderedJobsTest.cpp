@@ -1,7 +1,9 @@
 // The pool of the walks, in process: whatever order the jobs end in, their
 // findings are shown in the order the jobs were given, one showing at a
-// time; long jobs hand theirs on in batches and wait their turn; a failure
-// reaches the calling thread; with one thread everything runs on it.
+// time; long jobs hand theirs on in batches and wait their turn; a job that
+// finds no descriptor free runs again, on fewer threads, down to the calling
+// one; a failure reaches the calling thread; with one thread everything runs
+// on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +14,11 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/OrderedJobs.h"
+#include "console/host/HostThreads.h"
 
 namespace tarsen::cli {
 namespace {
@@ -24,6 +28,7 @@ struct Job {
     int findings;   // how many it finds
     int pauseUs;    // how long it takes before each batch
     bool shown = false;  // shown with nothing to run
+    bool gaveWay = false;  // a run of it has given way
 };
 
 struct Found {
@@ -47,14 +52,29 @@ struct Shown {
     bool shownOnCallingThreadOnly = true;
 };
 
-Shown runJobs(const std::vector<Job>& jobs, unsigned threads) {
+// Where a job run on a thread of the pool finds no descriptor free, halfway
+// through its findings, as an open of the host's would tell it there.
+enum class GivingWay {
+    Never,
+    Once,    // on its first run
+    Always,  // on every run but the calling thread's
+};
+
+Shown runJobs(const std::vector<Job>& jobs, unsigned threads, GivingWay givingWay = GivingWay::Never) {
     Shown run;
     std::atomic<int> showing = 0;
     const std::thread::id caller = std::this_thread::get_id();
     WorkCrew crew(threads);
     OrderedJobs<Job, Found> pool(
-        [](Job& job, Findings<Job, Found>& findings) {
+        [&](Job& job, Findings<Job, Found>& findings) {
+            const auto maybeGiveWay = [&] {
+                if (givingWay == GivingWay::Never || std::this_thread::get_id() == caller) return;
+                if (givingWay == GivingWay::Once && std::exchange(job.gaveWay, true)) return;
+                throw dos::NoDescriptorFree();
+            };
+            if (job.findings == 0) maybeGiveWay();
             for (int i = 0; i < job.findings; ++i) {
+                if (i == job.findings / 2) maybeGiveWay();
                 if (job.pauseUs > 0 && i % 1'000 == 0)
                     std::this_thread::sleep_for(std::chrono::microseconds(job.pauseUs));
                 findings.add(Found{job.number, i});
@@ -113,6 +133,21 @@ TEST(OrderedJobs, ShowsFindingsInTheOrderTheJobsWereGivenWhateverOrderTheyEndIn)
             for (const Job& job : jobs)
                 if (job.shown) places.push_back(job.number);
             EXPECT_EQ(run.placesShown, places);
+            EXPECT_EQ(run.showingsAtOnce, 1);
+        }
+    }
+}
+
+TEST(OrderedJobs, AJobThatFindsNoDescriptorFreeRunsAgainWhatItHandedOnShownOnce) {
+    // Once each, or on every thread of the pool, so that the calling thread
+    // ends up running what is left: the same findings in the same order.
+    for (const GivingWay givingWay : {GivingWay::Once, GivingWay::Always}) {
+        for (const unsigned threads : {2u, 4u, 16u}) {
+            SCOPED_TRACE("threads " + std::to_string(threads) +
+                         (givingWay == GivingWay::Once ? ", each job once" : ", every time"));
+            const std::vector<Job> jobs = mixedJobs(threads, 3'000);
+            const Shown run = runJobs(jobs, threads, givingWay);
+            EXPECT_EQ(run.shown, inOrder(jobs));
             EXPECT_EQ(run.showingsAtOnce, 1);
         }
     }

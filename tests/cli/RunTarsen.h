@@ -31,12 +31,19 @@ inline constexpr bool UnderAddressSanitizer = true;
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
+// Its build's undefined-behaviour checks test memory through a pipe of their
+// own, two descriptors that a tight limit on open files does not leave them.
+inline constexpr bool SanitizerTakesDescriptors = UnderAddressSanitizer;
 // The threads the thread sanitizer adds to a program of its build that
 // starts threads: one.
+// Its threads share one table of file descriptors, as on a host that
+// refuses them tables of their own.
 #if defined(__SANITIZE_THREAD__)
 inline constexpr int SanitizerThreads = 1;
+inline constexpr bool SharedDescriptorTable = true;
 #else
 inline constexpr int SanitizerThreads = 0;
+inline constexpr bool SharedDescriptorTable = false;
 #endif
 
 // How the program is run, besides its arguments.
@@ -47,6 +54,7 @@ struct RunSetting {
     bool fullOutput = false;           // standard output to /dev/full, where every write fails
     std::optional<rlim_t> addressSpace;  // a limit on its memory, in bytes
     std::optional<rlim_t> stackSize;     // a limit on its stack, in bytes
+    std::optional<rlim_t> descriptors;   // a limit on its open files (ulimit -n)
     // Standard error into out with standard output, each line where it was
     // written: the place of the errors among the lines.
     bool errorsAmongLines = false;
@@ -125,6 +133,10 @@ inline Finished runTarsen(const std::vector<std::string>& args, const std::strin
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        // Nothing more of the test's is open in the program, so that a
+        // limit on its open files leaves it what it would leave a shell's.
+        ::close_range(3, ~0U, 0);
+        limit(RLIMIT_NOFILE, setting.descriptors);
         ::alarm(120);  // a program that hangs ends, and fails its test
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(126);

@@ -3,16 +3,17 @@
 // reader gives (paths in byte order, then table order, each error in its
 // place among the lines), the same on one core; a tree as deep as a path
 // can reach is walked on a small stack; a line is written as soon as it is
-// final; and there are never more threads than libraries to read.
+// final; there are never more threads than libraries to read; and under a
+// limit on open files every core gives what one gives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,112 @@ TEST(Walk, FindAsJsonAndLibrariesOfManyDirectoriesAreTheSameOnEveryCoreAsOnOne) 
     }
 }
 
+TEST(Walk, DirectoriesThatCannotBeReadAreToldInByteOrderOfTheirPaths) {
+    // Twelve of 100 directories locked, among siblings and cousins: the
+    // order the host lists them in is not theirs.
+    const dos::test_support::TemporaryDirectory directory;
+    fs::permissions(directory.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    std::vector<fs::path> locked;
+    std::string expected;
+    for (int a = 0; a < 10; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            const std::string below = "e/A0" + std::to_string(a) + "/B0" + std::to_string(b);
+            fs::create_directories(directory.path() / below);
+            writeFile(directory / (below + "/L.QLB"), plainLibrary(0, true));
+            if ((a * 10 + b) % 8 == 3) {
+                locked.push_back(directory.path() / below);
+                expected += "tarsen: " + below + ": Permission denied\n";
+            }
+        }
+    }
+    for (const fs::path& path : locked) fs::permissions(path, fs::perms::none);
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "one core" : "every core");
+        RunSetting setting;
+        setting.unprivileged = true;
+        setting.oneCore = oneCore;
+        const Finished find = runTarsen({"find", "NOSUCH", "e"}, "C", directory.path(), setting);
+        EXPECT_EQ(find.status, 2);
+        EXPECT_EQ(find.out, "");
+        EXPECT_EQ(find.err, expected);
+    }
+    for (const fs::path& path : locked) fs::permissions(path, fs::perms::owner_all);
+}
+
+// Runs with a limit on its open files, and on one core if asked.
+Finished runWithDescriptors(const std::vector<std::string>& args, const fs::path& directory, rlim_t descriptors,
+                            bool oneCore) {
+    RunSetting setting;
+    setting.errorsAmongLines = true;
+    setting.oneCore = oneCore;
+    setting.unprivileged = true;
+    setting.descriptors = descriptors;
+    return runTarsen(args, "C", directory, setting);
+}
+
+TEST(Walk, UnderALimitOfFourOpenFilesEveryCoreGivesWhatOneGivesAndAll) {
+    if (SanitizerTakesDescriptors) GTEST_SKIP() << "the sanitizer's checks take descriptors of their own";
+    // Standard input, output and error take three: one descriptor is left,
+    // as much as one thread reading one file at a time needs.
+    const dos::test_support::TemporaryDirectory directory;
+    fs::permissions(directory.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 8; ++b)
+            for (int l = 0; l < 4; ++l) {
+                const std::string below = "tree/A" + std::to_string(a) + "/B" + std::to_string(b);
+                fs::create_directories(directory.path() / below);
+                writeFile(directory / (below + "/L" + std::to_string(l) + ".QLB"), plainLibrary(a + b + l, l == 0));
+            }
+    dos::test_support::writeHostFile(directory / "tree/A1/0SLOW.QLB", stressLibrary(SlowEntries));
+    const std::vector<std::string> args{"find", "*", "tree"};
+    const Finished unlimited = runWithDescriptors(args, directory.path(), 1'024, false);
+    ASSERT_EQ(unlimited.status, 0);
+    const Finished single = runWithDescriptors(args, directory.path(), 4, true);
+    EXPECT_EQ(single.status, 0);
+    EXPECT_TRUE(single.out == unlimited.out) << single.out.substr(0, 2'000);
+    for (int again = 0; again < 5; ++again) {
+        SCOPED_TRACE("run " + std::to_string(again));
+        const Finished all = runWithDescriptors(args, directory.path(), 4, false);
+        EXPECT_EQ(all.status, 0);
+        EXPECT_TRUE(all.out == unlimited.out) << all.out.substr(0, 2'000);
+    }
+}
+
+TEST(Walk, UnderALimitOfFourOpenFilesNoArchiveIsReadOnEveryCoreAsOnOne) {
+    if (SanitizerTakesDescriptors) GTEST_SKIP() << "the sanitizer's checks take descriptors of their own";
+    // The archive's own descriptor leaves none to load libarchive with.
+    const std::vector<std::string> args{"find", Sought, "tree"};
+    const Finished single = runWithDescriptors(args, tree().root(), 4, true);
+    EXPECT_EQ(single.status, 2);
+    EXPECT_NE(single.out.find("tarsen: tree/a.zip: no file descriptor free to load libarchive (Too many open files)\n"),
+              std::string::npos)
+        << single.out.substr(0, 2'000);
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE("run " + std::to_string(again));
+        const Finished all = runWithDescriptors(args, tree().root(), 4, false);
+        EXPECT_EQ(all.status, 2);
+        EXPECT_TRUE(all.out == single.out) << all.out.substr(0, 2'000);
+    }
+}
+
+TEST(Walk, UnderALimitOfFiveOpenFilesArchivesAndAllAreReadOnEveryCoreAsOnOne) {
+    // Where the threads share one table, libarchive's own loads (the code
+    // page's conversion, the locale) find the last descriptor taken by
+    // another thread's file as often as not: only tables of their own give
+    // each thread what one thread alone has.
+    if (SharedDescriptorTable) GTEST_SKIP() << "the threads share one table of descriptors";
+    if (SanitizerTakesDescriptors) GTEST_SKIP() << "the sanitizer's checks take descriptors of their own";
+    const std::vector<std::string> args{"find", Sought, "tree"};
+    const std::string expected = tree().found();
+    EXPECT_TRUE(runWithDescriptors(args, tree().root(), 5, true).out == expected);
+    for (int again = 0; again < 3; ++again) {
+        SCOPED_TRACE("run " + std::to_string(again));
+        const Finished all = runWithDescriptors(args, tree().root(), 5, false);
+        EXPECT_EQ(all.status, 2);
+        EXPECT_TRUE(all.out == expected) << all.out.substr(0, 2'000);
+    }
+}
+
 // Makes a chain of directories named "d" below directory, levels deep, a
 // library at the bottom: relative to the directory each level, as no whole
 // path could name it.
@@ -281,18 +388,19 @@ public:
 
     pid_t pid() const { return child_; }
 
-    // What it writes until a line ends, or "" when none ends within seconds.
-    std::string line(int seconds) {
+    // What it writes until a line ends, or "" when it ends first (its
+    // alarm ends a program that hangs).
+    std::string line() {
         std::string got;
         while (got.find('\n') == std::string::npos) {
-            pollfd ready{out_, POLLIN, 0};
-            if (::poll(&ready, 1, seconds * 1'000) <= 0) return "";
             char byte;
             if (::read(out_, &byte, 1) != 1) return "";
             got += byte;
         }
         return got;
     }
+    // Whether it is still running.
+    bool running() const { return ::waitpid(child_, nullptr, WNOHANG) == 0; }
     // The rest of its output, and its exit status.
     int finish(std::string& rest) {
         char buffer[4096];
@@ -329,12 +437,22 @@ private:
     int out_ = -1;
 };
 
-// Writes a library into a FIFO, which lets a program waiting on it go on.
-void feedFifo(const std::string& path, const Bytes& library) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, library.data(), library.size()), static_cast<ssize_t>(library.size()));
-    ::close(fd);
+// The writing end of a FIFO, opened once the program has opened it to read
+// (it then waits in a read), or -1 when the program ended first.
+int writerOnceRead(const Started& program, const std::string& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || errno != ENXIO || !program.running()) return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Writes a library into a FIFO through its writing end, which lets the
+// program waiting on it go on.
+void feed(int writer, const Bytes& library) {
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::write(writer, library.data(), library.size()), static_cast<ssize_t>(library.size()));
+    ::close(writer);
 }
 
 TEST(Walk, ALineIsWrittenAsSoonAsItIsFinal) {
@@ -347,8 +465,8 @@ TEST(Walk, ALineIsWrittenAsSoonAsItIsFinal) {
         writeFile(directory / "A.QLB", worked);
         ASSERT_EQ(::mkfifo((directory / "PIPE.QLB").c_str(), 0600), 0);
         Started program({"find", "DRAWBOX", "A.QLB", "PIPE.QLB"}, directory.path(), oneCore);
-        EXPECT_EQ(program.line(10), "A.QLB: code DRAWBOX\n");
-        feedFifo(directory / "PIPE.QLB", worked);
+        EXPECT_EQ(program.line(), "A.QLB: code DRAWBOX\n");
+        feed(writerOnceRead(program, directory / "PIPE.QLB"), worked);
         std::string rest;
         EXPECT_EQ(program.finish(rest), 0);
         EXPECT_EQ(rest, "PIPE.QLB: code DRAWBOX\n");
@@ -365,7 +483,8 @@ TEST(Walk, NeverMoreThreadsThanLibrariesAndNoneSpinsWhileItWaits) {
         std::vector<std::string> args{"find", "DRAWBOX"};
         args.insert(args.end(), fifos.begin(), fifos.end());
         Started program(args, directory.path(), oneCore);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Once the first library's reader waits, the program has nothing to do.
+        const int first = writerOnceRead(program, directory / fifos[0]);
         const long before = program.ticks();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_LE(program.ticks() - before, 5);  // clock ticks of 10 ms
@@ -373,7 +492,9 @@ TEST(Walk, NeverMoreThreadsThanLibrariesAndNoneSpinsWhileItWaits) {
             EXPECT_EQ(program.threads(), 1);
         else
             EXPECT_LE(program.threads(), 1 + static_cast<int>(fifos.size()) + SanitizerThreads);
-        for (const std::string& fifo : fifos) feedFifo(directory / fifo, buildQlb(symbols({"DRAWBOX"}), symbols({})));
+        const Bytes library = buildQlb(symbols({"DRAWBOX"}), symbols({}));
+        feed(first, library);
+        for (std::size_t fifo = 1; fifo < fifos.size(); ++fifo) feed(writerOnceRead(program, directory / fifos[fifo]), library);
         std::string rest;
         EXPECT_EQ(program.finish(rest), 0);
         EXPECT_EQ(rest, "P1.QLB: code DRAWBOX\nP2.QLB: code DRAWBOX\nP3.QLB: code DRAWBOX\n");

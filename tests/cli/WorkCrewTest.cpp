@@ -2,10 +2,13 @@
 // tasks give runs once and the run returns when all have; a task's failure
 // reaches the caller after the running ones and drops the rest; threads come
 // only for tasks that wait, at most one a core besides the caller's; and a
-// thread lent to a pool serves runs again once its loop has returned.
+// thread lent to a pool serves runs again once its loop has returned; one
+// that finds no descriptor free gives way to fewer threads, down to the
+// caller. Each asserts what holds whatever the scheduling.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -13,10 +16,13 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "cli/WorkCrew.h"
+#include "console/host/HostThreads.h"
 #include "tests/cli/RunTarsen.h"
 
 namespace tarsen::cli {
@@ -94,26 +100,54 @@ TEST(WorkCrew, RunsEveryTaskAndEveryTaskTheyGiveOnceThenReturns) {
 }
 
 TEST(WorkCrew, AFailureReachesTheCallerAndDropsTheTasksNotBegun) {
-    WorkCrew crew(4);
-    std::atomic<int> ran = 0;
-    std::vector<WorkCrew::Task> tasks;
-    tasks.emplace_back([] { throw std::runtime_error("task 0"); });
-    for (int n = 1; n < 2'000; ++n)
-        tasks.emplace_back([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-            ++ran;
-        });
+    // Every task throws: a thread that has met a failure takes no task
+    // more, so at most one a thread begins, whichever they are.
+    for (const unsigned cores : {1u, 4u}) {
+        SCOPED_TRACE("cores " + std::to_string(cores));
+        WorkCrew crew(cores);
+        std::atomic<unsigned> begun = 0;
+        std::vector<WorkCrew::Task> tasks;
+        for (int n = 0; n < 2'000; ++n)
+            tasks.emplace_back([&begun, n] {
+                ++begun;
+                throw std::runtime_error("task " + std::to_string(n));
+            });
+        try {
+            crew.run(std::move(tasks));
+            FAIL() << "the failure went unnoticed";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_TRUE(std::string_view(failure.what()).starts_with("task ")) << failure.what();
+        }
+        EXPECT_GE(begun, 1u);
+        EXPECT_LE(begun, cores);
+        // The crew goes on serving.
+        std::atomic<int> after = 0;
+        crew.run({[&] { ++after; }, [&] { ++after; }});
+        EXPECT_EQ(after, 2);
+    }
+}
+
+TEST(WorkCrew, AFailureReachesTheCallerOnlyOnceTheTasksRunningHaveEnded) {
+    WorkCrew crew(2);
+    Meeting meeting(2);
+    Threads threads;
+    std::atomic<bool> ended = false;
     try {
-        crew.run(std::move(tasks));
+        crew.run({[&] {
+                      meeting.join(threads);
+                      throw std::runtime_error("failed");
+                  },
+                  [&] {
+                      meeting.join(threads);
+                      // Long enough for a caller let go too early to see it still running.
+                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      ended = true;
+                  }});
         FAIL() << "the failure went unnoticed";
     } catch (const std::runtime_error& failure) {
-        EXPECT_STREQ(failure.what(), "task 0");
+        EXPECT_STREQ(failure.what(), "failed");
+        EXPECT_TRUE(ended);
     }
-    EXPECT_LT(ran, 1'999);
-    // The crew goes on serving.
-    std::atomic<int> after = 0;
-    crew.run({[&] { ++after; }, [&] { ++after; }});
-    EXPECT_EQ(after, 2);
 }
 
 // The threads of this process, as the host counts them.
@@ -154,12 +188,72 @@ TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
     EXPECT_NE(lent, std::this_thread::get_id());
     EXPECT_TRUE(ran.ids().contains(lent)) << "a thread was started for the loan while one was idle";
 
-    // Its loop returned: it takes a run's task again, beside the caller.
-    Threads again;
-    Meeting second(2);
-    const auto meetAgain = [&] { second.join(again); };
-    crew.run({meetAgain, meetAgain});
-    EXPECT_EQ(again.ids(), ran.ids());
+    // Loans and runs, one after the other: whether or not the last loop has
+    // returned when the next run begins, the threads serve again and again,
+    // and no more of them come than the crew's two cores have besides the caller.
+    for (int round = 0; round < 50; ++round) {
+        std::promise<void> looped;
+        ASSERT_TRUE(crew.lend([&] {
+            ran.note();
+            looped.set_value();
+        })) << "round " << round;
+        looped.get_future().wait();
+        Meeting again(2);
+        const auto meetAgain = [&] { again.join(ran); };
+        crew.run({meetAgain, meetAgain});
+    }
+    EXPECT_LE(ran.ids().size(), 3u);
+}
+
+TEST(WorkCrew, ATaskThatFindsNoDescriptorFreeRunsAgainOnFewerThreadsDownToTheCaller) {
+    // Every open fails on every thread that gives way: each task ends once,
+    // on the calling thread, and the crew keeps a thread fewer for each
+    // that gave way.
+    WorkCrew crew(4);
+    constexpr int Count = 2'000;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> ended(Count);
+    std::atomic<int> tried = 0, endedElsewhere = 0;
+    std::vector<WorkCrew::Task> tasks;
+    for (int n = 0; n < Count; ++n)
+        tasks.emplace_back([&, n] {
+            ++tried;
+            dos::giveWayWhenNoDescriptor(EMFILE);  // an open of the host's that failed so
+            if (std::this_thread::get_id() != caller) ++endedElsewhere;
+            ++ended[static_cast<std::size_t>(n)];
+        });
+    crew.run(std::move(tasks));
+    for (int n = 0; n < Count; ++n) ASSERT_EQ(ended[static_cast<std::size_t>(n)], 1) << "task " << n;
+    EXPECT_EQ(endedElsewhere, 0);
+    if (tried > Count) {
+        EXPECT_LT(crew.threads(), 4u);
+    }
+    // It goes on serving, with the threads it has left.
+    std::atomic<int> after = 0;
+    crew.run({[&] { ++after; }, [&] { ++after; }});
+    EXPECT_EQ(after, 2);
+}
+
+TEST(WorkCrew, ALoanThatFindsNoDescriptorFreeLetsItsThreadGo) {
+    WorkCrew crew(3);
+    ASSERT_TRUE(crew.lend([] { dos::giveWayWhenNoDescriptor(ENFILE); }));
+    while (crew.threads() == 3) std::this_thread::yield();
+    EXPECT_EQ(crew.threads(), 2u);
+    // Two threads now: one for a loan, then none more.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    EXPECT_TRUE(crew.lend([released] { released.wait(); }));
+    EXPECT_TRUE(crew.lend([released] { released.wait(); }));
+    EXPECT_FALSE(crew.lend([] {}));
+    release.set_value();
+    // Down to the calling thread, it lends none.
+    WorkCrew two(2);
+    ASSERT_TRUE(two.lend([] { dos::giveWayWhenNoDescriptor(EMFILE); }));
+    while (two.threads() == 2) std::this_thread::yield();
+    EXPECT_FALSE(two.lend([] {}));
+    std::atomic<int> ran = 0;
+    two.run({[&] { ++ran; }, [&] { ++ran; }});
+    EXPECT_EQ(ran, 2);
 }
 
 TEST(WorkCrew, LendsNoMoreThreadsThanItsCores) {
