@@ -183,7 +183,8 @@ private:
     // "problems": the damage's words, "notes": the notes', "codes": the
     // code of each, in that order.
     void verdictMembers(const Verdict& verdict) {
-        for (const auto& [key, findings] : {std::pair{"problems", &verdict.damage}, std::pair{"notes", &verdict.notes}}) {
+        for (const auto& [key, findings] :
+             {std::pair{"problems", &verdict.damage}, std::pair{"notes", &verdict.notes}}) {
             json_->key(key);
             json_->beginArray();
             for (const Finding& finding : *findings) json_->text(finding.text);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
+#include "cli/LibraryFiles.h"
 #include "cli/LibrarySymbols.h"
 #include "text/TextBytes.h"
 
@@ -15,6 +17,9 @@ constexpr std::int64_t LibraryHeaderSize = 12;  // a QBHDR
 // A name starts at a 16-bit signed offset from the library header.
 constexpr std::int64_t NamesBefore = 32768;
 constexpr std::int64_t NamesAfter = 32767;
+
+constexpr const char* LongName = "name of 40 bytes or more (the full-screen listing shows it as a blank line)";
+constexpr const char* LongNames = "names of 40 bytes or more (the full-screen listing shows them as blank lines)";
 
 // "1 name runs", "2 names run".
 std::string counted(long count, const char* one, const char* many) {
@@ -75,39 +80,43 @@ std::optional<std::int64_t> executableSize(const EXEHDR& EHDR) {
 
 long SymbolCheck::NameStarts::within(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) const {
     long count = 0;
-    if (counts_.empty()) {
-        for (const std::int16_t offset : each_)
-            for (const auto& [from, to] : ranges)
-                if (offset >= from && offset < to) ++count;
-        return count;
-    }
+    for (std::size_t at = 0; at < heldCount_; ++at)
+        for (const auto& [from, to] : ranges)
+            if (held_[at] >= from && held_[at] < to) ++count;
+    if (counts_.empty()) return count;
     for (const auto& [from, to] : ranges)
-        for (std::int64_t offset = std::max<std::int64_t>(from, INT16_MIN); offset < std::min<std::int64_t>(to, INT16_MAX + 1);
-             ++offset)
+        for (std::int64_t offset = std::max<std::int64_t>(from, INT16_MIN);
+             offset < std::min<std::int64_t>(to, INT16_MAX + 1); ++offset)
             count += counts_[static_cast<std::size_t>(offset - INT16_MIN)];
     return count;
 }
 
 void SymbolCheck::NameStarts::count() {
-    counts_.assign(std::size_t{1} << 16, 0);
-    for (const std::int16_t offset : each_) ++counts_[static_cast<std::size_t>(offset - INT16_MIN)];
-    each_ = {};
+    if (counts_.empty()) counts_.assign(std::size_t{1} << 16, 0);
+    for (std::size_t at = 0; at < heldCount_; ++at) ++counts_[static_cast<std::size_t>(held_[at] - INT16_MIN)];
+    heldCount_ = 0;
 }
 
 SymbolCheck::SymbolCheck(LibraryBytes& bytes, const LibraryHeader& header, Reach reach)
-    : bytes_(bytes), header_(header), reach_(reach) {}
+    : bytes_(bytes),
+      header_(header),
+      reach_(reach),
+      lowestHeld_(reach == Reach::Notes ? INT64_MIN
+                                        : header.QHDRPOS + std::min({std::int16_t{0}, header.QHDR.SYMSTART,
+                                                                     header.QHDR.DATSTART})) {}
 
 SymbolCheck::~SymbolCheck() = default;
 
 void SymbolCheck::beginTable(SymbolTable table) {
-    table_ = index(table);
-    Table& begun = tables_[table_];
+    if (table == SymbolTable::Code) size_ = bytes_.size().value_or(INT64_MAX);
+    table_ = &tables_[index(table)];
+    Table& begun = *table_;
     begun.start = header_.QHDRPOS - 1 + (table == SymbolTable::Code ? header_.QHDR.SYMSTART : header_.QHDR.DATSTART);
     begun.facts.offset = begun.start;
 }
 
 bool SymbolCheck::firstEntryEnds() {
-    Table& table = tables_[table_];
+    Table& table = *table_;
     if (!table.firstEntryEnds) {
         char entry[SymbolEntrySize];
         bytes_.readRecord(table.start + 1, entry);
@@ -120,51 +129,95 @@ bool SymbolCheck::firstEntryEnds() {
 // taken; where its FLAGS, its first two bytes, were read as zeros past the
 // file's end, the table has no end.
 void SymbolCheck::endTable() {
-    Table& table = tables_[table_];
-    const std::int64_t endEntry =
-        table.facts.entries == 1 && firstEntryEnds() ? table.start : table.start + SymbolEntrySize * table.facts.entries;
+    Table& table = *table_;
+    const bool alone = table.facts.entries == 1 && firstEntryEnds();
+    const std::int64_t endEntry = alone ? table.start : table.start + SymbolEntrySize * table.facts.entries;
     table.ended = endEntry + 2 <= size();
     table.end = endEntry + SymbolEntrySize;
 }
 
 void SymbolCheck::endEmptyTable() {
-    Table& table = tables_[table_];
+    Table& table = *table_;
     table.ended = table.start + 2 <= size();
     table.end = table.start + SymbolEntrySize;
 }
 
 // A walk cut short by a position no library has ends neither way.
 void SymbolCheck::endTable(const PositionError& fault) {
-    Table& table = tables_[table_];
+    Table& table = *table_;
     (fault.where() == PositionError::Where::BeforeTheStart ? beforeTheStart_ : pastTheLargest_) = true;
     table.end = table.start + SymbolEntrySize * table.facts.entries;
 }
 
-bool SymbolCheck::startsAfterTheLastZero(std::int64_t start) {
+bool SymbolCheck::runsPastTheEnd(std::int64_t start, std::size_t length) {
+    if (start >= size_ || start + static_cast<std::int64_t>(length) == size_) return true;
+    if (length < WholeNameMost) return false;  // its zero is there
     if (!lastZero_)
         lastZero_ = lastZeroFrom(bytes_, std::max<std::int64_t>(0, header_.QHDRPOS - 1 - NamesBefore), size());
     return start > *lastZero_;
 }
 
-void SymbolCheck::note(const SymbolEntry& entry) {
-    const std::string_view name = entry.name;
+void SymbolCheck::note(std::string_view name, bool listed) {
+    if (listed) ++table_->facts.listed;
     if (name.size() >= NameReadSize) ++longNames_;
     if (std::any_of(name.begin(), name.end(), isControlByte)) ++controlNames_;
-    // Every name lies in the bytes from NamesBefore before the header to
-    // WholeNameMost after the last place one can start: read once, in
-    // capitals, so that names equal in any case are equal there.
-    if (nameBytesHeld_ < 0) {
-        const std::int64_t header = header_.QHDRPOS - 1;
-        nameBytesStart_ = std::max<std::int64_t>(0, header - NamesBefore);
-        const auto most = static_cast<std::size_t>(header + NamesAfter + WholeNameMost - nameBytesStart_);
-        nameBytes_ = std::make_unique_for_overwrite<char[]>(most);
-        const std::size_t got = bytes_.readBytes(nameBytesStart_ + 1, std::span<char>(nameBytes_.get(), most));
-        std::transform(nameBytes_.get(), nameBytes_.get() + got, nameBytes_.get(), dos::capital);
-        nameBytesHeld_ = static_cast<std::int64_t>(got);
+}
+
+// FNV-1a over the name in capitals (a to z): names equal as find compares
+// them hash alike.
+std::size_t hashInCapitals(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(dos::capital(c))) * 1099511628211u;
+    return static_cast<std::size_t>(hash);
+}
+
+// The names of a table, one for each offset names start at, are compared
+// in the bytes any name can lie in (from NamesBefore before the header to
+// WholeNameMost after the last place one can start), read once.
+long SymbolCheck::namesTwiceInATable() {
+    const std::int64_t header = header_.QHDRPOS - 1;
+    const std::int64_t start = std::max<std::int64_t>(0, header - NamesBefore);
+    const std::int64_t end = std::min<std::int64_t>(header + NamesAfter + WholeNameMost, size());
+    if (end <= start) return 0;
+    std::string bytes(static_cast<std::size_t>(end - start), '\0');
+    bytes.resize(bytes_.readBytes(start + 1, bytes));
+    // The whole name at an offset from the header: to its zero, as far as
+    // the reader reads one.
+    const auto nameAt = [&](std::int64_t offset) {
+        const std::int64_t at = header + offset - start;
+        if (at < 0 || at >= static_cast<std::int64_t>(bytes.size())) return std::string_view();
+        const std::string_view rest =
+            std::string_view(bytes).substr(static_cast<std::size_t>(at)).substr(0, WholeNameMost);
+        return rest.substr(0, rest.find('\0'));
+    };
+    struct Held {
+        std::size_t hash;
+        std::string_view name;
+        long entries;
+    };
+    long repeated = 0;
+    std::vector<Held> names;
+    for (Table& table : tables_) {
+        names.clear();
+        table.nameStarts.forEachOffset([&](std::int64_t offset, long entries) {
+            const std::string_view name = nameAt(offset);
+            names.push_back({hashInCapitals(name), name, entries});
+        });
+        std::sort(names.begin(), names.end(), [](const Held& a, const Held& b) { return a.hash < b.hash; });
+        // Among the names of one hash, each not yet counted gathers those equal to it.
+        for (std::size_t at = 0, next = 0; at < names.size(); at = next) {
+            while (next < names.size() && names[next].hash == names[at].hash) ++next;
+            for (std::size_t one = at; one < next; ++one) {
+                if (names[one].entries == 0) continue;
+                long entries = std::exchange(names[one].entries, 0);
+                for (std::size_t other = one + 1; other < next; ++other)
+                    if (sameIgnoringCase(names[one].name, names[other].name))
+                        entries += std::exchange(names[other].entries, 0);
+                if (entries > 1) ++repeated;
+            }
+        }
     }
-    const std::int64_t at = entry.CURRENTSYM - 1 - nameBytesStart_;
-    if (at < 0 || at + static_cast<std::int64_t>(name.size()) > nameBytesHeld_) return;
-    ++tables_[table_].names[std::string_view(nameBytes_.get() + at, name.size())];
+    return repeated;
 }
 
 // The header and the tables' entries (their end entries among them) as
@@ -184,7 +237,7 @@ long SymbolCheck::namesInTheHeaderOrATable() {
         else
             merged.push_back(range);
     }
-    return nameStarts_.within(merged);
+    return tables_[0].nameStarts.within(merged) + tables_[1].nameStarts.within(merged);
 }
 
 // The same table twice counts: its entries are the other's.
@@ -221,13 +274,8 @@ Verdict SymbolCheck::verdict() {
 
     std::vector<Finding>& notes = verdict.notes;
     if (longNames_ > 0)
-        notes.push_back({"long-names",
-                         counted(longNames_, "name of 40 bytes or more (the full-screen listing shows it as a blank line)",
-                                 "names of 40 bytes or more (the full-screen listing shows them as blank lines)")});
-    long repeated = 0;
-    for (const Table& table : tables_)
-        repeated += std::count_if(table.names.begin(), table.names.end(), [](const auto& name) { return name.second > 1; });
-    if (repeated > 0)
+        notes.push_back({"long-names", counted(longNames_, LongName, LongNames)});
+    if (const long repeated = namesTwiceInATable(); repeated > 0)
         notes.push_back({"repeated-names",
                          counted(repeated, "name appears twice in one table", "names appear twice in one table")});
     if (controlNames_ > 0)
@@ -255,12 +303,12 @@ LibraryFacts checkLibrary(LibraryFile& library) {
     // is still walked.
     TableWalk code = library.walk(SymbolTable::Code);
     try {
-        walkChecked(code, SymbolTable::Code, check, nothing, noFlush);
+        walkChecked<SymbolCheck::Reach::Notes>(code, SymbolTable::Code, check, nothing, noFlush);
     } catch (const PositionError&) {
     }
     TableWalk data(std::move(code), SymbolTable::Data);  // the names read once
     try {
-        walkChecked(data, SymbolTable::Data, check, nothing, noFlush);
+        walkChecked<SymbolCheck::Reach::Notes>(data, SymbolTable::Data, check, nothing, noFlush);
     } catch (const PositionError&) {
     }
     facts.code = check.facts(SymbolTable::Code);

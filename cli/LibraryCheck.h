@@ -6,12 +6,12 @@
 // one reader's walk takes it (cli/LibrarySymbols.h walks, names whole), so
 // that a library is checked in the same reading that lists it.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "qlb/reader/QlbReader.h"
@@ -63,7 +63,7 @@ std::optional<std::int64_t> executableSize(const EXEHDR& EHDR);
 // entry: for the damage alone (what every command that lists a library
 // tells), or for the notes too (check and info). The walk tells it where
 // each table begins and how it ends. The library's size is asked of its
-// bytes once, when the check first needs it.
+// bytes once, as the first table begins.
 class SymbolCheck {
 public:
     enum class Reach { Damage, Notes };
@@ -73,14 +73,18 @@ public:
     ~SymbolCheck();
 
     void beginTable(SymbolTable table);
-    // An entry the walk took, in table order.
+    // An entry the walk took, in table order; reach is the check's.
+    template <Reach reach>
     [[gnu::always_inline]] void take(const SymbolEntry& entry) {
-        Table& table = tables_[table_];
+        Table& table = *table_;
         ++table.facts.entries;
-        if (entry.listed) ++table.facts.listed;
-        nameStarts_.add(entry.CURRENTSYM - header_.QHDRPOS);
-        if (runsPastTheEnd(entry)) ++pastTheEnd_;
-        if (reach_ == Reach::Notes) note(entry);
+        if (entry.CURRENTSYM >= lowestHeld_) table.nameStarts.add(entry.CURRENTSYM - header_.QHDRPOS);
+        // Where the name ends at the file's end (or starts past it), or is as
+        // long as the reader reads one, it may run past the end.
+        const std::int64_t start = entry.CURRENTSYM - 1;
+        if (start + static_cast<std::int64_t>(entry.name.size()) >= size_ || entry.name.size() >= WholeNameMost)
+            pastTheEnd_ += runsPastTheEnd(start, entry.name.size()) ? 1 : 0;
+        if constexpr (reach == Reach::Notes) note(entry.name, entry.listed);
     }
     // Whether the first entry of the table begun has zero FLAGS: then, the
     // walk having taken it alone, it is the table's end entry as well.
@@ -94,36 +98,47 @@ public:
     void endEmptyTable();
     void endTable(const PositionError& fault);
 
+    // A table's facts, those listed counted where the check takes notes.
     const TableFacts& facts(SymbolTable table) const { return tables_[index(table)].facts; }
     // The library's size; one whose source cannot tell has nothing past its end.
-    std::int64_t size() {
-        if (!size_) size_ = bytes_.size().value_or(INT64_MAX);
-        return *size_;
-    }
+    std::int64_t size() const { return size_; }
     // Once both tables have ended.
     Verdict verdict();
 
 private:
     // The offsets from the library header at which the entries' names
-    // start: 16-bit, so a long table's are counted at each offset instead.
+    // start, 16-bit: held as they come, and past a few thousand counted at
+    // each offset, so a long table takes no more room than a short one.
     class NameStarts {
     public:
         [[gnu::always_inline]] void add(std::int64_t offset) {
-            if (!counts_.empty()) {
-                ++counts_[static_cast<std::size_t>(offset - INT16_MIN)];
-                return;
-            }
-            each_.push_back(static_cast<std::int16_t>(offset));
-            if (each_.size() == CountedFrom) count();
+            held_[heldCount_++] = static_cast<std::int16_t>(offset);
+            if (heldCount_ == Held) count();
         }
         // How many start in one of the ranges, which do not overlap.
         long within(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) const;
+        // Calls visit(offset, count) for each offset at which names start.
+        template <class Visit>
+        void forEachOffset(Visit&& visit) {
+            if (counts_.empty()) {
+                std::sort(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
+                for (std::size_t at = 0, next = 0; at < heldCount_; at = next) {
+                    while (next < heldCount_ && held_[next] == held_[at]) ++next;
+                    visit(std::int64_t{held_[at]}, static_cast<long>(next - at));
+                }
+                return;
+            }
+            count();
+            for (std::size_t at = 0; at < counts_.size(); ++at)
+                if (counts_[at] > 0) visit(static_cast<std::int64_t>(at) + INT16_MIN, static_cast<long>(counts_[at]));
+        }
 
     private:
-        static constexpr std::size_t CountedFrom = 1 << 16;
-        void count();
-        std::vector<std::int16_t> each_;
-        std::vector<std::uint32_t> counts_;  // by offset - INT16_MIN
+        static constexpr std::size_t Held = 4096;
+        void count();  // the held into counts_
+        std::array<std::int16_t, Held> held_;
+        std::size_t heldCount_ = 0;
+        std::vector<std::uint32_t> counts_;  // by offset - INT16_MIN, once any are counted
     };
 
     struct Table {
@@ -132,42 +147,33 @@ private:
         bool ended = true;       // at an end entry within the file, or where the walk failed
         std::optional<bool> firstEntryEnds;
         TableFacts facts;
-        // check's notes: each name, in capitals, and how many entries hold it
-        std::unordered_map<std::string_view, long> names;
+        NameStarts nameStarts;
     };
 
     static std::size_t index(SymbolTable table) { return table == SymbolTable::Code ? 0 : 1; }
 
-    // Whether no zero follows the name's start in the file. The whole name
-    // tells, but for one of the most the reader reads, which a zero further
-    // on may still close.
-    [[gnu::always_inline]] bool runsPastTheEnd(const SymbolEntry& entry) {
-        const std::int64_t start = entry.CURRENTSYM - 1;
-        const auto length = static_cast<std::int64_t>(entry.name.size());
-        if (start >= size() || start + length == size()) return true;
-        return entry.name.size() >= WholeNameMost && startsAfterTheLastZero(start);
-    }
-    bool startsAfterTheLastZero(std::int64_t start);
-    void note(const SymbolEntry& entry);
+    // Whether no zero follows the name's start (a file offset) in the file.
+    // The whole name tells, but for one of the most the reader reads, which
+    // a zero further on may still close.
+    bool runsPastTheEnd(std::int64_t start, std::size_t length);
+    void note(std::string_view name, bool listed);
     long namesInTheHeaderOrATable();
     bool tablesOverlap() const;
+    long namesTwiceInATable();
 
     LibraryBytes& bytes_;
     const LibraryHeader& header_;
     Reach reach_;
-    std::size_t table_ = 0;  // the table begun
     Table tables_[2];
-    std::optional<std::int64_t> size_;
+    Table* table_ = tables_;  // the table begun
+    std::int64_t size_ = INT64_MAX;  // asked as the first table begins
+    // The lowest position of a name held: for the damage alone, that of the
+    // header or a table's start, below which no name points into them.
+    std::int64_t lowestHeld_;
     std::optional<std::int64_t> lastZero_;  // the file offset of the last zero a name can reach, once asked
-    NameStarts nameStarts_;
     long pastTheEnd_ = 0;
     bool beforeTheStart_ = false;
     bool pastTheLargest_ = false;
-    // check's notes: the bytes a name can lie in, in capitals (a to z), read
-    // at the first name
-    std::unique_ptr<char[]> nameBytes_;
-    std::int64_t nameBytesStart_ = 0;  // their file offset
-    std::int64_t nameBytesHeld_ = -1;  // how many; -1 before they are read
     long longNames_ = 0;
     long controlNames_ = 0;
 };

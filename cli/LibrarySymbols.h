@@ -88,14 +88,15 @@ struct NoFlush {
 };
 
 // Walks one table of a valid library: each entry the walk takes is taken by
-// the check, then visited, in table order, flush() called before each read.
+// the check (of that reach), then visited, in table order, flush() called before each read.
 // A table that is its end entry alone with an empty name holds no symbol:
 // that entry is neither taken nor visited. What the walk throws is thrown
 // once the check has been told.
-template <class Visit, class Flush>
+template <SymbolCheck::Reach reach, class Visit, class Flush>
 void walkChecked(TableWalk& walk, SymbolTable table, SymbolCheck& check, Visit& visit, Flush& flush) {
-    const auto take = [&](const SymbolEntry& entry) {
-        check.take(entry);
+    // Inline in the walk's loop, as the visit would be alone.
+    const auto take = [&](const SymbolEntry& entry) __attribute__((always_inline)) {
+        check.take<reach>(entry);
         visit(entry);
     };
     check.beginTable(table);
@@ -137,9 +138,9 @@ std::vector<Finding> readSymbols(LibraryFile& library, Visit&& visit, Flush&& fl
     return asLibraryFailure([&] {
         SymbolCheck check(library.bytes(), library.header(), SymbolCheck::Reach::Damage);
         TableWalk code = library.walk(SymbolTable::Code);
-        walkChecked(code, SymbolTable::Code, check, visit, flush);
+        walkChecked<SymbolCheck::Reach::Damage>(code, SymbolTable::Code, check, visit, flush);
         TableWalk data(std::move(code), SymbolTable::Data);  // the names and the table read so far kept
-        walkChecked(data, SymbolTable::Data, check, visit, flush);
+        walkChecked<SymbolCheck::Reach::Damage>(data, SymbolTable::Data, check, visit, flush);
         return check.verdict().damage;
     });
 }

@@ -61,8 +61,8 @@ TEST(DamagedLibraries, AreListedAsReadThenSaidToBeDamaged) {
 TEST(EmptyTables, HoldNoSymbol) {
     const Libraries libraries;
     const CommandCase cases[] = {
-        {"symbols lists none", {"symbols", "--all", "empty/CODE.QLB", "empty/NONE.QLB"}, "C", "empty/CODE.QLB: code A\n",
-         "", 0},
+        {"symbols lists none", {"symbols", "--all", "empty/CODE.QLB", "empty/NONE.QLB"}, "C",
+         "empty/CODE.QLB: code A\n", "", 0},
         {"nor in JSON", {"symbols", "--json", "empty/NONE.QLB"}, "C",
          R"([{"path": "empty/NONE.QLB", "code": [], "data": []}])", "", 0, true},
         {"libraries counts none", {"libraries", "--all", "empty"}, "C",

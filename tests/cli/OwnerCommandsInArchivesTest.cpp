@@ -58,7 +58,8 @@ TEST(OwnerCommandsInArchives, ReadTheLibrariesInsideAsFiles) {
          "path: tree/SET.ZIP:C.QLB\nsize: 32\nexecutable size: 0\nentry point: 0000:0000\nheader offset: 0\n"
          "problems: not a valid Quick Library\nnotes: none\n\n",
          "", 2},
-        {"need looks into the archives it is given and finds, and says which is damaged", {"need", "--in", "tree", "--in", "new", "GAME.BAS"}, "C",
+        {"need looks into the archives it is given and finds, and says which is damaged",
+         {"need", "--in", "tree", "--in", "new", "GAME.BAS"}, "C",
          "DrawBox: tree/SET.ZIP:A.QLB\nDrawBox: tree/SET.ZIP:B.QLB\nDrawBox: new/GRAPHICS.ZIP:LIBS/GRAPHICS.QLB\n"
          "FillBox: new/GRAPHICS.ZIP:LIBS/GRAPHICS.QLB\n",
          "tarsen: tree/SET.ZIP:B.QLB: damaged: shorter than its executable header says (130 of 140 bytes); "
