@@ -48,6 +48,14 @@ bool isControlByte(char c) {
     return byte < 0x20 || byte == 0x7F;
 }
 
+// FNV-1a over the name in capitals (a to z): names equal as find compares
+// them hash alike.
+std::size_t hashInCapitals(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(dos::capital(c))) * 1099511628211u;
+    return static_cast<std::size_t>(hash);
+}
+
 // Appends the findings' words to line, each after "; " (but the line's
 // first) and before.
 std::string joined(std::string line, const std::vector<Finding>& findings, std::string_view before) {
@@ -161,14 +169,6 @@ void SymbolCheck::note(std::string_view name, bool listed) {
     if (listed) ++table_->facts.listed;
     if (name.size() >= NameReadSize) ++longNames_;
     if (std::any_of(name.begin(), name.end(), isControlByte)) ++controlNames_;
-}
-
-// FNV-1a over the name in capitals (a to z): names equal as find compares
-// them hash alike.
-std::size_t hashInCapitals(std::string_view name) {
-    std::uint64_t hash = 14695981039346656037u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(dos::capital(c))) * 1099511628211u;
-    return static_cast<std::size_t>(hash);
 }
 
 // The names of a table, one for each offset names start at, are compared
