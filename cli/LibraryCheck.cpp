@@ -88,9 +88,9 @@ std::optional<std::int64_t> executableSize(const EXEHDR& EHDR) {
 
 long SymbolCheck::NameStarts::within(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) const {
     long count = 0;
-    for (std::size_t at = 0; at < heldCount_; ++at)
+    for (const std::int16_t offset : held_)
         for (const auto& [from, to] : ranges)
-            if (held_[at] >= from && held_[at] < to) ++count;
+            if (offset >= from && offset < to) ++count;
     if (counts_.empty()) return count;
     for (const auto& [from, to] : ranges)
         for (std::int64_t offset = std::max<std::int64_t>(from, INT16_MIN);
@@ -100,9 +100,9 @@ long SymbolCheck::NameStarts::within(const std::vector<std::pair<std::int64_t, s
 }
 
 void SymbolCheck::NameStarts::count() {
-    if (counts_.empty()) counts_.assign(std::size_t{1} << 16, 0);
-    for (std::size_t at = 0; at < heldCount_; ++at) ++counts_[static_cast<std::size_t>(held_[at] - INT16_MIN)];
-    heldCount_ = 0;
+    counts_.assign(std::size_t{1} << 16, 0);
+    for (const std::int16_t offset : held_) ++counts_[static_cast<std::size_t>(offset - INT16_MIN)];
+    held_ = {};
 }
 
 SymbolCheck::SymbolCheck(LibraryBytes& bytes, const LibraryHeader& header, Reach reach)

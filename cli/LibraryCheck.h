@@ -7,7 +7,6 @@
 // that a library is checked in the same reading that lists it.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,13 +106,17 @@ public:
 
 private:
     // The offsets from the library header at which the entries' names
-    // start, 16-bit: held as they come, and past a few thousand counted at
+    // start, 16-bit: held as they come, and past 65,536 of them counted at
     // each offset, so a long table takes no more room than a short one.
     class NameStarts {
     public:
         [[gnu::always_inline]] void add(std::int64_t offset) {
-            held_[heldCount_++] = static_cast<std::int16_t>(offset);
-            if (heldCount_ == Held) count();
+            if (!counts_.empty()) {
+                ++counts_[static_cast<std::size_t>(offset - INT16_MIN)];
+                return;
+            }
+            held_.push_back(static_cast<std::int16_t>(offset));
+            if (held_.size() == CountedFrom) count();
         }
         // How many start in one of the ranges, which do not overlap.
         long within(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) const;
@@ -121,24 +124,22 @@ private:
         template <class Visit>
         void forEachOffset(Visit&& visit) {
             if (counts_.empty()) {
-                std::sort(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
-                for (std::size_t at = 0, next = 0; at < heldCount_; at = next) {
-                    while (next < heldCount_ && held_[next] == held_[at]) ++next;
+                std::sort(held_.begin(), held_.end());
+                for (std::size_t at = 0, next = 0; at < held_.size(); at = next) {
+                    while (next < held_.size() && held_[next] == held_[at]) ++next;
                     visit(std::int64_t{held_[at]}, static_cast<long>(next - at));
                 }
                 return;
             }
-            count();
             for (std::size_t at = 0; at < counts_.size(); ++at)
                 if (counts_[at] > 0) visit(static_cast<std::int64_t>(at) + INT16_MIN, static_cast<long>(counts_[at]));
         }
 
     private:
-        static constexpr std::size_t Held = 4096;
-        void count();  // the held into counts_
-        std::array<std::int16_t, Held> held_;
-        std::size_t heldCount_ = 0;
-        std::vector<std::uint32_t> counts_;  // by offset - INT16_MIN, once any are counted
+        static constexpr std::size_t CountedFrom = std::size_t{1} << 16;
+        void count();  // the held into counts_, from then on
+        std::vector<std::int16_t> held_;
+        std::vector<std::uint32_t> counts_;  // by offset - INT16_MIN
     };
 
     struct Table {
