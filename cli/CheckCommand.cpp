@@ -11,12 +11,12 @@ namespace tarsen::cli {
 
 namespace {
 
-// A library's problems (a file that is not one has its one), or why a path
-// gives no library.
+// What a library was found to be (a file that is not one has its one
+// finding), or why a path gives no library.
 struct Found {
     FoundLibrary library;
     bool read;
-    std::vector<std::string> problems;
+    Verdict verdict;
     std::string sentence;  // where it could not be read
 };
 
@@ -27,8 +27,8 @@ public:
 
     void library(const std::string& path, LibraryFile& library) override {
         try {
-            findings_.add(Found{
-                FoundLibrary(path_, path), true, asLibraryFailure([&] { return checkLibrary(library); }).problems, {}});
+            findings_.add(Found{FoundLibrary(path_, path), true,
+                                asLibraryFailure([&] { return checkLibrary(library); }).verdict, {}});
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }
@@ -37,7 +37,7 @@ public:
     // named; what cannot be read is trouble.
     void failed(const std::string& path, const LibraryFailure& failure) override {
         if (failure.notValid())
-            findings_.add(Found{FoundLibrary(path_, path), true, {NotAQuickLibrary}, {}});
+            findings_.add(Found{FoundLibrary(path_, path), true, Verdict{{notAQuickLibrary()}, {}}, {}});
         else
             findings_.add(Found{FoundLibrary(path_, path), false, {}, failure.what()});
     }
@@ -63,14 +63,14 @@ public:
             [this](const std::string& path, const std::string& sentence) { unreadable(path, sentence); }};
         walkLibraries(paths, WalkReach::Tree, job, reporter_);
         if (troubled_) return ExitTrouble;
-        return problems_ ? ExitNotAllWell : ExitSuccess;
+        return damaged_ ? ExitNotAllWell : ExitSuccess;
     }
 
 private:
     void show(const std::string& path, const Found& found) {
         if (!found.read) return unreadable(path, found.sentence);
-        problems_ = problems_ || !found.problems.empty();
-        reporter_.checked(path, found.problems);
+        damaged_ = damaged_ || !found.verdict.sound();
+        reporter_.checked(path, found.verdict);
     }
 
     void unreadable(const std::string& path, const std::string& sentence) {
@@ -79,7 +79,7 @@ private:
     }
 
     Reporter& reporter_;
-    bool problems_ = false;
+    bool damaged_ = false;  // notes alone are no damage
     bool troubled_ = false;
 };
 

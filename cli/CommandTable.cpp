@@ -78,14 +78,15 @@ const Command Table[] = {
      "names in any letter case, each once; nothing\n"
      "written when nothing differs",
      diffLibraries, Command::Json::Object},
-    {"check", "the problems of each library", JsonAlone, Paths,
+    {"check", "the damage of each library", JsonAlone, Paths,
      "each library, or each below a directory: \"PATH: ok\"\n"
-     "or \"PATH: \" and its problems joined by \"; \"",
+     "or \"PATH: \" and its damage, then its notes (\"note:\n"
+     "...\"), joined by \"; \"; status 1 where any is damaged",
      checkLibraries},
     {"info", "what the reader sees in each library", JsonAlone, Libraries,
      "what the reader sees in each library, as \"key: value\"\n"
      "lines: sizes, entry point, header and table offsets,\n"
-     "entries, problems",
+     "entries, problems (damage), notes",
      showInfo},
     {"need", "the libraries a BASIC program needs", NeedFlags, Sources,
      "the procedures BASIC sources use and do not define\n"

@@ -1,6 +1,7 @@
 // tarsen diff [--all] [--json] OLD NEW
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,10 +13,13 @@ namespace tarsen::cli {
 
 namespace {
 
-// A library's names, each table's once whatever its letter case.
+// A library's names, each table's once whatever its letter case, and its
+// damage, told after what changed.
 struct LibraryNames {
     BasicNames code;
     BasicNames data;
+    std::string path;
+    std::vector<Finding> damage;
     const BasicNames& of(SymbolTable table) const { return table == SymbolTable::Code ? code : data; }
 };
 
@@ -28,10 +32,11 @@ public:
     void library(const std::string& path, LibraryFile& library) override {
         if (libraries_++ > 0) return;
         try {
-            readSymbols(library, [&](const SymbolEntry& entry) {
+            names_.damage = readSymbols(library, [&](const SymbolEntry& entry) {
                 if (!entry.listed && !all_) return;
                 (entry.table == SymbolTable::Code ? names_.code : names_.data).add(entry.name);
             });
+            names_.path = path;
         } catch (const LibraryFailure& failure) {
             failed(path, failure);
         }
@@ -85,6 +90,13 @@ int diffLibraries(const Request& request, Reporter& reporter) {
         differ = differ || !tables[i].removed.empty() || !tables[i].added.empty();
     }
     reporter.changes(oldPath, newPath, tables);
+    bool damaged = false;
+    for (const LibraryNames* side : {&*before, &*after}) {
+        if (side->damage.empty()) continue;
+        reporter.trouble(side->path, damagedSentence(side->damage));
+        damaged = true;
+    }
+    if (damaged) return ExitTrouble;
     return differ ? ExitNotAllWell : ExitSuccess;
 }
 

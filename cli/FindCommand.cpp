@@ -15,7 +15,8 @@ namespace {
 // A match, or why a library could not be searched: trouble when that is the
 // user's mistake (a library named on the command line that is not one) or it
 // cannot be read; one met in a walk, or in an archive, that is not one is
-// only skipped.
+// only skipped. A damaged library's matches are followed by its damage, as
+// trouble.
 struct Found {
     enum class Kind { Match, Skipped, Trouble } kind;
     FoundLibrary library;
@@ -31,11 +32,14 @@ public:
 
     void library(const std::string& path, LibraryFile& library) override {
         try {
-            readSymbols(library, [&](const SymbolEntry& entry) {
+            const std::vector<Finding> damage = readSymbols(library, [&](const SymbolEntry& entry) {
                 if (pattern_.matches(entry.name))
                     findings_.add(
                         Found{Found::Kind::Match, FoundLibrary(path_, path), entry.table, std::string(entry.name)});
             });
+            if (!damage.empty())
+                findings_.add(
+                    Found{Found::Kind::Trouble, FoundLibrary(path_, path), SymbolTable::Code, damagedSentence(damage)});
         } catch (const LibraryFailure& fault) {
             failed(path, fault);
         }

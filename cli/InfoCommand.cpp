@@ -35,6 +35,10 @@ private:
             return failed(path, failure);
         }
         reporter_.facts(path, facts);
+        if (facts.valid && !facts.verdict.sound()) {
+            reporter_.trouble(path, damagedSentence(facts.verdict.damage));
+            status_ = ExitTrouble;
+        }
     }
 
     Reporter& reporter_;

@@ -2,9 +2,9 @@
 //     symbols:   {"path", "code": [NAME...], "data": [NAME...]}
 //     libraries: {"path", "code": N, "data": M}
 //     find:      {"path", "table", "name"}
-//     check:     {"path", "problems": [...]}
+//     check:     {"path", "problems": [...], "notes": [...], "codes": [...]}
 //     info:      {"path", "size", "executable_size", "entry_point": {"cs", "ip"}, "header_offset",
-//                 "code": {"offset", "entries", "listed"}, "data": {...}, "problems": [...]}
+//                 "code": {"offset", "entries", "listed"}, "data": {...}, "problems", "notes", "codes"}
 //     need:      {"name", "libraries": [PATH...], "uses": [{"file", "line"}...]}
 // and {"path", "error"} for a path that could not be listed; diff's one
 // object {"old", "new", "code": {"removed", "added"}, "data": {...}}, and
@@ -96,11 +96,11 @@ public:
         }
     }
 
-    void checked(const std::string& path, const std::vector<std::string>& problems) override {
+    void checked(const std::string& path, const Verdict& verdict) override {
         JsonOutput& json = this->json();
         json.beginObject();
         json.path(path);
-        problemsMember(problems);
+        verdictMembers(verdict);
         json.endObject();
     }
 
@@ -139,7 +139,7 @@ public:
             json.number(table->listed);
             json.endObject();
         }
-        problemsMember(facts.problems);
+        verdictMembers(facts.verdict);
         json.endObject();
     }
 
@@ -204,10 +204,20 @@ private:
         return *json_;
     }
 
-    void problemsMember(const std::vector<std::string>& problems) {
-        json_->key("problems");
+    // "problems": the damage's words, "notes": the notes', "codes": the
+    // code of each, in that order.
+    void verdictMembers(const Verdict& verdict) {
+        for (const auto& [key, findings] :
+             {std::pair{"problems", &verdict.damage}, std::pair{"notes", &verdict.notes}}) {
+            json_->key(key);
+            json_->beginArray();
+            for (const Finding& finding : *findings) json_->text(finding.text);
+            json_->endArray();
+        }
+        json_->key("codes");
         json_->beginArray();
-        for (const std::string& problem : problems) json_->text(problem);
+        for (const std::vector<Finding>* findings : {&verdict.damage, &verdict.notes})
+            for (const Finding& finding : *findings) json_->text(finding.code);
         json_->endArray();
     }
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "cli/LibraryCheck.h"
 #include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
@@ -84,28 +87,61 @@ struct NoFlush {
     void operator()() const {}
 };
 
+// Walks one table of a valid library: each entry the walk takes is taken by
+// the check (of that reach), then visited, in table order, flush() called before each read.
+// A table that is its end entry alone with an empty name holds no symbol:
+// that entry is neither taken nor visited. What the walk throws is thrown
+// once the check has been told.
+template <SymbolCheck::Reach reach, class Visit, class Flush>
+void walkChecked(TableWalk& walk, SymbolTable table, SymbolCheck& check, Visit& visit, Flush& flush) {
+    // Inline in the walk's loop, as the visit would be alone.
+    const auto take = [&](const SymbolEntry& entry) __attribute__((always_inline)) {
+        check.take<reach>(entry);
+        visit(entry);
+    };
+    check.beginTable(table);
+    std::optional<SymbolEntry> withheld;  // an empty first name, until the table holds more than it
+    try {
+        flush();
+        std::optional<SymbolEntry> entry = walk.next();  // the first, whatever its FLAGS
+        if (entry && entry->name.empty()) {
+            withheld = entry;
+            flush();
+            entry = walk.next();
+            if (!entry && check.firstEntryEnds()) return check.endEmptyTable();
+            take(*std::exchange(withheld, std::nullopt));
+        }
+        while (entry) {
+            take(*entry);
+            walk.forEachHeld(take);
+            flush();
+            entry = walk.next();
+        }
+    } catch (const PositionError& fault) {
+        if (withheld) take(*withheld);
+        check.endTable(fault);
+        throw;
+    }
+    check.endTable();
+}
+
 // Calls visit(const SymbolEntry&) for every entry of a valid library's code
-// table, then of its data table, in table order. A name is valid until the
-// next call of flush(), which comes before each read of the walk, so that a
-// visit may hold entries and hand them on in runs. Throws LibraryFailure when
-// the library cannot be read (or memory runs out, in the reader or in a
-// visit).
+// table, then of its data table, in table order (an empty table's entry
+// left out). A name is valid until the next call of flush(), which comes
+// before each read of the walk, so that a visit may hold entries and hand
+// them on in runs. Returns the damage the walk found, none for a sound
+// library: the commands that list one say so after its lines. Throws
+// LibraryFailure when the library cannot be read (or memory runs out, in
+// the reader or in a visit).
 template <class Visit, class Flush = NoFlush>
-void readSymbols(LibraryFile& library, Visit&& visit, Flush&& flush = {}) {
-    asLibraryFailure([&] {
-        const auto walkAll = [&](TableWalk& walk) {
-            for (;;) {
-                walk.forEachHeld(visit);
-                flush();
-                const std::optional<SymbolEntry> entry = walk.next();
-                if (!entry) return;
-                visit(*entry);
-            }
-        };
+std::vector<Finding> readSymbols(LibraryFile& library, Visit&& visit, Flush&& flush = {}) {
+    return asLibraryFailure([&] {
+        SymbolCheck check(library.bytes(), library.header(), SymbolCheck::Reach::Damage);
         TableWalk code = library.walk(SymbolTable::Code);
-        walkAll(code);
+        walkChecked<SymbolCheck::Reach::Damage>(code, SymbolTable::Code, check, visit, flush);
         TableWalk data(std::move(code), SymbolTable::Data);  // the names and the table read so far kept
-        walkAll(data);
+        walkChecked<SymbolCheck::Reach::Damage>(data, SymbolTable::Data, check, visit, flush);
+        return check.verdict().damage;
     });
 }
 

@@ -93,8 +93,9 @@ public:
 
     void library(const std::string& path, LibraryFile& library) override {
         std::vector<std::size_t> held;
+        std::vector<Finding> damage;
         try {
-            readSymbols(library, [&](const SymbolEntry& entry) {
+            damage = readSymbols(library, [&](const SymbolEntry& entry) {
                 if (entry.table != SymbolTable::Code) return;
                 const std::optional<std::size_t> index = needed_.find(entry.name);
                 if (index && std::find(held.begin(), held.end(), *index) == held.end()) held.push_back(*index);
@@ -104,6 +105,8 @@ public:
         }
         for (const std::size_t index : held)
             findings_.add(Found{Found::Kind::Holds, FoundLibrary(path_, path), index, {}});
+        if (!damage.empty())
+            findings_.add(Found{Found::Kind::Trouble, FoundLibrary(path_, path), 0, damagedSentence(damage)});
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
         const bool trouble = !failure.notValid() || (named_ && path == path_);

@@ -54,8 +54,8 @@ public:
     virtual void changes(const std::string& oldPath, const std::string& newPath,
                          std::span<const TableChanges> tables) = 0;
 
-    // check: a library's problems, none for a sound one.
-    virtual void checked(const std::string& path, const std::vector<std::string>& problems) = 0;
+    // check: what a library was found to be, damage and notes.
+    virtual void checked(const std::string& path, const Verdict& verdict) = 0;
 
     // info: what the checking walk found in a library, valid or not.
     virtual void facts(const std::string& path, const LibraryFacts& facts) = 0;

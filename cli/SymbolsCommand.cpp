@@ -44,7 +44,7 @@ public:
         reporter_.beginLibrary(path, several_ || path != named_);
         try {
             Runs runs(reporter_);
-            readSymbols(
+            const std::vector<Finding> damage = readSymbols(
                 library,
                 [&](const SymbolEntry& entry) {
                     if (entry.listed || all_) runs.add(entry);
@@ -52,6 +52,10 @@ public:
                 [&] { runs.flush(); });
             runs.flush();
             reporter_.endLibrary();
+            if (!damage.empty()) {
+                reporter_.trouble(path, damagedSentence(damage));
+                troubled_ = true;
+            }
         } catch (const LibraryFailure& fault) {
             failed(path, fault);
         }

@@ -11,13 +11,6 @@ namespace tarsen::cli {
 
 namespace {
 
-// The problems of check and info, joined by "; ".
-std::string joined(const std::vector<std::string>& problems) {
-    std::string line;
-    for (const std::string& problem : problems) line += (line.empty() ? "" : "; ") + problem;
-    return line;
-}
-
 // CS:IP, four hexadecimal digits each.
 std::string entryPoint(const EXEHDR& EHDR) {
     char text[10];
@@ -87,10 +80,10 @@ public:
         }
     }
 
-    void checked(const std::string& path, const std::vector<std::string>& problems) override {
+    void checked(const std::string& path, const Verdict& verdict) override {
         output_.addPath(path);
         output_.add(": ");
-        output_.add(problems.empty() ? "ok" : joined(problems));
+        output_.add(verdictLine(verdict));
         output_.endLine();
     }
 
@@ -111,7 +104,8 @@ public:
                      std::to_string(table->entries) + " (" + std::to_string(table->listed) + " listed)");
             }
         }
-        line("problems", facts.problems.empty() ? "none" : joined(facts.problems));
+        line("problems", texts(facts.verdict.damage));
+        line("notes", texts(facts.verdict.notes));
         output_.endLine();
     }
 
@@ -155,6 +149,11 @@ public:
     void finish() override {}
 
 private:
+    // info's findings, or "none".
+    static std::string texts(const std::vector<Finding>& findings) {
+        return findings.empty() ? "none" : joinedWords(findings);
+    }
+
     void line(std::string_view key, const std::string& value) {
         output_.add(key);
         output_.add(": ");

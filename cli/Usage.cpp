@@ -96,10 +96,11 @@ std::string fullHelp() {
         "               drive with the current directory, or the current directory\n"
         "               cannot be read or holds none of TARSEN.DEF and the screen\n"
         "               images; 70 an internal error\n"
-        "  commands     0 done; 1 find found nothing, diff a difference, check a\n"
-        "               problem, need a name not found; 2 something named could not be\n"
-        "               read, was not a valid Quick Library or could not be made, the\n"
-        "               output could not be written, or the command line was wrong\n";
+        "  commands     0 done; 1 find found nothing, diff a difference, check\n"
+        "               damage, need a name not found; 2 something named could not be\n"
+        "               read, was not a valid Quick Library or could not be made, a\n"
+        "               library listed was damaged, the output could not be written,\n"
+        "               or the command line was wrong\n";
 }
 
 }  // namespace tarsen::cli

@@ -40,8 +40,8 @@ TEST_F(Directory, HelpShortAndLongGoesToStandardOutput) {
                                    "LIBRARY - is standard input", "read whole, up to 4096 bytes", "path_bytes",
                                    // every exit status
                                    " 0 ", "130", "129", " 2 ", "70", " 1 find found nothing",
-                                   "diff a difference, check a", "problem, need a name not found",
-                                   "output could not be written",
+                                   "diff a difference, check", "damage, need a name not found",
+                                   "library listed was damaged", "output could not be written",
                                    // the names left out, the one shown blank
                                    "\"__\", \"$\", \"B$\" or \"b$\"", "40 bytes or more as a blank line"})
             EXPECT_NE(help.out.find(needed), std::string::npos) << flag << " lacks " << needed;

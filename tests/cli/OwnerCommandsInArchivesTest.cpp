@@ -54,14 +54,18 @@ TEST(OwnerCommandsInArchives, ReadTheLibrariesInsideAsFiles) {
          {"info", "tree/SET.ZIP:A.QLB", "tree/SET.ZIP:C.QLB"}, "C",
          "path: tree/SET.ZIP:A.QLB\nsize: 123\nexecutable size: 0\nentry point: 0001:0010\nheader offset: 64\n"
          "code table offset: 76\ncode entries: 1 (1 listed)\ndata table offset: 92\ndata entries: 1 (1 listed)\n"
-         "problems: none\n\n"
+         "problems: none\nnotes: none\n\n"
          "path: tree/SET.ZIP:C.QLB\nsize: 32\nexecutable size: 0\nentry point: 0000:0000\nheader offset: 0\n"
-         "problems: not a valid Quick Library\n\n",
+         "problems: not a valid Quick Library\nnotes: none\n\n",
          "", 2},
-        {"need looks into the archives it is given and finds", {"need", "--in", "tree", "--in", "new", "GAME.BAS"}, "C",
+        {"need looks into the archives it is given and finds, and says which is damaged",
+         {"need", "--in", "tree", "--in", "new", "GAME.BAS"}, "C",
          "DrawBox: tree/SET.ZIP:A.QLB\nDrawBox: tree/SET.ZIP:B.QLB\nDrawBox: new/GRAPHICS.ZIP:LIBS/GRAPHICS.QLB\n"
          "FillBox: new/GRAPHICS.ZIP:LIBS/GRAPHICS.QLB\n",
-         "tarsen: tree/SET.ZIP:C.QLB: not a valid Quick Library\n", 0},
+         "tarsen: tree/SET.ZIP:B.QLB: damaged: shorter than its executable header says (130 of 140 bytes); "
+         "2 names run past the end of the file\n"
+         "tarsen: tree/SET.ZIP:C.QLB: not a valid Quick Library\n",
+         2},
     };
     expectCases(cases, archives.root());
 }

@@ -1,6 +1,6 @@
 """The commands for scripts in the pipelines a script writes, over the demo's
 own libraries: a name past the full screen's 40 bytes shown and found whole,
-and named by check as the one the screen shows blank; a library piped in on
+and noted by check as the one the screen shows blank; a library piped in on
 standard input; and JSON paths that jq hands on exactly, with the bytes of a
 name that is not UTF-8 beside it."""
 
@@ -35,7 +35,8 @@ def main():
 
         damaged = shell('"$TARSEN" check . | grep -v ": ok$"', libs)
         assert damaged.stdout == (b"./NOTALIB.QLB: not a valid Quick Library\n"
-                                  b"./Statistics Toolkit.qlb: 1 name has no closing zero within 40 bytes\n"), damaged
+                                  b"./Statistics Toolkit.qlb: note: 1 name of 40 bytes or more "
+                                  b"(the full-screen listing shows it as a blank line)\n"), damaged
 
         piped = shell('cat GRAPHICS.QLB | "$TARSEN" symbols -', libs)
         named = shell('"$TARSEN" symbols GRAPHICS.QLB', libs)

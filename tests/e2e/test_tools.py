@@ -62,18 +62,21 @@ class ToolUsage(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(demo, "main.ovl")), "the images are staged again")
 
     def test_make_qlb_makes_no_entry_not_asked_for(self):
-        # A table not asked for is its end entry alone, which the reader lists
-        # as its first entry: the empty name.
-        made = [(["--code", "A", "B"], "code A\ncode B\ndata \n"),
-                (["--data", "X"], "code \ndata X\n"),
+        # A table not asked for is its end entry alone: an empty table, which
+        # holds no symbol, and a library check finds sound.
+        made = [(["--code", "A", "B"], "code A\ncode B\n"),
+                (["--data", "X"], "data X\n"),
                 (["--data", "X", "--code", "A"], "code A\ndata X\n"),
-                ([], "code \ndata \n")]
+                ([], "")]
         for arguments, listed in made:
             with self.subTest(arguments=arguments), tempfile.TemporaryDirectory() as here:
                 self.assertEqual(call("make_qlb", "LIB.QLB", *arguments, cwd=here).returncode, 0)
                 symbols = subprocess.run([program("tarsen"), "symbols", "--all", "LIB.QLB"], cwd=here,
                                          capture_output=True, text=True, timeout=20)
-                self.assertEqual((symbols.returncode, symbols.stdout), (0, listed))
+                self.assertEqual((symbols.returncode, symbols.stdout, symbols.stderr), (0, listed, ""))
+                check = subprocess.run([program("tarsen"), "check", "LIB.QLB"], cwd=here,
+                                       capture_output=True, text=True, timeout=20)
+                self.assertEqual((check.returncode, check.stdout), (0, "LIB.QLB: ok\n"))
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 
 #include "cli/ArchiveWalk.h"
 #include "cli/HeldBytes.h"
+#include "cli/LibraryCheck.h"
 #include "cli/LibrarySymbols.h"
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/QlbBuilder.h"
@@ -64,7 +65,7 @@ Bytes archiveOf(const std::uint8_t* data, std::size_t size) {
     return archive;
 }
 
-// Reads every library as the commands do, and checks what it is told.
+// Reads every library as the commands do, and checks it as check does.
 class Reading final : public cli::ArchiveVisitor {
 public:
     void library(const std::string& path, const cli::HeldBytes& bytes) override {
@@ -75,10 +76,14 @@ public:
             cli::asLibraryFailure([&] { library.emplace(source); });
             if (!library->valid()) return;
             std::size_t entries = 0;
-            cli::readSymbols(*library, [&](const SymbolEntry& entry) {
+            const std::vector<cli::Finding> damage = cli::readSymbols(*library, [&](const SymbolEntry& entry) {
                 check(entry.name.size() <= WholeNameMost);
                 check(++entries <= bytes.size() / 8 + 4);
             });
+            // check's walk takes the same entries and finds the same damage.
+            const cli::LibraryFacts facts = cli::asLibraryFailure([&] { return cli::checkLibrary(*library); });
+            check(static_cast<std::size_t>(facts.code.entries + facts.data.entries) == entries);
+            check(facts.verdict.damage == damage);
         } catch (const cli::LibraryFailure&) {
         }
     }
