@@ -200,6 +200,8 @@ long SymbolCheck::namesTwiceInATable() {
     for (Table& table : tables_) {
         names.clear();
         table.nameStarts.forEachOffset([&](std::int64_t offset, long entries) {
+            // A name that starts past the file's end is damage, no name to compare.
+            if (header + offset >= size()) return;
             const std::string_view name = nameAt(offset);
             names.push_back({hashInCapitals(name), name, entries});
         });

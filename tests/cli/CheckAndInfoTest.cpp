@@ -73,6 +73,10 @@ public:
         Bytes pastEnd = worked({});
         pastEnd.pop_back();
         write("lib/PASTEND.QLB", pastEnd);
+        // Cut where its names begin (their 24 bytes, zeros included, are the
+        // last): none of them is there to be compared.
+        const Bytes whole = worked({});
+        write("NONAMES.QLB", whole.substr(0, whole.size() - 24));
         write("lib/NOEND.QLB", buildQlb(symbols({"DRAWBOX", "ReadKeys"}), symbols({"SCORES"}), endless()));
         QlbOptions unsigned_;
         unsigned_.signature = false;
@@ -157,6 +161,8 @@ TEST(Check, SaysOkOrEachFindingInOneLinePerLibrary) {
          "note: 2 names of 40 bytes or more (the full-screen listing shows them as blank lines); "
          "note: 1 name appears twice in one table\n",
          "", 1},
+        {"names that start past the end are not compared", {"check", "NONAMES.QLB"}, "C",
+         "NONAMES.QLB: 3 names run past the end of the file\n", "", 1},
         {"a table before the start of the file", {"check", "BEFORE.QLB"}, "C",
          "BEFORE.QLB: a table or a name lies before the start of the file\n", "", 1},
         {"sound libraries: make_qlb's with one table or none, a table ended by its first entry",
