@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "cli/LibraryDigest.h"
+
 namespace tarsen::cli {
 
 namespace {
@@ -132,6 +134,7 @@ private:
 }  // namespace
 
 LibraryFacts checkLibrary(LibraryFile& library) {
+    if (const LibraryDigest* digest = library.digest()) return digest->facts();
     const LibraryHeader& header = library.header();
     LibraryFacts facts;
     facts.executableSize = executableSize(header.EHDR);

@@ -21,10 +21,11 @@ namespace {
 const ArchiveLimits Limits{};
 constexpr const char* NotFoundSentence = "not found in the archive";
 
-// The visitor told of a library in bytes: when their header is a Quick
-// Library's (true), or of why they could not be read (true, too); false for
-// bytes that are no library, of which it hears nothing.
-bool offerLibrary(const std::string& path, LibraryBytes& bytes, LibraryVisitor& visitor) {
+// The visitor told of a library in bytes (or in a digest of them): when
+// their header is a Quick Library's (true), or of why they could not be read
+// (true, too); false for bytes that are no library, of which it hears nothing.
+template <class Source>
+bool offerLibrary(const std::string& path, Source& bytes, LibraryVisitor& visitor) {
     std::optional<LibraryFile> library;
     try {
         asLibraryFailure([&] { library.emplace(bytes); });
@@ -38,7 +39,8 @@ bool offerLibrary(const std::string& path, LibraryBytes& bytes, LibraryVisitor& 
 }
 
 // Bytes that are no library, and no archive, handed to the visitor as such.
-void refuse(const std::string& path, LibraryBytes& bytes, LibraryVisitor& visitor) {
+template <class Source>
+void refuse(const std::string& path, Source& bytes, LibraryVisitor& visitor) {
     std::optional<LibraryFile> library;
     try {
         asLibraryFailure([&] { library.emplace(bytes); });
@@ -56,6 +58,9 @@ public:
     void library(const std::string& path, const HeldBytes& bytes) override {
         HeldLibraryBytes library(bytes);
         if (!offerLibrary(path, library, visitor_)) refuse(path, library, visitor_);
+    }
+    void library(const std::string& path, const LibraryDigest& digest) override {
+        if (!offerLibrary(path, digest, visitor_)) refuse(path, digest, visitor_);
     }
     void failed(const std::string& path, const std::string& sentence) override {
         visitor_.failed(path, LibraryFailure::unreadable(sentence));
