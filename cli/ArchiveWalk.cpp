@@ -81,7 +81,8 @@ struct Group;
 // what its library gave the reader, or what a nested archive holds; with
 // its claim on the digests' budget.
 struct Outcome {
-    std::variant<std::string, LibraryDigest, std::unique_ptr<Group>> what;
+    using What = std::variant<std::string, std::unique_ptr<LibraryDigest>, std::unique_ptr<Group>>;
+    What what;
     Claim claim;
 };
 
@@ -108,7 +109,8 @@ void tell(const Group& group, const std::string& path, ArchiveVisitor& visitor) 
 
 void tell(const Outcome& outcome, const std::string& path, ArchiveVisitor& visitor) {
     if (const auto* sentence = std::get_if<std::string>(&outcome.what)) return visitor.failed(path, *sentence);
-    if (const auto* digest = std::get_if<LibraryDigest>(&outcome.what)) return visitor.library(path, *digest);
+    if (const auto* digest = std::get_if<std::unique_ptr<LibraryDigest>>(&outcome.what))
+        return visitor.library(path, **digest);
     tell(*std::get<std::unique_ptr<Group>>(outcome.what), path, visitor);
 }
 
@@ -178,7 +180,7 @@ std::optional<Group> collect(ArchiveReader& reader, const WalkContext& context, 
 // the archives it lies in that ends a nested archive is passed on.
 std::optional<Outcome> take(ArchiveReader& reader, const ArchiveMember& member, MemberKind kind,
                             std::size_t keySize, const WalkContext& context, std::optional<ArchiveFailure>& passOn) {
-    std::variant<std::string, LibraryDigest, std::unique_ptr<Group>> what;
+    Outcome::What what;
     std::size_t size = sizeof(Keyed) + keySize;
     if (std::optional<std::string> refused = refusal(member, kind, reader.depth(), context.limits)) {
         what = std::move(*refused);
@@ -188,7 +190,10 @@ std::optional<Outcome> take(ArchiveReader& reader, const ArchiveMember& member, 
             what = std::move(*sentence);
         } else {
             HeldLibraryBytes bytes(std::get<HeldBytes>(read));
-            size += what.emplace<LibraryDigest>(bytes).heldBytes();
+            std::optional<LibraryDigest> digest = LibraryDigest::of(bytes, context.digests.left());
+            if (!digest) return std::nullopt;
+            size += digest->heldBytes();
+            what = std::make_unique<LibraryDigest>(std::move(*digest));
         }
     } else {
         NestedBytes nested = holdNested(reader, member, context.held);

@@ -1,36 +1,61 @@
 #include "cli/LibraryDigest.h"
 
+#include <algorithm>
+
 namespace tarsen::cli {
 
-LibraryDigest::LibraryDigest(LibraryBytes& bytes) {
+namespace {
+// What ends the reading of a digest that grows past its most.
+struct NoRoom {};
+}  // namespace
+
+std::optional<LibraryDigest> LibraryDigest::of(LibraryBytes& bytes, std::size_t most) {
+    LibraryDigest digest;
     LibraryFile library(bytes);
-    header_ = library.header();
+    digest.header_ = library.header();
+    std::int64_t namesEnd = 0;
     if (library.valid()) {
+        digest.namesStart_ = INT64_MAX;
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
-                entries_.push_back(Entry{entry.table, entry.listed, static_cast<std::uint32_t>(entry.name.size()),
-                                         names_.size(), entry.CURRENTSYM});
-                names_ += entry.name;
+                if ((digest.entries_.size() + 1) * sizeof(Entry) > most) throw NoRoom();
+                digest.entries_.push_back(Entry{static_cast<std::int32_t>(entry.CURRENTSYM),
+                                                static_cast<std::uint16_t>(entry.name.size()),
+                                                entry.table == SymbolTable::Data, entry.listed});
+                if (entry.name.empty()) return;
+                digest.namesStart_ = std::min(digest.namesStart_, entry.CURRENTSYM);
+                namesEnd = std::max(namesEnd, entry.CURRENTSYM + static_cast<std::int64_t>(entry.name.size()));
             });
         } catch (const LibraryFailure& failure) {
-            symbolsFailure_ = failure;
+            digest.symbolsFailure_ = failure;
+        } catch (const NoRoom&) {
+            return std::nullopt;
         }
     }
-    try {
-        facts_ = asLibraryFailure([&] { return checkLibrary(library); });
-    } catch (const LibraryFailure& failure) {
-        facts_ = failure;
+    if (namesEnd > digest.namesStart_) {
+        digest.names_.resize(static_cast<std::size_t>(namesEnd - digest.namesStart_));
+        digest.names_.resize(bytes.readBytes(digest.namesStart_, digest.names_));
     }
-    names_.shrink_to_fit();
-    entries_.shrink_to_fit();
+    try {
+        digest.facts_ = asLibraryFailure([&] { return checkLibrary(library); });
+    } catch (const LibraryFailure& failure) {
+        digest.facts_ = failure;
+    }
+    if (digest.heldBytes() > most) return std::nullopt;
+    return digest;
 }
 
 LibraryFile::LibraryFile(const LibraryDigest& digest) : digest_(&digest), header_(digest.header()) {}
 
 void replaySymbols(const LibraryDigest& digest, const SymbolVisit& visit) {
     const std::string_view names = digest.names_;
-    for (const LibraryDigest::Entry& entry : digest.entries_)
-        visit(SymbolEntry{entry.table, names.substr(entry.nameAt, entry.nameSize), entry.listed, entry.CURRENTSYM});
+    for (const LibraryDigest::Entry& entry : digest.entries_) {
+        const std::string_view name =
+            entry.nameSize == 0 ? std::string_view()
+                                : names.substr(static_cast<std::size_t>(entry.CURRENTSYM - digest.namesStart_),
+                                               entry.nameSize);
+        visit(SymbolEntry{entry.data ? SymbolTable::Data : SymbolTable::Code, name, entry.listed, entry.CURRENTSYM});
+    }
     if (digest.symbolsFailure_) throw *digest.symbolsFailure_;
 }
 

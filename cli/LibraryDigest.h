@@ -20,9 +20,10 @@ namespace tarsen::cli {
 
 class LibraryDigest {
 public:
-    // Reads the library through: its header, and where it is valid its
-    // tables, then the check. Throws std::bad_alloc.
-    explicit LibraryDigest(LibraryBytes& bytes);
+    // The digest of a library, read through: its header, and where it is
+    // valid its tables, then the check; nothing where it would take more
+    // than most bytes. Throws std::bad_alloc.
+    static std::optional<LibraryDigest> of(LibraryBytes& bytes, std::size_t most);
 
     const LibraryHeader& header() const { return header_; }
     // What checkLibrary() gave, or its failure, thrown.
@@ -33,17 +34,22 @@ public:
 private:
     friend void replaySymbols(const LibraryDigest& digest, const SymbolVisit& visit);
 
+    LibraryDigest() = default;
+
+    // An entry, its name kept as where it lies among names_: every name
+    // starts within 32 KB of the library header, so the bytes the names
+    // take are held once, whatever the number of entries.
     struct Entry {
-        SymbolTable table;
+        std::int32_t CURRENTSYM;
+        std::uint16_t nameSize;
+        bool data;  // of the data table
         bool listed;
-        std::uint32_t nameSize;
-        std::size_t nameAt;  // in names_
-        std::int64_t CURRENTSYM;
     };
 
     LibraryHeader header_;
-    std::string names_;
     std::vector<Entry> entries_;
+    std::string names_;             // the library's bytes from the first name's start to the last name's end
+    std::int64_t namesStart_ = 0;   // the position of names_[0]
     std::optional<LibraryFailure> symbolsFailure_;
     std::variant<LibraryFacts, LibraryFailure> facts_;
 };

@@ -120,7 +120,7 @@ Heard libraryHeard(const std::string& path, const std::string& name, std::size_t
 std::size_t roomForDigests(int count, std::size_t size) {
     const Bytes library = libraryOf("X", size);
     MemoryBytes bytes(library);
-    return static_cast<std::size_t>(count) * (cli::LibraryDigest(bytes).heldBytes() + 256);
+    return static_cast<std::size_t>(count) * (cli::LibraryDigest::of(bytes, SIZE_MAX)->heldBytes() + 256);
 }
 
 TEST(ArchiveWalk, HoldsWhatFitsAndPassesAgainForTheRestInByteOrder) {
@@ -225,12 +225,30 @@ TEST(ArchiveWalk, ReadsANestTooLargeToHoldInOnePassInByteOrderOfItsPaths) {
     EXPECT_EQ(once.heard, expected);
     EXPECT_EQ(once.opened, 1);
     EXPECT_EQ(once.readInTurn, 0);
-    // Room for three: the same, in passes again along the chain of archives.
-    limits.digestsMost = roomForDigests(3, 1500);
-    const Walked again = walk(nest, limits);
-    EXPECT_EQ(again.heard, expected);
-    EXPECT_GT(again.opened, 1);
-    EXPECT_GT(again.readInTurn, 0);
+    // Room for a few, or none: the same, in passes again along the chain of
+    // archives; and the same with the tars held.
+    for (const std::size_t held : {std::size_t{4096}, std::size_t{1} << 20}) {
+        limits.heldMost = held;
+        for (const int room : {0, 1, 2, 4, 8}) {
+            limits.digestsMost = roomForDigests(room, 1500);
+            const Walked again = walk(nest, limits);
+            EXPECT_EQ(again.heard, expected) << room << " held " << held;
+            EXPECT_GT(again.opened, 1);
+            EXPECT_GT(again.readInTurn, 0);
+        }
+    }
+}
+
+TEST(ArchiveWalk, ReadsANestOfRefusedMembersInOnePass) {
+    // B00.ZIP:C00.ZIP:D00.ZIP:M00.QLB to B15.ZIP:C15.ZIP:D15.ZIP:M15.QLB.
+    const Bytes nest = zipNestDeclaringGibibytes(libraryOf("LIE", 200), 4, 16);
+    EXPECT_LT(nest.size(), 28'000u);
+    const Walked walked = walk(nest, ArchiveLimits{});
+    EXPECT_EQ(walked.opened, 1);
+    ASSERT_EQ(walked.heard.size(), 65'536u);
+    EXPECT_EQ(walked.heard.front(), (Heard{"A:B00.ZIP:C00.ZIP:D00.ZIP:M00.QLB", "larger than 64 MiB, not read", true}));
+    EXPECT_EQ(walked.heard[17].path, "A:B00.ZIP:C00.ZIP:D01.ZIP:M01.QLB");
+    EXPECT_EQ(walked.heard.back(), (Heard{"A:B15.ZIP:C15.ZIP:D15.ZIP:M15.QLB", "larger than 64 MiB, not read", true}));
 }
 
 TEST(ArchiveWalk, SaysThatA7zTooLargeToHoldInsideAnArchiveIsNotRead) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -115,6 +117,79 @@ Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& membe
     return out;
 }
 
+namespace {
+
+// A tar written through filter to write(bytes, count), as it is made.
+class StreamedTar {
+public:
+    using Sink = std::function<void(const char*, std::size_t)>;
+
+    StreamedTar(WrittenFilter filter, Sink sink) : sink_(std::move(sink)), writer_(archive_write_new()) {
+        archive* const w = writer_.get();
+        check(w, archive_write_set_format_pax_restricted(w));
+        if (filter == WrittenFilter::Gzip) check(w, archive_write_add_filter_gzip(w));
+        if (filter != WrittenFilter::None && filter != WrittenFilter::Gzip)
+            throw std::invalid_argument("a streamed tar is plain or gzipped");
+        check(w, archive_write_set_bytes_in_last_block(w, 1));
+        const auto forward = [](archive*, void* client, const void* buffer, std::size_t size) -> la_ssize_t {
+            static_cast<StreamedTar*>(client)->sink_(static_cast<const char*>(buffer), size);
+            return static_cast<la_ssize_t>(size);
+        };
+        check(w, archive_write_open(w, this, nullptr, forward, nullptr));
+    }
+    StreamedTar(const StreamedTar&) = delete;
+    StreamedTar& operator=(const StreamedTar&) = delete;
+
+    void write(const std::vector<StreamedMember>& members) {
+        for (const StreamedMember& member : members) add(member);
+        check(writer_.get(), archive_write_close(writer_.get()));
+    }
+
+    // The bytes a tar of the members takes.
+    static std::uint64_t sizeOf(const std::vector<StreamedMember>& members) {
+        std::uint64_t size = 0;
+        StreamedTar(WrittenFilter::None, [&](const char*, std::size_t count) { size += count; }).write(members);
+        return size;
+    }
+
+private:
+    void add(const StreamedMember& member) {
+        archive* const w = writer_.get();
+        const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                                  archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), member.name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_mtime(entry.get(), 315532800, 0);
+        const std::uint64_t size = member.members.empty() ? member.bytes.size() + member.zeros : sizeOf(member.members);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+        check(w, archive_write_header(w, entry.get()));
+        const auto data = [w](const char* bytes, std::size_t count) {
+            if (archive_write_data(w, bytes, count) < 0) check(w, ARCHIVE_FATAL);
+        };
+        if (!member.members.empty()) return StreamedTar(WrittenFilter::None, data).write(member.members);
+        data(member.bytes.data(), member.bytes.size());
+        const Bytes zeros(std::size_t{1} << 20, '\0');
+        for (std::uint64_t written = 0; written < member.zeros;) {
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), member.zeros - written));
+            data(zeros.data(), piece);
+            written += piece;
+        }
+    }
+
+    Sink sink_;
+    std::unique_ptr<archive, WriteFree> writer_;
+};
+
+}  // namespace
+
+void writeStreamedTar(const std::string& hostPath, const std::vector<StreamedMember>& members, WrittenFilter filter) {
+    std::ofstream file(hostPath, std::ios::binary | std::ios::trunc);
+    StreamedTar(filter, [&](const char* bytes, std::size_t count) {
+        if (!file.write(bytes, static_cast<std::streamsize>(count))) throw std::runtime_error("cannot write " + hostPath);
+    }).write(members);
+}
+
 Bytes zipArchive(const std::vector<ZipMember>& members) {
     Bytes out, directory;
     for (const ZipMember& member : members) {
@@ -176,6 +251,24 @@ Bytes zipDeclaringSize(Bytes zip, const Bytes& name, std::uint32_t size) {
         }
     }
     return zip;
+}
+
+Bytes zipNestDeclaringGibibytes(const Bytes& library, int levels, int width) {
+    const auto numbered = [](char letter, int number, const char* ending) {
+        return letter + std::string(number < 10 ? "0" : "") + std::to_string(number) + ending;
+    };
+    Bytes inner = library;
+    for (int level = levels; level >= 1; --level) {
+        const bool deepest = level == levels;
+        const char letter = deepest ? 'M' : static_cast<char>('A' + level);
+        std::vector<MemberBytes> members;
+        for (int number = 0; number < width; ++number)
+            members.push_back({numbered(letter, number, deepest ? ".QLB" : ".ZIP"), inner});
+        inner = writtenArchive(WrittenFormat::Zip, members);
+        if (deepest)
+            for (const MemberBytes& member : members) inner = zipDeclaringSize(inner, member.name, 0x7FFF'FFF0);
+    }
+    return inner;
 }
 
 Bytes lzhArchive(const std::vector<MemberBytes>& members, int level) {
