@@ -237,6 +237,9 @@ void ArchiveReader::fail() {
 }
 
 std::optional<ArchiveMember> ArchiveReader::next() {
+    pulledTo_ = 0;
+    hole_ = 0;
+    pending_ = {};
     const LibArchive& api = libArchive();
     const Utf8Names names;
     archive_entry* entry = nullptr;
@@ -252,9 +255,6 @@ std::optional<ArchiveMember> ArchiveReader::next() {
         api.archive_entry_is_data_encrypted(entry) != 0 || api.archive_entry_is_metadata_encrypted(entry) != 0,
         std::nullopt};
     std::replace(member.name.begin(), member.name.end(), '\\', '/');
-    pulledTo_ = 0;
-    hole_ = 0;
-    afterHole_ = {};
     if (api.archive_entry_size_is_set(entry)) member.size = static_cast<std::uint64_t>(api.archive_entry_size(entry));
     return member;
 }
@@ -291,30 +291,27 @@ std::string ArchiveReader::words() const {
 }
 
 std::span<const char> ArchiveReader::pull() {
-    if (hole_ > 0) {
-        if (!zeros_) zeros_ = std::make_unique<char[]>(BlockSize);
-        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(hole_, BlockSize));
-        hole_ -= static_cast<std::int64_t>(count);
-        return {zeros_.get(), count};
+    for (;;) {
+        if (hole_ > 0) {
+            if (!zeros_) zeros_ = std::make_unique<char[]>(BlockSize);
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(hole_, BlockSize));
+            hole_ -= static_cast<std::int64_t>(count);
+            return {zeros_.get(), count};
+        }
+        if (!pending_.empty()) return std::exchange(pending_, {});
+        const Utf8Names names;
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = libArchive().archive_read_data_block(archive_.get(), &block, &size, &offset);
+        if (status == ARCHIVE_EOF) return {};
+        // A member that cannot be read is the end of what it holds, as damage.
+        if (status != ARCHIVE_OK) fail();
+        // A block after a hole in a sparse member: the hole's zeros first.
+        hole_ = std::max<std::int64_t>(0, offset - pulledTo_);
+        pulledTo_ = std::max<std::int64_t>(pulledTo_, offset + static_cast<std::int64_t>(size));
+        pending_ = {static_cast<const char*>(block), size};
     }
-    if (!afterHole_.empty()) return std::exchange(afterHole_, {});
-    const Utf8Names names;
-    const void* block = nullptr;
-    std::size_t size = 0;
-    la_int64_t offset = 0;
-    const int status = libArchive().archive_read_data_block(archive_.get(), &block, &size, &offset);
-    if (status == ARCHIVE_EOF) return {};
-    // A member that cannot be read is the end of what it holds, as damage.
-    if (status != ARCHIVE_OK) fail();
-    const std::span<const char> bytes(static_cast<const char*>(block), size);
-    if (offset > pulledTo_) {
-        hole_ = offset - pulledTo_;
-        afterHole_ = bytes;
-        pulledTo_ = offset + static_cast<std::int64_t>(size);
-        return pull();
-    }
-    pulledTo_ += static_cast<std::int64_t>(size);
-    return bytes;
 }
 
 }  // namespace tarsen::cli

@@ -111,11 +111,12 @@ private:
     std::unique_ptr<Source> source_;
     std::unique_ptr<archive, ArchiveFree> archive_;
     int depth_;
-    // Where a reader of the member has pulled it to, and what comes next:
-    // the zeros of a hole in a sparse member, then the block after it.
+    // How far libarchive has given the member a reader of it pulls, and
+    // what that reader gets next: the zeros of a hole in a sparse member,
+    // then the block after it.
     std::int64_t pulledTo_ = 0;
     std::int64_t hole_ = 0;
-    std::span<const char> afterHole_;
+    std::span<const char> pending_;
     std::unique_ptr<char[]> zeros_;
 };
 

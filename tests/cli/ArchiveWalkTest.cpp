@@ -269,6 +269,21 @@ TEST(ArchiveWalk, SaysThatA7zTooLargeToHoldInsideAnArchiveIsNotRead) {
                                                            libraryHeard("A:C.ZIP:Z.QLB", "Z", 300)}));
 }
 
+TEST(ArchiveWalk, ReadsASparseMemberAsItComesItsHoleAsZeros) {
+    // A stored ZIP whose 300,000 zeros the tar keeps, 200,000 of them, as a hole.
+    const Bytes zip = writtenArchive(WrittenFormat::StoredZip, {{"A.QLB", libraryOf("BEFORE", 300)},
+                                                               {"ZERO.BIN", Bytes(300'000, '\0')},
+                                                               {"B.QLB", libraryOf("AFTER", 300)}});
+    const std::size_t hole = zip.find(Bytes(4096, '\0')) + 4096;
+    const Bytes tar = tarWithHole("S.ZIP", zip, hole, hole + 200'000);
+    ASSERT_LT(tar.size(), zip.size());
+    ArchiveLimits limits;
+    limits.heldMost = 4096;
+    const Walked walked = walk(tar, limits);
+    EXPECT_EQ(walked.heard, (std::vector<Heard>{libraryHeard("A:S.ZIP:A.QLB", "BEFORE", 300),
+                                                libraryHeard("A:S.ZIP:B.QLB", "AFTER", 300)}));
+}
+
 TEST(ArchiveWalk, NamesTheArchivesPastItsDepthAndSkipsThem) {
     Bytes archive = writtenArchive(WrittenFormat::Zip, {{"L.QLB", libraryOf("L3", 100)}});
     archive = writtenArchive(WrittenFormat::Zip, {{"L.QLB", libraryOf("L2", 100)}, {"N.ZIP", archive}});

@@ -46,6 +46,31 @@ void check(archive* writer, int status) {
     if (status < ARCHIVE_WARN) throw std::runtime_error(std::string("libarchive: ") + archive_error_string(writer));
 }
 
+// The header of a regular member of 1 January 1980, with what shape adds to it.
+void writeHeader(archive* writer, const Bytes& name, std::uint64_t size,
+                 const std::function<void(archive_entry*)>& shape = {}) {
+    const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_mtime(entry.get(), 315532800, 0);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+    if (shape) shape(entry.get());
+    check(writer, archive_write_header(writer, entry.get()));
+}
+
+// count zero bytes handed to write(bytes, size) a mebibyte at a time: a bomb
+// needs no memory to make.
+template <class Write>
+void writeZeros(std::uint64_t count, Write&& write) {
+    static const Bytes zeros(std::size_t{1} << 20, '\0');
+    for (std::uint64_t written = 0; written < count;) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), count - written));
+        write(zeros.data(), piece);
+        written += piece;
+    }
+}
+
 }  // namespace
 
 std::uint32_t crc32(const Bytes& bytes) {
@@ -92,26 +117,16 @@ Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& membe
     // No padding after the last block: a compressed stream ends where it ends.
     check(w, archive_write_set_bytes_in_last_block(w, 1));
     check(w, archive_write_open(w, &out, nullptr, append, nullptr));
-    const Bytes zeros(std::size_t{1} << 20, '\0');
     for (const MemberBytes& member : members) {
-        const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                                  archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), member.name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_mtime(entry.get(), 315532800, 0);
         const std::uint64_t size = member.zeros > 0 ? member.zeros : member.bytes.size();
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-        check(w, archive_write_header(w, entry.get()));
+        writeHeader(w, member.name, size);
         if (member.zeros == 0) {
             if (!member.bytes.empty()) check(w, static_cast<int>(archive_write_data(w, member.bytes.data(), size)));
             continue;
         }
-        for (std::uint64_t written = 0; written < size;) {
-            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - written));
-            if (archive_write_data(w, zeros.data(), piece) < 0) check(w, ARCHIVE_FATAL);
-            written += piece;
-        }
+        writeZeros(member.zeros, [w](const char* bytes, std::size_t count) {
+            if (archive_write_data(w, bytes, count) < 0) check(w, ARCHIVE_FATAL);
+        });
     }
     check(w, archive_write_close(w));
     return out;
@@ -145,6 +160,18 @@ public:
         check(writer_.get(), archive_write_close(writer_.get()));
     }
 
+    // One member, the bytes from holeStart to holeEnd a hole.
+    void writeSparse(const Bytes& name, const Bytes& bytes, std::size_t holeStart, std::size_t holeEnd) {
+        archive* const w = writer_.get();
+        writeHeader(w, name, bytes.size(), [&](archive_entry* entry) {
+            archive_entry_sparse_add_entry(entry, 0, static_cast<la_int64_t>(holeStart));
+            archive_entry_sparse_add_entry(entry, static_cast<la_int64_t>(holeEnd),
+                                           static_cast<la_int64_t>(bytes.size() - holeEnd));
+        });
+        if (archive_write_data(w, bytes.data(), bytes.size()) < 0) check(w, ARCHIVE_FATAL);
+        check(w, archive_write_close(w));
+    }
+
     // The bytes a tar of the members takes.
     static std::uint64_t sizeOf(const std::vector<StreamedMember>& members) {
         std::uint64_t size = 0;
@@ -155,26 +182,14 @@ public:
 private:
     void add(const StreamedMember& member) {
         archive* const w = writer_.get();
-        const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                                  archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), member.name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_mtime(entry.get(), 315532800, 0);
-        const std::uint64_t size = member.members.empty() ? member.bytes.size() + member.zeros : sizeOf(member.members);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-        check(w, archive_write_header(w, entry.get()));
+        writeHeader(w, member.name,
+                    member.members.empty() ? member.bytes.size() + member.zeros : sizeOf(member.members));
         const auto data = [w](const char* bytes, std::size_t count) {
             if (archive_write_data(w, bytes, count) < 0) check(w, ARCHIVE_FATAL);
         };
         if (!member.members.empty()) return StreamedTar(WrittenFilter::None, data).write(member.members);
         data(member.bytes.data(), member.bytes.size());
-        const Bytes zeros(std::size_t{1} << 20, '\0');
-        for (std::uint64_t written = 0; written < member.zeros;) {
-            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), member.zeros - written));
-            data(zeros.data(), piece);
-            written += piece;
-        }
+        writeZeros(member.zeros, data);
     }
 
     Sink sink_;
@@ -188,6 +203,13 @@ void writeStreamedTar(const std::string& hostPath, const std::vector<StreamedMem
     StreamedTar(filter, [&](const char* bytes, std::size_t count) {
         if (!file.write(bytes, static_cast<std::streamsize>(count))) throw std::runtime_error("cannot write " + hostPath);
     }).write(members);
+}
+
+Bytes tarWithHole(const Bytes& name, const Bytes& bytes, std::size_t holeStart, std::size_t holeEnd) {
+    Bytes out;
+    StreamedTar tar(WrittenFilter::None, [&](const char* written, std::size_t count) { out.append(written, count); });
+    tar.writeSparse(name, bytes, holeStart, holeEnd);
+    return out;
 }
 
 Bytes zipArchive(const std::vector<ZipMember>& members) {

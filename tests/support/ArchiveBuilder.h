@@ -46,6 +46,10 @@ struct StreamedMember {
 void writeStreamedTar(const std::string& hostPath, const std::vector<StreamedMember>& members,
                       WrittenFilter filter = WrittenFilter::None);
 
+// A tar of one member stored sparse: its bytes from holeStart to holeEnd,
+// which must be zeros, kept as a hole.
+Bytes tarWithHole(const Bytes& name, const Bytes& bytes, std::size_t holeStart, std::size_t holeEnd);
+
 // A ZIP member written byte for byte as told.
 struct ZipMember {
     Bytes name;
