@@ -143,7 +143,8 @@ const fs::path& nestedTgz() {
         for (int t = 0; t < NestWidth; ++t) {
             StreamedMember& tar = tars.emplace_back(StreamedMember{numbered("T", t, ".TAR"), "", 0, {}});
             for (int l = 0; l < NestWidth; ++l) {
-                Bytes library = buildQlb(symbols({SoughtName, numbered("PROC", t * NestWidth + l, "")}), symbols({"SCORES"}));
+                Bytes library =
+                    buildQlb(symbols({SoughtName, numbered("PROC", t * NestWidth + l, "")}), symbols({"SCORES"}));
                 while (library.size() < NestedNoiseSize) {
                     state ^= state << 13;
                     state ^= state >> 17;
@@ -294,7 +295,8 @@ BENCHMARK(BM_FindInZipsBesideUnpacked)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 void BM_FindInANestedTgzBesideGzip(benchmark::State& state) {
     const fs::path& nest = nestedTgz();
     runBeside(state, {TARSEN_PROGRAM, "find", SoughtName, nest.string()},
-              {{"gzip", {"sh", "-c", "exec gzip -dc \"$0\" >/dev/null", nest.string()}}}, nest.parent_path() / "output");
+              {{"gzip", {"sh", "-c", "exec gzip -dc \"$0\" >/dev/null", nest.string()}}},
+              nest.parent_path() / "output");
     state.SetLabel(std::to_string(fs::file_size(nest) >> 20) + " MiB packed");
 }
 BENCHMARK(BM_FindInANestedTgzBesideGzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

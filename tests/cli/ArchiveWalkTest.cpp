@@ -187,7 +187,9 @@ TEST(ArchiveWalk, ReadsANestedArchiveTooLargeToHoldAsItComes) {
 //   A.TAR   Q.QLB, ENC.ZIP (E.QLB encrypted, F.QLB), IMP.ZIP (I.QLB imploded)
 //   A.QLB
 Bytes nestOutOfOrder() {
-    const auto tar = [](const std::vector<MemberBytes>& members) { return writtenArchive(WrittenFormat::Tar, members); };
+    const auto tar = [](const std::vector<MemberBytes>& members) {
+        return writtenArchive(WrittenFormat::Tar, members);
+    };
     const Bytes z = tar({{"B.QLB", libraryOf("ZB", 1500)},
                          {"A.QLB", libraryOf("ZA", 1500)},
                          {"Y.ZIP", writtenArchive(WrittenFormat::Zip, {{"D.QLB", libraryOf("YD", 300)},
@@ -314,9 +316,10 @@ TEST(ArchiveWalk, TellsTheDamageOfAnOuterArchiveAfterWhatANestedOneGaveBeforeIt)
     // The tar is cut inside A.TAR's third library: A.TAR, read as it comes,
     // gave its first two; B.TAR, before it in the tar, all it holds.
     const Bytes cut = libraryOf("A3", 3000);
-    const Bytes b = writtenArchive(WrittenFormat::Tar, {{"B2.QLB", libraryOf("B2", 3000)}, {"B1.QLB", libraryOf("B1", 3000)}});
-    const Bytes a = writtenArchive(WrittenFormat::Tar,
-                                   {{"A2.QLB", libraryOf("A2", 600)}, {"A1.QLB", libraryOf("A1", 600)}, {"A3.QLB", cut}});
+    const Bytes b =
+        writtenArchive(WrittenFormat::Tar, {{"B2.QLB", libraryOf("B2", 3000)}, {"B1.QLB", libraryOf("B1", 3000)}});
+    const Bytes a = writtenArchive(
+        WrittenFormat::Tar, {{"A2.QLB", libraryOf("A2", 600)}, {"A1.QLB", libraryOf("A1", 600)}, {"A3.QLB", cut}});
     Bytes tar = writtenArchive(WrittenFormat::Tar, {{"B.TAR", b}, {"A.TAR", a}});
     tar.resize(tar.find(cut) + 1500);
     ArchiveLimits limits;

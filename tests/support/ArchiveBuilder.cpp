@@ -201,7 +201,8 @@ private:
 void writeStreamedTar(const std::string& hostPath, const std::vector<StreamedMember>& members, WrittenFilter filter) {
     std::ofstream file(hostPath, std::ios::binary | std::ios::trunc);
     StreamedTar(filter, [&](const char* bytes, std::size_t count) {
-        if (!file.write(bytes, static_cast<std::streamsize>(count))) throw std::runtime_error("cannot write " + hostPath);
+        if (!file.write(bytes, static_cast<std::streamsize>(count)))
+            throw std::runtime_error("cannot write " + hostPath);
     }).write(members);
 }
 
