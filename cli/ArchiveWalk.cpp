@@ -284,7 +284,8 @@ public:
             passOn = failure;
         }
         for (Member& member : members_) sorted_.push_back(&member);
-        std::stable_sort(sorted_.begin(), sorted_.end(), [](const Member* a, const Member* b) { return a->key < b->key; });
+        std::stable_sort(sorted_.begin(), sorted_.end(),
+                         [](const Member* a, const Member* b) { return a->key < b->key; });
         if (passOn) damaged(*passOn);
         handOn();
         while (cursor_ < sorted_.size()) {
