@@ -262,16 +262,18 @@ private:
         if (!located) return std::nullopt;
         if (located->member.encrypted) return LibraryFailure::unreadable(std::string(EncryptedSentence));
         auto held = std::make_unique<HeldBytes>(&budget_);
-        MemberRead read = MemberRead::NoRoom;
-        if (located->member.size.value_or(0) <= budget_.left())
-            read = located->reader->read(*held, MostReadWhole, located->member);
+        const std::uint64_t declared = located->member.size.value_or(0);
+        const bool tried = declared <= budget_.left();
+        MemberRead read = tried ? located->reader->read(*held, MostReadWhole, located->member) : MemberRead::NoRoom;
         const bool inBudget = read != MemberRead::NoRoom;
         if (!inBudget) {
-            // Read again, from the start, outside the budget.
+            // Outside the budget; what was read of it in the budget is read again, from the start.
             held = std::make_unique<HeldBytes>();
-            located = locate(*outer->origin, name);
+            if (tried) located = locate(*outer->origin, name);
             if (!located) return std::nullopt;
-            read = located->reader->read(*held, MostReadWhole, located->member);
+            // One declared too large for a library is an archive or nothing.
+            read = declared > MostReadWhole ? MemberRead::TooLarge
+                                            : located->reader->read(*held, MostReadWhole, located->member);
         }
         const std::string words = located->reader->words();
         located->reader.reset();
