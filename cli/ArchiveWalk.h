@@ -1,15 +1,21 @@
 #pragma once
 // The libraries in an archive, nested archives included, in byte order of
 // their member paths, as a directory's libraries come, whatever order the
-// archive keeps them in: the archive is read once, its libraries held in
-// memory, and read again only for those there was no room for.
+// archive keeps them in. The archive is read once, through: a nested
+// archive as it comes out of its outer one, whatever its size, so that a
+// nest costs what one reading of its bytes costs. Since a member that comes
+// later may come first in the order, what each library gives the reader is
+// held until the archive's end (a LibraryDigest: its tables' entries and its
+// facts, not its bytes), within a budget of its own; only what does not fit
+// there is read again, in further passes.
 //
 // A member is a library when its name ends in ".qlb" in any letter case,
 // and an archive when isArchiveName() says so; an archive's path among its
 // siblings is its name and ':', what every path inside it starts with.
-// Memory: the members held for later never take more than the budget
-// together; one library at a time may be read beyond it, up to its limit; a
-// nested archive that does not fit is read as it comes out of its outer one.
+// Memory: a nested archive that fits the members' budget is held whole
+// while it is read, as the formats that seek (7z, a ZIP's directory) need;
+// one that does not is read as it comes. One library at a time is read
+// whole beside both budgets, up to its limit.
 
 #include <cstdint>
 #include <memory>
@@ -18,12 +24,14 @@
 
 #include "cli/Archives.h"
 #include "cli/HeldBytes.h"
+#include "cli/LibraryDigest.h"
 
 namespace tarsen::cli {
 
 struct ArchiveLimits {
     std::uint64_t libraryMost = MostReadWhole;            // a library larger is not read
-    std::size_t heldMost = std::size_t{16} << 20;         // the members held for later, together
+    std::size_t heldMost = std::size_t{16} << 20;         // the nested archives held whole while read, together
+    std::size_t digestsMost = std::size_t{16} << 20;      // what is held of the members until their turn
     int depthMost = 8;                                    // archives inside archives
 };
 
@@ -32,7 +40,10 @@ struct ArchiveLimits {
 class ArchiveVisitor {
 public:
     virtual ~ArchiveVisitor() = default;
+    // A library read in its turn.
     virtual void library(const std::string& path, const HeldBytes& bytes) = 0;
+    // A library read before its turn: what the reader found in it.
+    virtual void library(const std::string& path, const LibraryDigest& digest) = 0;
     virtual void failed(const std::string& path, const std::string& sentence) = 0;
 };
 
@@ -92,7 +103,8 @@ std::string unreadableSentence(std::string_view words);
 
 // Every library of the archive at path, in order, then the archive's own
 // failure, if it has one. Throws ArchiveFailure for an archive outside it
-// that fails meanwhile.
+// that fails meanwhile. budget is the members' (heldMost); the digests have
+// one of their own.
 void walkArchive(const ArchiveOrigin& origin, const std::string& path, ArchiveVisitor& visitor, MemoryBudget& budget,
                  const ArchiveLimits& limits);
 

@@ -104,8 +104,12 @@ struct ArchiveReader::Source {
         const HeldBytes& bytes;
         std::uint64_t offset = 0;
     };
+    // What was read of the member already, then the rest as outer pulls it.
     struct OuterMember {
-        std::unique_ptr<ArchiveReader> outer;
+        ArchiveReader& outer;
+        std::unique_ptr<ArchiveReader> owned;  // outer, where the reader owns it
+        HeldBytes read;
+        std::uint64_t offset = 0;  // in read
     };
     std::variant<HostBytes, MemoryBytes, OuterMember> from;
     std::exception_ptr fault;
@@ -130,7 +134,20 @@ struct ArchiveReader::Source {
             *buffer = piece.data();
             return static_cast<la_ssize_t>(piece.size());
         }
-        const std::span<const char> block = std::get<OuterMember>(from).outer->pull();
+        auto& member = std::get<OuterMember>(from);
+        std::span<const char> block = member.read.piece(member.offset);
+        member.offset += block.size();
+        if (block.empty()) {
+            // Where the outer archive fails, the member's bytes end there:
+            // what came before is read, and the outer's failure is raised
+            // where the reader fails for the want of the rest.
+            try {
+                block = member.outer.pull();
+            } catch (const ArchiveFailure&) {
+                fault = std::current_exception();
+                return 0;
+            }
+        }
         *buffer = block.data();
         return static_cast<la_ssize_t>(block.size());
     }
@@ -178,8 +195,14 @@ ArchiveReader::ArchiveReader(const HeldBytes& bytes, int depth) : depth_(depth) 
     });
 }
 
+ArchiveReader::ArchiveReader(ArchiveReader& outer, HeldBytes read) : depth_(outer.depth_ + 1) {
+    source_ = std::make_unique<Source>(Source{Source::OuterMember{outer, nullptr, std::move(read)}, nullptr});
+    open([](archive*, Source&) { return ARCHIVE_OK; });
+}
+
 ArchiveReader::ArchiveReader(std::unique_ptr<ArchiveReader> outer) : depth_(outer->depth_ + 1) {
-    source_ = std::make_unique<Source>(Source{Source::OuterMember{std::move(outer)}, nullptr});
+    ArchiveReader& borrowed = *outer;
+    source_ = std::make_unique<Source>(Source{Source::OuterMember{borrowed, std::move(outer), HeldBytes()}, nullptr});
     open([](archive*, Source&) { return ARCHIVE_OK; });
 }
 
@@ -232,11 +255,18 @@ void ArchiveReader::fail() {
             throw ArchiveFailure(depth_, host.code().message());
         }
     }
-    if (libArchive().archive_errno(archive_.get()) == ENOMEM) throw std::bad_alloc();
+    const LibArchive& api = libArchive();
+    if (api.archive_errno(archive_.get()) == ENOMEM) throw std::bad_alloc();
+    if (std::holds_alternative<Source::OuterMember>(source_->from) &&
+        api.archive_format(archive_.get()) == ARCHIVE_FORMAT_7ZIP)
+        throw ArchiveFailure(depth_, std::string(SevenZipAsItComesSentence));
     throw ArchiveFailure(depth_, "damaged archive (" + words() + ")");
 }
 
 std::optional<ArchiveMember> ArchiveReader::next() {
+    pulledTo_ = 0;
+    hole_ = 0;
+    pending_ = {};
     const LibArchive& api = libArchive();
     const Utf8Names names;
     for (;;) {
@@ -338,12 +368,27 @@ std::optional<std::string> ArchiveReader::storedZipName() const {
 }
 
 std::span<const char> ArchiveReader::pull() {
-    const Utf8Names names;
-    if (!block_) block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
-    const la_ssize_t got = libArchive().archive_read_data(archive_.get(), block_.get(), BlockSize);
-    // A member that cannot be read is the end of what it holds, as damage.
-    if (got < 0) fail();
-    return {block_.get(), static_cast<std::size_t>(got)};
+    for (;;) {
+        if (hole_ > 0) {
+            if (!zeros_) zeros_ = std::make_unique<char[]>(BlockSize);
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(hole_, BlockSize));
+            hole_ -= static_cast<std::int64_t>(count);
+            return {zeros_.get(), count};
+        }
+        if (!pending_.empty()) return std::exchange(pending_, {});
+        const Utf8Names names;
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = libArchive().archive_read_data_block(archive_.get(), &block, &size, &offset);
+        if (status == ARCHIVE_EOF) return {};
+        // A member that cannot be read is the end of what it holds, as damage.
+        if (status != ARCHIVE_OK) fail();
+        // A block after a hole in a sparse member: the hole's zeros first.
+        hole_ = std::max<std::int64_t>(0, offset - pulledTo_);
+        pulledTo_ = std::max<std::int64_t>(pulledTo_, offset + static_cast<std::int64_t>(size));
+        pending_ = {static_cast<const char*>(block), size};
+    }
 }
 
 }  // namespace tarsen::cli

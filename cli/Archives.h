@@ -43,6 +43,11 @@ public:
     using ArchiveFailure::ArchiveFailure;
 };
 
+// Why a 7z archive read as it comes out of another is not read: it must be
+// read by seeking (its directory lies at its end), which only bytes held in
+// memory allow.
+inline constexpr std::string_view SevenZipAsItComesSentence = "a 7z archive too large to hold inside another, not read";
+
 struct ArchiveMember {
     // As the archive stores it, in UTF-8 where the archive says which
     // characters it holds: a ZIP name not marked UTF-8 and every LZH name
@@ -71,8 +76,11 @@ public:
     ArchiveReader(dos::HostFile& file, int depth);
     // Over bytes held in memory, which must outlive the reader.
     ArchiveReader(const HeldBytes& bytes, int depth);
-    // Over the member outer has just given, read as it comes; the reader
-    // owns outer, one deeper.
+    // Over the member outer has just given, read as it comes, one deeper:
+    // first what was read of it already (read), then the rest out of
+    // outer, which must outlive the reader and read nothing else meanwhile.
+    ArchiveReader(ArchiveReader& outer, HeldBytes read);
+    // The same, the reader owning outer.
     explicit ArchiveReader(std::unique_ptr<ArchiveReader> outer);
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -86,6 +94,8 @@ public:
     MemberRead read(HeldBytes& into, std::uint64_t most, const ArchiveMember& member);
     // libarchive's words for what went wrong last.
     std::string words() const;
+    // Among those nested: 1 for the outermost.
+    int depth() const { return depth_; }
 
 private:
     struct Source;
@@ -94,8 +104,9 @@ private:
     };
 
     void open(int (*openWith)(archive*, Source&));
-    // The next bytes of the member next() gave, for a reader of it: valid
-    // until the next pull; none at its end.
+    // The next bytes of the member next() gave, for a reader of it, as
+    // libarchive unpacks them (all that came before a failure among them):
+    // valid until the next pull; none at its end.
     std::span<const char> pull();
     [[noreturn]] void fail();
     // The name bytes of the ZIP member next() has just read the header of,
@@ -106,7 +117,13 @@ private:
     std::unique_ptr<Source> source_;
     std::unique_ptr<archive, ArchiveFree> archive_;
     int depth_;
-    std::unique_ptr<char[]> block_;  // the member's bytes as a reader of it pulls them
+    // How far libarchive has given the member a reader of it pulls, and
+    // what that reader gets next: the zeros of a hole in a sparse member,
+    // then the block after it.
+    std::int64_t pulledTo_ = 0;
+    std::int64_t hole_ = 0;
+    std::span<const char> pending_;
+    std::unique_ptr<char[]> zeros_;
     // The members passed over because their names cannot be had, and
     // libarchive's words for the first.
     std::size_t unnamed_ = 0;

@@ -39,6 +39,7 @@ namespace tarsen::cli {
     FUNCTION(archive_read_open1)                                                                                  \
     FUNCTION(archive_read_next_header)                                                                            \
     FUNCTION(archive_read_data)                                                                                   \
+    FUNCTION(archive_read_data_block)                                                                             \
     FUNCTION(archive_set_error)                                                                                   \
     FUNCTION(archive_errno)                                                                                       \
     FUNCTION(archive_error_string)                                                                                \

@@ -8,6 +8,8 @@
 #include "cli/LibrarySymbols.h"
 #include "text/TextBytes.h"
 
+#include "cli/LibraryDigest.h"
+
 namespace tarsen::cli {
 
 namespace {
@@ -287,6 +289,7 @@ Verdict SymbolCheck::verdict() {
 }
 
 LibraryFacts checkLibrary(LibraryFile& library) {
+    if (const LibraryDigest* digest = library.digest()) return digest->facts();
     const LibraryHeader& header = library.header();
     LibraryFacts facts;
     facts.executableSize = executableSize(header.EHDR);

@@ -21,10 +21,11 @@ namespace {
 const ArchiveLimits Limits{};
 constexpr const char* NotFoundSentence = "not found in the archive";
 
-// The visitor told of a library in bytes: when their header is a Quick
-// Library's (true), or of why they could not be read (true, too); false for
-// bytes that are no library, of which it hears nothing.
-bool offerLibrary(const std::string& path, LibraryBytes& bytes, LibraryVisitor& visitor) {
+// The visitor told of a library in bytes (or in a digest of them): when
+// their header is a Quick Library's (true), or of why they could not be read
+// (true, too); false for bytes that are no library, of which it hears nothing.
+template <class Source>
+bool offerLibrary(const std::string& path, Source& bytes, LibraryVisitor& visitor) {
     std::optional<LibraryFile> library;
     try {
         asLibraryFailure([&] { library.emplace(bytes); });
@@ -38,7 +39,8 @@ bool offerLibrary(const std::string& path, LibraryBytes& bytes, LibraryVisitor& 
 }
 
 // Bytes that are no library, and no archive, handed to the visitor as such.
-void refuse(const std::string& path, LibraryBytes& bytes, LibraryVisitor& visitor) {
+template <class Source>
+void refuse(const std::string& path, Source& bytes, LibraryVisitor& visitor) {
     std::optional<LibraryFile> library;
     try {
         asLibraryFailure([&] { library.emplace(bytes); });
@@ -56,6 +58,9 @@ public:
     void library(const std::string& path, const HeldBytes& bytes) override {
         HeldLibraryBytes library(bytes);
         if (!offerLibrary(path, library, visitor_)) refuse(path, library, visitor_);
+    }
+    void library(const std::string& path, const LibraryDigest& digest) override {
+        if (!offerLibrary(path, digest, visitor_)) refuse(path, digest, visitor_);
     }
     void failed(const std::string& path, const std::string& sentence) override {
         visitor_.failed(path, LibraryFailure::unreadable(sentence));
@@ -257,16 +262,18 @@ private:
         if (!located) return std::nullopt;
         if (located->member.encrypted) return LibraryFailure::unreadable(std::string(EncryptedSentence));
         auto held = std::make_unique<HeldBytes>(&budget_);
-        MemberRead read = MemberRead::NoRoom;
-        if (located->member.size.value_or(0) <= budget_.left())
-            read = located->reader->read(*held, MostReadWhole, located->member);
+        const std::uint64_t declared = located->member.size.value_or(0);
+        const bool tried = declared <= budget_.left();
+        MemberRead read = tried ? located->reader->read(*held, MostReadWhole, located->member) : MemberRead::NoRoom;
         const bool inBudget = read != MemberRead::NoRoom;
         if (!inBudget) {
-            // Read again, from the start, outside the budget.
+            // Outside the budget; what was read of it in the budget is read again, from the start.
             held = std::make_unique<HeldBytes>();
-            located = locate(*outer->origin, name);
+            if (tried) located = locate(*outer->origin, name);
             if (!located) return std::nullopt;
-            read = located->reader->read(*held, MostReadWhole, located->member);
+            // One declared too large for a library is an archive or nothing.
+            read = declared > MostReadWhole ? MemberRead::TooLarge
+                                            : located->reader->read(*held, MostReadWhole, located->member);
         }
         const std::string words = located->reader->words();
         located->reader.reset();

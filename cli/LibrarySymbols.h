@@ -3,6 +3,7 @@
 // the same header check, table walk and filter, but names read whole. Where
 // its bytes come from is cli/LibrarySources.h's.
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -46,26 +47,41 @@ private:
     bool notValid_;
 };
 
+class LibraryDigest;
+
 // A library's bytes with its header read: where every reading of its
-// tables starts. The bytes stay their owner's.
+// tables starts; or a digest of what the reader found in them
+// (cli/LibraryDigest.h), which readSymbols() and checkLibrary() read in
+// their place. The bytes, or the digest, stay their owner's.
 class LibraryFile {
 public:
     // Throws what the bytes throw.
-    explicit LibraryFile(LibraryBytes& bytes) : bytes_(bytes), header_(readHeader(bytes)) {}
+    explicit LibraryFile(LibraryBytes& bytes) : bytes_(&bytes), header_(readHeader(bytes)) {}
+    explicit LibraryFile(const LibraryDigest& digest);
     LibraryFile(const LibraryFile&) = delete;
     LibraryFile& operator=(const LibraryFile&) = delete;
 
     // Whether the header is a Quick Library's.
     bool valid() const { return header_.valid(); }
-    TableWalk walk(SymbolTable table) { return TableWalk(bytes_, header_, table, NameReach::Whole); }
-
     const LibraryHeader& header() const { return header_; }
-    LibraryBytes& bytes() { return bytes_; }
+    // Where it is one: the digest.
+    const LibraryDigest* digest() const { return digest_; }
+
+    // Of a library read from its bytes (no digest).
+    TableWalk walk(SymbolTable table) { return TableWalk(*bytes_, header_, table, NameReach::Whole); }
+    LibraryBytes& bytes() { return *bytes_; }
 
 private:
-    LibraryBytes& bytes_;
+    LibraryBytes* bytes_ = nullptr;
+    const LibraryDigest* digest_ = nullptr;
     LibraryHeader header_;
 };
+
+// What a digest's entries are visited with.
+using SymbolVisit = std::function<void(const SymbolEntry&)>;
+// The entries readSymbols() gave of a digest's library, then its failure
+// thrown; else the damage it gave.
+std::vector<Finding> replaySymbols(const LibraryDigest& digest, const SymbolVisit& visit);
 
 // Runs read(), and throws what the bytes and the reader throw (and memory
 // running out) as LibraryFailure.
@@ -136,6 +152,8 @@ void walkChecked(TableWalk& walk, SymbolTable table, SymbolCheck& check, Visit& 
 template <class Visit, class Flush = NoFlush>
 std::vector<Finding> readSymbols(LibraryFile& library, Visit&& visit, Flush&& flush = {}) {
     return asLibraryFailure([&] {
+        // A digest's names stay valid while it does: no flush is needed.
+        if (const LibraryDigest* digest = library.digest()) return replaySymbols(*digest, std::ref(visit));
         SymbolCheck check(library.bytes(), library.header(), SymbolCheck::Reach::Damage);
         TableWalk code = library.walk(SymbolTable::Code);
         walkChecked<SymbolCheck::Reach::Damage>(code, SymbolTable::Code, check, visit, flush);

@@ -17,6 +17,10 @@
 //   cost at most 3 times. A deflated member is inflated whole, where find
 //   reads an unpacked library's headers, tables and names alone: the stored
 //   ones show what the archives cost besides zlib;
+// - `tarsen find` in a .tgz of 16 tars of 16 libraries of 17 MiB each (4.3 GB
+//   unpacked, about 20 MB packed) beside `gzip -dc` of it: nested archives
+//   are read in one pass, out of their outer one as it is read, so the nest
+//   costs what unpacking it once does (within 2 times);
 // - `tarsen symbols` of the 100,000-entry stress library into a file against
 //   `cp` of that library.
 // Output goes to a regular file: GNU grep stops at its first match when its
@@ -116,6 +120,43 @@ const fs::path& stressLibraryFile() {
     static const fs::path path = [] {
         const fs::path file = directory.path() / "STRESS.QLB";
         writeFile(file.string(), stressLibrary());
+        return file;
+    }();
+    return path;
+}
+
+constexpr int NestWidth = 16;
+constexpr std::uint64_t NestedLibrarySize = std::uint64_t{17} << 20;
+constexpr std::size_t NestedNoiseSize = 64 * 1024;
+
+// The nested .tgz, made once: T00.TAR to T15.TAR, each holding L00.QLB to
+// L15.QLB, each library its header and tables, 64 KiB that no compression
+// shrinks, then zeros up to 17 MiB. Each holds the sought name.
+const fs::path& nestedTgz() {
+    static const dos::test_support::TemporaryDirectory directory;
+    static const fs::path path = [] {
+        const auto numbered = [](const char* prefix, int number, const char* ending) {
+            return prefix + std::string(number < 10 ? "0" : "") + std::to_string(number) + ending;
+        };
+        std::uint32_t state = 2'463'534'242u;
+        std::vector<StreamedMember> tars;
+        for (int t = 0; t < NestWidth; ++t) {
+            StreamedMember& tar = tars.emplace_back(StreamedMember{numbered("T", t, ".TAR"), "", 0, {}});
+            for (int l = 0; l < NestWidth; ++l) {
+                Bytes library =
+                    buildQlb(symbols({SoughtName, numbered("PROC", t * NestWidth + l, "")}), symbols({"SCORES"}));
+                while (library.size() < NestedNoiseSize) {
+                    state ^= state << 13;
+                    state ^= state >> 17;
+                    state ^= state << 5;
+                    library += static_cast<char>(state);
+                }
+                const std::uint64_t zeros = NestedLibrarySize - library.size();
+                tar.members.push_back({numbered("L", l, ".QLB"), std::move(library), zeros, {}});
+            }
+        }
+        const fs::path file = directory.path() / "NEST.TGZ";
+        writeStreamedTar(file.string(), tars, WrittenFilter::Gzip);
         return file;
     }();
     return path;
@@ -250,6 +291,15 @@ void BM_FindInZipsBesideUnpacked(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "deflated" : "stored");
 }
 BENCHMARK(BM_FindInZipsBesideUnpacked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_FindInANestedTgzBesideGzip(benchmark::State& state) {
+    const fs::path& nest = nestedTgz();
+    runBeside(state, {TARSEN_PROGRAM, "find", SoughtName, nest.string()},
+              {{"gzip", {"sh", "-c", "exec gzip -dc \"$0\" >/dev/null", nest.string()}}},
+              nest.parent_path() / "output");
+    state.SetLabel(std::to_string(fs::file_size(nest) >> 20) + " MiB packed");
+}
+BENCHMARK(BM_FindInANestedTgzBesideGzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_SymbolsOfStressLibraryBesideCp(benchmark::State& state) {
     const fs::path& library = stressLibraryFile();

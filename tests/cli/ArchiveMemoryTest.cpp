@@ -64,5 +64,24 @@ TEST(ArchiveMemory, NoNestingOfMembersThatUnpackToMoreThanTheySayHoldsMoreThanAb
     }
 }
 
+TEST(ArchiveMemory, ANestOf65536MembersDeclaring2GiBIsRefusedMemberByMemberInOrder) {
+    const dos::test_support::TemporaryDirectory directory;
+    writeFile(directory / "BOMB.ZIP", zipNestDeclaringGibibytes(Small, 4, 16));
+    std::string expected;
+    const auto numbered = [](char letter, int number) {
+        return letter + std::string(number < 10 ? "0" : "") + std::to_string(number);
+    };
+    for (int b = 0; b < 16; ++b)
+        for (int c = 0; c < 16; ++c)
+            for (int d = 0; d < 16; ++d)
+                for (int m = 0; m < 16; ++m)
+                    expected += "tarsen: BOMB.ZIP:" + numbered('B', b) + ".ZIP:" + numbered('C', c) + ".ZIP:" +
+                                numbered('D', d) + ".ZIP:" + numbered('M', m) + ".QLB: larger than 64 MiB, not read\n";
+    const Finished run = runTarsen({"find", "*", "BOMB.ZIP"}, "C", directory.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err == expected) << run.err.substr(0, 400);
+}
+
 }  // namespace
 }  // namespace tarsen::fixtures

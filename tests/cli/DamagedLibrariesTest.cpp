@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/CommandCase.h"
+#include "tests/support/ArchiveBuilder.h"
 #include "tests/support/QlbBuilder.h"
 
 namespace tarsen::fixtures {
@@ -17,6 +18,8 @@ const std::string Damaged = "damaged: 3 names run past the end of the file\n";
 //   T.QLB  G.QLB cut to 150 bytes: FlushKeys cut to F, the data names past the end
 //   dir/   G.QLB T.QLB
 //   empty/ CODE.QLB (A; an empty data table) NONE.QLB (both tables empty)
+//   P.ZIP  T.QLB G.QLB, in that order: read in one pass, each held until its turn
+//   zipped/E.ZIP  NONE.QLB CODE.QLB
 //   USE.BAS  calls DrawBox
 class Libraries : public FixtureTree {
 public:
@@ -27,6 +30,8 @@ public:
         write("dir/T.QLB", Whole.substr(0, 150));
         write("empty/CODE.QLB", buildQlb(symbols({"A"}), {}));
         write("empty/NONE.QLB", buildQlb({}, {}));
+        write("P.ZIP", zipArchive({{"T.QLB", Whole.substr(0, 150)}, {"G.QLB", Whole}}));
+        write("zipped/E.ZIP", zipArchive({{"NONE.QLB", buildQlb({}, {})}, {"CODE.QLB", buildQlb(symbols({"A"}), {})}}));
         write("USE.BAS", "CALL DrawBox\n");
     }
 };
@@ -54,6 +59,8 @@ TEST(DamagedLibraries, AreListedAsReadThenSaidToBeDamaged) {
          "- code FlushKeys\n+ code F\n- data SCORES\n- data HISCORE\n+ data \n", "tarsen: T.QLB: " + Damaged, 2},
         {"need: the library that holds the name, and its damage", {"need", "--in", "T.QLB", "USE.BAS"}, "C",
          "DrawBox: T.QLB\n", "tarsen: T.QLB: " + Damaged, 2},
+        {"an archive's member held until its turn: said to be damaged after its lines", {"find", "f*", "P.ZIP"}, "C",
+         "P.ZIP:G.QLB: code FlushKeys\nP.ZIP:T.QLB: code F\n", "tarsen: P.ZIP:T.QLB: " + Damaged, 2},
     };
     expectCases(cases, libraries.root());
 }
@@ -69,6 +76,8 @@ TEST(EmptyTables, HoldNoSymbol) {
          "empty/CODE.QLB: 1 code, 0 data\nempty/NONE.QLB: 0 code, 0 data\n", "", 0},
         {"find matches no empty name there", {"find", "", "empty"}, "C", "", "", 1},
         {"diff finds nothing there", {"diff", "empty/CODE.QLB", "empty/NONE.QLB"}, "C", "- code A\n", "", 1},
+        {"nor in an archive", {"libraries", "--all", "zipped"}, "C",
+         "zipped/E.ZIP:CODE.QLB: 1 code, 0 data\nzipped/E.ZIP:NONE.QLB: 0 code, 0 data\n", "", 0},
     };
     expectCases(cases, libraries.root());
 }

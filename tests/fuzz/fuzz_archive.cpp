@@ -69,8 +69,26 @@ Bytes archiveOf(const std::uint8_t* data, std::size_t size) {
 class Reading final : public cli::ArchiveVisitor {
 public:
     void library(const std::string& path, const cli::HeldBytes& bytes) override {
-        check(path.starts_with("A:"));
         cli::HeldLibraryBytes source(bytes);
+        read(path, source, bytes.size());
+    }
+    void library(const std::string& path, const cli::LibraryDigest& digest) override {
+        std::uint64_t size = 0;
+        try {
+            size = static_cast<std::uint64_t>(digest.facts().size);
+        } catch (const cli::LibraryFailure&) {
+        }
+        read(path, digest, size);
+    }
+    void failed(const std::string& path, const std::string& sentence) override {
+        check(path == "A" || path.starts_with("A:"));
+        check(!sentence.empty());
+    }
+
+private:
+    template <class Source>
+    static void read(const std::string& path, Source& source, std::uint64_t size) {
+        check(path.starts_with("A:"));
         try {
             std::optional<cli::LibraryFile> library;
             cli::asLibraryFailure([&] { library.emplace(source); });
@@ -78,7 +96,7 @@ public:
             std::size_t entries = 0;
             const std::vector<cli::Finding> damage = cli::readSymbols(*library, [&](const SymbolEntry& entry) {
                 check(entry.name.size() <= WholeNameMost);
-                check(++entries <= bytes.size() / 8 + 4);
+                check(++entries <= size / 8 + 4);
             });
             // check's walk takes the same entries and finds the same damage.
             const cli::LibraryFacts facts = cli::asLibraryFailure([&] { return cli::checkLibrary(*library); });
@@ -86,10 +104,6 @@ public:
             check(facts.verdict.damage == damage);
         } catch (const cli::LibraryFailure&) {
         }
-    }
-    void failed(const std::string& path, const std::string& sentence) override {
-        check(path == "A" || path.starts_with("A:"));
-        check(!sentence.empty());
     }
 };
 

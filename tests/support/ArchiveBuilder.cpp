@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -42,6 +44,31 @@ struct WriteFree {
 
 void check(archive* writer, int status) {
     if (status < ARCHIVE_WARN) throw std::runtime_error(std::string("libarchive: ") + archive_error_string(writer));
+}
+
+// The header of a regular member of 1 January 1980, with what shape adds to it.
+void writeHeader(archive* writer, const Bytes& name, std::uint64_t size,
+                 const std::function<void(archive_entry*)>& shape = {}) {
+    const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_mtime(entry.get(), 315532800, 0);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
+    if (shape) shape(entry.get());
+    check(writer, archive_write_header(writer, entry.get()));
+}
+
+// count zero bytes handed to write(bytes, size) a mebibyte at a time: a bomb
+// needs no memory to make.
+template <class Write>
+void writeZeros(std::uint64_t count, Write&& write) {
+    static const Bytes zeros(std::size_t{1} << 20, '\0');
+    for (std::uint64_t written = 0; written < count;) {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), count - written));
+        write(zeros.data(), piece);
+        written += piece;
+    }
 }
 
 }  // namespace
@@ -91,28 +118,99 @@ Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& membe
     // No padding after the last block: a compressed stream ends where it ends.
     check(w, archive_write_set_bytes_in_last_block(w, 1));
     check(w, archive_write_open(w, &out, nullptr, append, nullptr));
-    const Bytes zeros(std::size_t{1} << 20, '\0');
     for (const MemberBytes& member : members) {
-        const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                                  archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), member.name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_mtime(entry.get(), 315532800, 0);
         const std::uint64_t size = member.zeros > 0 ? member.zeros : member.bytes.size();
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
-        check(w, archive_write_header(w, entry.get()));
+        writeHeader(w, member.name, size);
         if (member.zeros == 0) {
             if (!member.bytes.empty()) check(w, static_cast<int>(archive_write_data(w, member.bytes.data(), size)));
             continue;
         }
-        for (std::uint64_t written = 0; written < size;) {
-            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - written));
-            if (archive_write_data(w, zeros.data(), piece) < 0) check(w, ARCHIVE_FATAL);
-            written += piece;
-        }
+        writeZeros(member.zeros, [w](const char* bytes, std::size_t count) {
+            if (archive_write_data(w, bytes, count) < 0) check(w, ARCHIVE_FATAL);
+        });
     }
     check(w, archive_write_close(w));
+    return out;
+}
+
+namespace {
+
+// A tar written through filter to write(bytes, count), as it is made.
+class StreamedTar {
+public:
+    using Sink = std::function<void(const char*, std::size_t)>;
+
+    StreamedTar(WrittenFilter filter, Sink sink) : sink_(std::move(sink)), writer_(archive_write_new()) {
+        archive* const w = writer_.get();
+        check(w, archive_write_set_format_pax_restricted(w));
+        if (filter == WrittenFilter::Gzip) check(w, archive_write_add_filter_gzip(w));
+        if (filter != WrittenFilter::None && filter != WrittenFilter::Gzip)
+            throw std::invalid_argument("a streamed tar is plain or gzipped");
+        check(w, archive_write_set_bytes_in_last_block(w, 1));
+        const auto forward = [](archive*, void* client, const void* buffer, std::size_t size) -> la_ssize_t {
+            static_cast<StreamedTar*>(client)->sink_(static_cast<const char*>(buffer), size);
+            return static_cast<la_ssize_t>(size);
+        };
+        check(w, archive_write_open(w, this, nullptr, forward, nullptr));
+    }
+    StreamedTar(const StreamedTar&) = delete;
+    StreamedTar& operator=(const StreamedTar&) = delete;
+
+    void write(const std::vector<StreamedMember>& members) {
+        for (const StreamedMember& member : members) add(member);
+        check(writer_.get(), archive_write_close(writer_.get()));
+    }
+
+    // One member, the bytes from holeStart to holeEnd a hole.
+    void writeSparse(const Bytes& name, const Bytes& bytes, std::size_t holeStart, std::size_t holeEnd) {
+        archive* const w = writer_.get();
+        writeHeader(w, name, bytes.size(), [&](archive_entry* entry) {
+            archive_entry_sparse_add_entry(entry, 0, static_cast<la_int64_t>(holeStart));
+            archive_entry_sparse_add_entry(entry, static_cast<la_int64_t>(holeEnd),
+                                           static_cast<la_int64_t>(bytes.size() - holeEnd));
+        });
+        if (archive_write_data(w, bytes.data(), bytes.size()) < 0) check(w, ARCHIVE_FATAL);
+        check(w, archive_write_close(w));
+    }
+
+    // The bytes a tar of the members takes.
+    static std::uint64_t sizeOf(const std::vector<StreamedMember>& members) {
+        std::uint64_t size = 0;
+        StreamedTar(WrittenFilter::None, [&](const char*, std::size_t count) { size += count; }).write(members);
+        return size;
+    }
+
+private:
+    void add(const StreamedMember& member) {
+        archive* const w = writer_.get();
+        writeHeader(w, member.name,
+                    member.members.empty() ? member.bytes.size() + member.zeros : sizeOf(member.members));
+        const auto data = [w](const char* bytes, std::size_t count) {
+            if (archive_write_data(w, bytes, count) < 0) check(w, ARCHIVE_FATAL);
+        };
+        if (!member.members.empty()) return StreamedTar(WrittenFilter::None, data).write(member.members);
+        data(member.bytes.data(), member.bytes.size());
+        writeZeros(member.zeros, data);
+    }
+
+    Sink sink_;
+    std::unique_ptr<archive, WriteFree> writer_;
+};
+
+}  // namespace
+
+void writeStreamedTar(const std::string& hostPath, const std::vector<StreamedMember>& members, WrittenFilter filter) {
+    std::ofstream file(hostPath, std::ios::binary | std::ios::trunc);
+    StreamedTar(filter, [&](const char* bytes, std::size_t count) {
+        if (!file.write(bytes, static_cast<std::streamsize>(count)))
+            throw std::runtime_error("cannot write " + hostPath);
+    }).write(members);
+}
+
+Bytes tarWithHole(const Bytes& name, const Bytes& bytes, std::size_t holeStart, std::size_t holeEnd) {
+    Bytes out;
+    StreamedTar tar(WrittenFilter::None, [&](const char* written, std::size_t count) { out.append(written, count); });
+    tar.writeSparse(name, bytes, holeStart, holeEnd);
     return out;
 }
 
@@ -177,6 +275,24 @@ Bytes zipDeclaringSize(Bytes zip, const Bytes& name, std::uint32_t size) {
         }
     }
     return zip;
+}
+
+Bytes zipNestDeclaringGibibytes(const Bytes& library, int levels, int width) {
+    const auto numbered = [](char letter, int number, const char* ending) {
+        return letter + std::string(number < 10 ? "0" : "") + std::to_string(number) + ending;
+    };
+    Bytes inner = library;
+    for (int level = levels; level >= 1; --level) {
+        const bool deepest = level == levels;
+        const char letter = deepest ? 'M' : static_cast<char>('A' + level);
+        std::vector<MemberBytes> members;
+        for (int number = 0; number < width; ++number)
+            members.push_back({numbered(letter, number, deepest ? ".QLB" : ".ZIP"), inner});
+        inner = writtenArchive(WrittenFormat::Zip, members);
+        if (deepest)
+            for (const MemberBytes& member : members) inner = zipDeclaringSize(inner, member.name, 0x7FFF'FFF0);
+    }
+    return inner;
 }
 
 Bytes lzhArchive(const std::vector<MemberBytes>& members, int level) {

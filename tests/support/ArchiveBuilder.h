@@ -33,6 +33,24 @@ enum class WrittenFilter { None, Gzip, Bzip2, Xz, Zstd };
 Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& members,
                      WrittenFilter filter = WrittenFilter::None);
 
+// A member of an archive written as it is made, for archives far larger
+// than memory: its bytes, then zeros bytes of zero; or, where it has members,
+// a tar of them, itself written as it is made.
+struct StreamedMember {
+    Bytes name;
+    Bytes bytes;
+    std::uint64_t zeros = 0;
+    std::vector<StreamedMember> members;
+};
+
+// A tar of the members into the file at hostPath, through filter.
+void writeStreamedTar(const std::string& hostPath, const std::vector<StreamedMember>& members,
+                      WrittenFilter filter = WrittenFilter::None);
+
+// A tar of one member stored sparse: its bytes from holeStart to holeEnd,
+// which must be zeros, kept as a hole.
+Bytes tarWithHole(const Bytes& name, const Bytes& bytes, std::size_t holeStart, std::size_t holeEnd);
+
 // A ZIP member written byte for byte as told.
 struct ZipMember {
     Bytes name;
@@ -48,6 +66,12 @@ Bytes zipArchive(const std::vector<ZipMember>& members);
 // to size, in its local header and the central directory: a member that lies
 // about how large it is.
 Bytes zipDeclaringSize(Bytes zip, const Bytes& name, std::uint32_t size);
+
+// ZIPs nested levels deep, width in each: B00.ZIP, B01.ZIP, ... each holding
+// C00.ZIP, C01.ZIP, ... and so on, the deepest holding width copies of
+// library, M00.QLB, M01.QLB, ..., each declaring 2 GiB. A bomb of
+// width^levels members, a few KB in all (65,536 in 19 KB: 4 levels of 16).
+Bytes zipNestDeclaringGibibytes(const Bytes& library, int levels, int width);
 
 // LZH, every member stored (-lh0-) under the header level given (0, 1 or
 // 2), names as their bytes ('\' between folders in levels 0 and 1).
