@@ -17,8 +17,8 @@ void keepLocalTimeZone();
 // processor running the process must drop its cached address translations.
 // Measured on `find` over 2,000 libraries each in a ZIP of its own, on 15
 // cores: 0.024 s (0.17 s of processor time) against 0.037 s (0.31 s) without;
-// either threshold alone gains nothing. Over 20,000 plain libraries, on one
-// core or all, and over ZIPs of 1 MiB libraries it is as fast, no slower.
+// either threshold alone gains nothing. Over ZIPs of 1 MiB libraries 0.082 s
+// against 0.086 s; over 20,000 plain libraries, and on one core, the same.
 void keepFreedMemoryForReuse();
 
 }  // namespace dos
