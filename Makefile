@@ -44,40 +44,41 @@ deps:
 	  fi; \
 	fi
 
-# The program is hardened as Debian builds its packages: dpkg-buildflags with
-# every hardening feature on (fortified functions, stack protector, full RELRO).
+# The builds are the presets of CMakePresets.json (plain, asan, tsan, fuzz); the
+# Makefile adds what a preset cannot hold. The program is hardened as Debian
+# builds its packages: dpkg-buildflags with every hardening feature on
+# (fortified functions, stack protector, full RELRO), given on top of the preset.
 configure: deps
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_WERROR=$(WERROR) -DBUILD_TESTING=$(TESTS) \
+	cmake --preset plain -DTARSEN_WERROR=$(WERROR) -DBUILD_TESTING=$(TESTS) \
 	      -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	      -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build --preset plain -j $(JOBS)
 
 # Only the program and the tool that stages its demo; a TARSEN.DEF saved there stays.
 demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target tarsen make_demo
+	cmake --build --preset plain -j $(JOBS) --target tarsen make_demo
 	$(BUILD)/make_demo $(BUILD)/demo
 
 run: demo
 	cd $(BUILD)/demo && ../tarsen
 
 test: build
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARSEN_SANITIZE=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
-	cmake --build $(ASAN) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE 'e2e|install'
+	cmake --preset asan -DTARSEN_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset plain -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 # The command-line tests, whose walks run on a pool of threads, under the thread sanitizer.
-	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEN_TSAN=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
-	cmake --build $(TSAN) -j $(JOBS) --target test_cli
-	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) -R 'Commands\.|^(Fifo|LongListing|Walk|OrderedJobs|WorkCrew|LibraryTree|WalkSteps)\.'
+	cmake --preset tsan -DTARSEN_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) WERROR=$(WERROR)
 
 fuzz: deps
-	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-	      -DTARSEN_FUZZ=ON -DTARSEN_SANITIZE=ON -DTARSEN_WERROR=$(WERROR) >/dev/null
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake --preset fuzz -DTARSEN_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
 	@for f in $(FUZZ)/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
 	  mkdir -p $(FUZZ)/corpus/$$(basename $$f); \
@@ -90,7 +91,7 @@ fuzz-long:
 
 # Only the program and its completions are built; it is installed stripped.
 install: configure
-	cmake --build $(BUILD) -j $(JOBS) --target tarsen completions
+	cmake --build --preset plain -j $(JOBS) --target tarsen completions
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 	DESTDIR="$(DESTDIR)" cmake -DACTION=record -DBUILD=$(BUILD) -P cmake/InstallRecord.cmake
 
