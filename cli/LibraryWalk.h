@@ -145,15 +145,19 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
                 return;
             }
         },
-        [&] { reporter.sendFinal(); }, crew);
-    WalkSteps steps(paths, reach, crew);
-    while (std::optional<WalkStep> step = steps.next()) {
-        if (step->kind != WalkStep::Kind::Library)
-            jobs.addShown(std::move(*step));
-        else
-            jobs.add(std::move(*step), step->named);
+        [&] { return reporter.sendFinal(); }, crew);
+    try {
+        WalkSteps steps(paths, reach, crew);
+        while (std::optional<WalkStep> step = steps.next()) {
+            if (step->kind != WalkStep::Kind::Library)
+                jobs.addShown(std::move(*step));
+            else
+                jobs.add(std::move(*step), step->named);
+        }
+        jobs.finish();
+    } catch (const typename OrderedJobs<WalkStep, Found>::Stopped&) {
+        throw OutputFailed();  // the rest of the command is lost too
     }
-    jobs.finish();
 }
 
 }  // namespace tarsen::cli

@@ -87,7 +87,7 @@ Shown runJobs(const std::vector<Job>& jobs, unsigned threads, GivingWay givingWa
             run.shown.insert(run.shown.end(), found.begin(), found.end());
             --showing;
         },
-        [] {}, crew);
+        [] { return true; }, crew);
     for (const Job& job : jobs) {
         if (job.shown)
             pool.addShown(job);
@@ -170,7 +170,7 @@ TEST(OrderedJobs, WhatAJobThrowsReachesTheCallingThreadAfterTheJobsBeforeIt) {
                 if (job == 50) throw std::runtime_error("job 50");
                 findings.add(job);
             },
-            [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); }, [] {},
+            [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); }, [] { return true; },
             crew);
         try {
             for (int job = 0; job < 200; ++job) pool.add(job);
@@ -205,6 +205,7 @@ TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
                 releasedAtFirstSending = release;
             }
             ++sent;
+            return true;
         },
         crew);
     for (int job = 0; job < 6; ++job) pool.add(job);
