@@ -6,7 +6,9 @@
 // the libraries found below each in byte order of their paths, a library's
 // findings in the order its job found them, and a path that cannot be read
 // in its place among them. What is shown is final: the lines written for it
-// are sent on as soon as nothing more is final.
+// are sent on after each run of showing. Once they cannot be (a full disk, a
+// reader gone), the walk stops: no library is begun after that, and the
+// walk throws OutputFailed.
 //
 // A command hands over its job as three parts:
 //

@@ -13,6 +13,9 @@
 // sleeps on a condition variable. Memory stays flat: at most Window jobs are
 // queued ahead of the one shown, and a job that runs ahead of the order (or
 // of the showing) waits its turn once HeldMost findings are held unshown.
+// A failure, or a showing that can no longer be sent on, stops the pool:
+// each thread ends after the job it is running, and the calling thread
+// throws it.
 //
 // A job that finds no file descriptor free (dos::NoDescriptorFree) on a
 // thread of the pool gives way: it runs again later, from its start, what it
