@@ -30,6 +30,7 @@
 #include "cli/LibrarySymbols.h"
 #include "cli/LibraryTree.h"
 #include "cli/OrderedJobs.h"
+#include "cli/Output.h"
 #include "cli/Reporter.h"
 #include "cli/WorkCrew.h"
 
