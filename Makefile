@@ -21,9 +21,10 @@ RUN_PACKAGES := g++ cmake make libncurses-dev libarchive-dev libcli11-dev nlohma
 # fuzzers, tmux for the end-to-end tests, groff and lintian for the manual page
 # and the package, jq for the scripts' JSON, the three shells whose completion
 # is tried, cups, printer-driver-cups-pdf and poppler-utils for the printing
-# test, and ripgrep, which the benchmark of find runs beside it.
+# test, ripgrep, which the benchmark of find runs beside it, and strace, which
+# counts the libraries a walk opens once its reader has gone.
 DEBIAN_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev python3 groff-base \
-                   lintian jq bash-completion zsh fish cups printer-driver-cups-pdf poppler-utils ripgrep
+                   lintian jq bash-completion zsh fish cups printer-driver-cups-pdf poppler-utils ripgrep strace
 # The packages checked, and whether the tests and benchmarks are configured:
 # only for the targets that build or run them.
 PACKAGES = $(RUN_PACKAGES)

@@ -108,8 +108,13 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     const Command& command = Commands[index];
     const std::unique_ptr<Reporter> reporter =
         request.has(JsonFlag) ? jsonReporter(output, command.json) : textReporter(output);
-    const int status = command.run(request, *reporter);
-    reporter->finish();
+    int status = ExitTrouble;
+    try {
+        status = command.run(request, *reporter);
+        reporter->finish();
+    } catch (const OutputFailed&) {
+        // Said by finished(), as any write that failed.
+    }
     return finished(output, status);
 }
 

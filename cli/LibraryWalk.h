@@ -6,7 +6,9 @@
 // the libraries found below each in byte order of their paths, a library's
 // findings in the order its job found them, and a path that cannot be read
 // in its place among them. What is shown is final: the lines written for it
-// are sent on as soon as nothing more is final.
+// are sent on after each run of showing. Once they cannot be (a full disk, a
+// reader gone), the walk stops: no library is begun after that, and the
+// walk throws OutputFailed.
 //
 // A command hands over its job as three parts:
 //
@@ -28,6 +30,7 @@
 #include "cli/LibrarySymbols.h"
 #include "cli/LibraryTree.h"
 #include "cli/OrderedJobs.h"
+#include "cli/Output.h"
 #include "cli/Reporter.h"
 #include "cli/WorkCrew.h"
 
@@ -145,15 +148,19 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
                 return;
             }
         },
-        [&] { reporter.sendFinal(); }, crew);
-    WalkSteps steps(paths, reach, crew);
-    while (std::optional<WalkStep> step = steps.next()) {
-        if (step->kind != WalkStep::Kind::Library)
-            jobs.addShown(std::move(*step));
-        else
-            jobs.add(std::move(*step), step->named);
+        [&] { return reporter.sendFinal(); }, crew);
+    try {
+        WalkSteps steps(paths, reach, crew);
+        while (std::optional<WalkStep> step = steps.next()) {
+            if (step->kind != WalkStep::Kind::Library)
+                jobs.addShown(std::move(*step));
+            else
+                jobs.add(std::move(*step), step->named);
+        }
+        jobs.finish();
+    } catch (const typename OrderedJobs<WalkStep, Found>::Stopped&) {
+        throw OutputFailed();  // the rest of the command is lost too
     }
-    jobs.finish();
 }
 
 }  // namespace tarsen::cli

@@ -13,6 +13,9 @@
 // sleeps on a condition variable. Memory stays flat: at most Window jobs are
 // queued ahead of the one shown, and a job that runs ahead of the order (or
 // of the showing) waits its turn once HeldMost findings are held unshown.
+// A failure, or a showing that can no longer be sent on, stops the pool:
+// each thread ends after the job it is running, and the calling thread
+// throws it.
 //
 // A job that finds no file descriptor free (dos::NoDescriptorFree) on a
 // thread of the pool gives way: it runs again later, from its start, what it
@@ -85,12 +88,16 @@ public:
     // job is the showing's to see). show(const Job&, std::vector<Found>&)
     // shows a job's findings: once when it has ended (with none, or those
     // not yet shown), and before that for each batch of a long job's.
-    // shown() follows a run of showing (the time to send it on). Both on
-    // one thread at a time, each after the one before, in the order the
-    // jobs were given.
+    // shown() follows a run of showing (the time to send it on), and is
+    // false once what is shown can no longer be sent: the pool stops at once
+    // (Stopped). Both on one thread at a time, each after the one before, in
+    // the order the jobs were given.
     using Run = std::function<void(Job&, Findings<Job, Found>&)>;
     using Show = std::function<void(const Job&, std::vector<Found>&)>;
-    using Shown = std::function<void()>;
+    using Shown = std::function<bool()>;
+
+    // Thrown to the calling thread once shown() was false.
+    struct Stopped {};
 
     // The pool's threads are borrowed from crew, one for each of its cores.
     OrderedJobs(Run run, Show show, Shown shown, WorkCrew& crew)
@@ -176,7 +183,8 @@ private:
     void enqueue(Job job, Runs runs) {
         if (threads_ <= 1) return runHere(job, runs);
         adding_.push_back(Place{std::move(job), runs, {}, runs == Runs::Not, nullptr});
-        if (adding_.size() < AddMost) return;
+        // After a failure, the next job given throws it.
+        if (adding_.size() < AddMost && !failed_.load(std::memory_order_relaxed)) return;
         publish();
         // Room for the next batches before the caller goes on.
         if (queued_.load() >= Window) waitDownTo(Window / 2);
@@ -190,7 +198,7 @@ private:
             found = std::move(findings.batch_);
         }
         show_(job, found);
-        shown_();
+        if (!shown_()) throw Stopped();
     }
 
     // The jobs added since the last time, to the threads, under one lock.
@@ -221,7 +229,7 @@ private:
     // one a core), and if so counts it, free before it runs, so that the
     // next publish does not start another.
     bool countStart() {
-        if (stopping_ || free_ >= waiting_.size() || started_ >= threads_) return false;
+        if (stopping_ || failure_ || free_ >= waiting_.size() || started_ >= threads_) return false;
         ++free_;
         ++started_;
         return true;
@@ -303,7 +311,21 @@ private:
         if (failure_) std::rethrow_exception(failure_);  // kept: nothing more is shown
     }
 
+    // On a thread lent by the crew. A failure of the pool's own (no memory
+    // for its lists) ends the pool as a job's does: the calling thread throws it.
     void work() {
+        try {
+            serve();
+        } catch (const dos::NoDescriptorFree&) {
+            throw;  // it has left the pool: the crew lets this thread go
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            fail(std::current_exception());
+            leave();
+        }
+    }
+
+    void serve() {
         std::vector<Taken> taken;
         std::vector<Ended> ended;
         std::unique_lock lock(mutex_);
@@ -314,9 +336,9 @@ private:
         }
         for (;;) {
             ++sleeping_;
-            jobWaits_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+            jobWaits_.wait(lock, [this] { return !waiting_.empty() || stopping_ || failure_; });
             --sleeping_;
-            if (stopping_) return leave();
+            if (stopping_ || failure_) return leave();
             if (crewAlone()) {
                 --free_;
                 return leaveEarly();
@@ -337,6 +359,8 @@ private:
             std::size_t next = 0;  // the first job of the run not ended
             for (; next < taken.size(); ++next) {
                 const Taken& job = taken[next];
+                // After a failure nothing more is shown: the rest of the run is left.
+                if (failed_.load(std::memory_order_relaxed)) break;
                 // Down to the calling thread, the crew's threads go back to it.
                 if (next > 0 && crewAlone()) {
                     gaveWay = GaveWay::ForTheCallingThread;
@@ -355,8 +379,9 @@ private:
                 }
                 if (gaveWay != GaveWay::No) break;
                 ended.push_back(Ended{job.place, std::move(findings.batch_), failure});
-                // The one shown next waits for nothing else of the run.
-                if (job.place == first_.load()) {
+                // Once the run's jobs ended are the ones shown next, they
+                // wait for nothing else of the run.
+                if (!ended.empty() && ended.front().place == first_.load()) {
                     lock.lock();
                     handBack(ended);
                     showFinal(lock);
@@ -377,6 +402,16 @@ private:
             showFinal(lock);
             ++free_;
         }
+    }
+
+    // Under the lock: a job or a showing failed. Nothing more is shown or
+    // run; the threads leave the pool, the calling thread throws it.
+    void fail(std::exception_ptr failure) {
+        if (!failure_) failure_ = std::move(failure);
+        failed_ = true;
+        for (const std::size_t number : turnWaiting_) at(number).turn->notify_one();
+        jobWaits_.notify_all();
+        shownWaits_.notify_all();
     }
 
     // Whether the crew is down to the calling thread.
@@ -478,7 +513,6 @@ private:
     void showFinal(std::unique_lock<std::mutex>& lock) {
         if (showing_ || failure_ || stopping_) return;
         showing_ = true;
-        bool sent = true;
         std::vector<Place> final;
         for (;;) {
             while (!places_.empty() && places_.front().done) {
@@ -493,26 +527,26 @@ private:
                 found = std::exchange(partial->found, {});
                 held_ -= found.size();
             }
-            if (final.empty() && !partial) {
-                if (sent) break;
-                sent = true;
-                lock.unlock();
-                tryShowing([&] { shown_(); });
-                lock.lock();
-                continue;  // what became final meanwhile
-            }
-            sent = false;
+            if (final.empty() && !partial) break;
             queued_.store(places_.size());
             wakeTurns();
             if (callerWaits_ && callerMayGoOn()) shownWaits_.notify_one();
             lock.unlock();
-            // A place not done stays where it is: only the thread showing removes one.
+            // A place not done stays where it is: only the thread showing
+            // removes one. What is shown is sent at once, so that a failed
+            // write stops the pool within a run of showing; what becomes
+            // final meanwhile goes in the next.
             tryShowing([&] {
                 for (Place& place : final) {
                     show_(place.job, place.found);
                     if (place.failure) std::rethrow_exception(place.failure);
                 }
                 if (partial) show_(partial->job, found);
+                // The threads stop before the throw is on its way.
+                if (!shown_()) {
+                    failed_ = true;
+                    throw Stopped();
+                }
             });
             final.clear();
             lock.lock();
@@ -529,7 +563,7 @@ private:
             showing();
         } catch (...) {
             const std::lock_guard lock(mutex_);
-            failure_ = std::current_exception();
+            fail(std::current_exception());
         }
     }
 
@@ -555,6 +589,7 @@ private:
     std::vector<std::size_t> turnWaiting_;  // the places whose jobs wait for their turn
     bool showing_ = false;                  // a thread is showing
     std::exception_ptr failure_;            // what a job or a showing threw
+    std::atomic<bool> failed_ = false;      // failure_ is set, for a glance without the lock
     bool stopping_ = false;                 // left early: nothing more is shown
     bool givingWay_ = false;                // a thread has left the pool early
     bool callerWaits_ = false;              // the calling thread waits ...

@@ -23,8 +23,8 @@ void Output::error(std::string_view path, std::string_view sentence) {
     error(shownPath(path, encoding_) + ": " + std::string(sentence));
 }
 
-void Output::sendLines() {
-    if (used_ == 0) return;
+bool Output::sendLines() {
+    if (used_ == 0) return failedErrno_ == 0;
     const std::string_view held(buffer_.data(), used_);
     const std::size_t lines = held.rfind('\n') + 1;  // 0 when there is no line end
     send(held.substr(0, lines));
@@ -32,11 +32,13 @@ void Output::sendLines() {
               buffer_.begin());
     used_ -= lines;
     if (failedErrno_ == 0 && std::fflush(out_) != 0) failedErrno_ = errno;
+    return failedErrno_ == 0;
 }
 
 void Output::error(std::string_view sentence) {
     // The lines before it come first, also on a shared terminal; a line
-    // begun (JSON's, before its comma) is ended after it.
+    // begun (JSON's, before its comma) is ended after it. Said also once
+    // standard output has failed: the next line sent stops the command.
     sendLines();
     std::fprintf(err_, "tarsen: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
 }

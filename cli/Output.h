@@ -13,6 +13,11 @@
 
 namespace tarsen::cli {
 
+// Thrown once standard output has failed (a full disk, a reader gone with
+// SIGPIPE ignored): what a command does from then on is lost, so it stops.
+// The end of the command says so (flush() is false, failure() the sentence).
+struct OutputFailed {};
+
 class Output {
 public:
     Output(std::FILE* out, std::FILE* err, Encoding encoding)
@@ -39,7 +44,7 @@ public:
     // writes its lines: one check per line, not one per piece.
     char* reserve(std::size_t most) {
         if (most > buffer_.size() - used_) {
-            flush();
+            if (!flush()) throw OutputFailed();
             if (most > buffer_.size()) buffer_.resize(most);
         }
         return buffer_.data() + used_;
@@ -54,8 +59,9 @@ public:
     // Sends what is gathered; false once standard output has failed.
     bool flush();
     // Sends the whole lines gathered, and keeps the line begun (JSON's,
-    // before its comma): what is final reaches the reader.
-    void sendLines();
+    // before its comma): what is final reaches the reader. False once
+    // standard output has failed.
+    bool sendLines();
     // The host's sentence for that failure.
     const char* failure() const;
 

@@ -82,8 +82,9 @@ public:
     void trouble(const std::string& path, std::string_view sentence);
 
     // Sends on what has been written in whole lines: what is final reaches
-    // the reader while the command goes on.
-    void sendFinal() { output_.sendLines(); }
+    // the reader while the command goes on. False once standard output has
+    // failed.
+    bool sendFinal() { return output_.sendLines(); }
 
     // After the last result.
     virtual void finish() = 0;

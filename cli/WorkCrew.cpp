@@ -109,6 +109,9 @@ bool WorkCrew::runLoan(Task& loop) {
         loop();
     } catch (const dos::NoDescriptorFree&) {
         kept = false;
+    } catch (...) {
+        const std::lock_guard lock(mutex_);
+        fail(std::current_exception());
     }
     loop = nullptr;
     return kept;
@@ -194,11 +197,7 @@ bool WorkCrew::runNext(std::unique_lock<std::mutex>& lock, bool onCaller) {
         }
         task = nullptr;
     }
-    if (failure && !failure_) {
-        failure_ = failure;
-        unfinished_ -= waiting_.size();
-        waiting_.clear();
-    }
+    if (failure) fail(failure);
     if ((--unfinished_ == 0 || threads_ == 1) && callerWaits_) runWaits_.notify_one();
     // Every thread that ends a task starts one more if tasks wait for one:
     // a thread takes the host long to start, and one starter would make
@@ -209,6 +208,14 @@ bool WorkCrew::runNext(std::unique_lock<std::mutex>& lock, bool onCaller) {
         lock.lock();
     }
     return !gaveWay;
+}
+
+void WorkCrew::fail(std::exception_ptr failure) {
+    if (failure_) return;
+    failure_ = std::move(failure);
+    unfinished_ -= waiting_.size();
+    waiting_.clear();
+    if (unfinished_ == 0 && callerWaits_) runWaits_.notify_one();
 }
 
 void WorkCrew::help() {

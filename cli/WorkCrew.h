@@ -59,14 +59,16 @@ public:
     // ended. When a task throws, the tasks not yet begun are dropped and,
     // once those running have ended, the first failure is thrown here.
     void run(std::vector<Task> tasks);
-    // From a task: more, for this run.
+    // From a task: more, for this run; refused (dropped) once a task has
+    // failed, since the run ends with that failure.
     void add(std::vector<Task> tasks);
 
     // Runs loop on a thread of the crew until it returns: an idle one, or
     // one started for it; false when no thread can be had (one a core are
     // busy, the crew is down to the calling thread, or the host refuses
     // one). A loop lent runs, if only to find it has nothing to do; one that
-    // throws dos::NoDescriptorFree has given way, and its thread is let go.
+    // throws dos::NoDescriptorFree has given way, and its thread is let go;
+    // any other throw is a task's failure, thrown by the run going on or the next.
     bool lend(Task loop);
 
 private:
@@ -91,7 +93,9 @@ private:
     // when it is the one that gave way.
     void keepFewer(bool callerGaveWay);
     // Outside the lock: runs a loop lent; false when it gave way.
-    static bool runLoan(Task& loop);
+    bool runLoan(Task& loop);
+    // Under the lock: the first failure is kept and the tasks not begun are dropped.
+    void fail(std::exception_ptr failure);
     void help();
 
     std::atomic<unsigned> threads_;  // changed under the lock

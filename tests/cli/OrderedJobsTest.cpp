@@ -2,8 +2,8 @@
 // findings are shown in the order the jobs were given, one showing at a
 // time; long jobs hand theirs on in batches and wait their turn; a job that
 // finds no descriptor free runs again, on fewer threads, down to the calling
-// one; a failure reaches the calling thread; with one thread everything runs
-// on it.
+// one; a failure reaches the calling thread; a sending that fails stops
+// the pool; with one thread everything runs on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,7 +87,7 @@ Shown runJobs(const std::vector<Job>& jobs, unsigned threads, GivingWay givingWa
             run.shown.insert(run.shown.end(), found.begin(), found.end());
             --showing;
         },
-        [] {}, crew);
+        [] { return true; }, crew);
     for (const Job& job : jobs) {
         if (job.shown)
             pool.addShown(job);
@@ -170,7 +170,7 @@ TEST(OrderedJobs, WhatAJobThrowsReachesTheCallingThreadAfterTheJobsBeforeIt) {
                 if (job == 50) throw std::runtime_error("job 50");
                 findings.add(job);
             },
-            [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); }, [] {},
+            [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); }, [] { return true; },
             crew);
         try {
             for (int job = 0; job < 200; ++job) pool.add(job);
@@ -181,6 +181,37 @@ TEST(OrderedJobs, WhatAJobThrowsReachesTheCallingThreadAfterTheJobsBeforeIt) {
         }
         ASSERT_GE(shown.size(), 50u);
         for (int job = 0; job < 50; ++job) EXPECT_EQ(shown[static_cast<std::size_t>(job)], job);
+    }
+}
+
+TEST(OrderedJobs, AShowingThatCannotBeSentOnStopsThePoolAtOnce) {
+    // The first sending fails (a reader gone): each thread ends after the
+    // job it is running, and the calling thread is told.
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        std::atomic<bool> stopped = false;
+        std::atomic<int> begunAfter = 0;
+        WorkCrew crew(threads);
+        OrderedJobs<int, int> pool(
+            [&](int& job, Findings<int, int>& findings) {
+                if (stopped) ++begunAfter;
+                findings.add(job);
+            },
+            [](const int&, std::vector<int>&) {},
+            [&] {
+                stopped = true;
+                return false;
+            },
+            crew);
+        try {
+            for (int job = 0; job < 20'000; ++job) pool.add(job);
+            pool.finish();
+            FAIL() << "the stop went unnoticed";
+        } catch (const OrderedJobs<int, int>::Stopped&) {
+        }
+        EXPECT_TRUE(stopped);
+        // A thread that began a job as the stop came may begin one more before it sees it.
+        EXPECT_LE(begunAfter, threads == 1 ? 0 : 2 * static_cast<int>(threads - 1));
     }
 }
 
@@ -205,6 +236,7 @@ TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
                 releasedAtFirstSending = release;
             }
             ++sent;
+            return true;
         },
         crew);
     for (int job = 0; job < 6; ++job) pool.add(job);

@@ -3,8 +3,9 @@
 // reader gives (paths in byte order, then table order, each error in its
 // place among the lines), the same on one core; a tree as deep as a path
 // can reach is walked on a small stack; a line is written as soon as it is
-// final; there are never more threads than libraries to read; and under a
-// limit on open files every core gives what one gives.
+// final; there are never more threads than libraries to read; under a
+// limit on open files every core gives what one gives; and a reader gone
+// stops the walk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -498,6 +500,84 @@ TEST(Walk, NeverMoreThreadsThanLibrariesAndNoneSpinsWhileItWaits) {
         std::string rest;
         EXPECT_EQ(program.finish(rest), 0);
         EXPECT_EQ(rest, "P1.QLB: code DRAWBOX\nP2.QLB: code DRAWBOX\nP3.QLB: code DRAWBOX\n");
+    }
+}
+
+
+// What strace -f saw a program do: its calls, one a line, in the order they
+// returned.
+struct Traced {
+    std::vector<std::string> calls;
+
+    // The calls from the first that holds what on.
+    std::size_t firstWith(std::string_view what) const {
+        const auto found =
+            std::find_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.find(what) != std::string::npos; });
+        return static_cast<std::size_t>(found - calls.begin());
+    }
+    // How many of the calls from..to open a library.
+    long libraryOpens(std::size_t from, std::size_t to) const {
+        return std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.begin() + static_cast<std::ptrdiff_t>(to),
+                             [](const std::string& call) { return call.find("openat(") != std::string::npos && call.find(".QLB\"") != std::string::npos; });
+    }
+};
+
+TEST(Walk, AReaderGoneStopsTheWalkAtOnceWithSigpipeIgnored) {
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    // 20,000 libraries, each a line: far more than the pipe holds. The
+    // reader takes the first line and closes its end, as head -1 does; the
+    // program, SIGPIPE ignored (as a daemon's children have it), learns it at
+    // its next write and then opens no library but those its threads had begun.
+    const dos::test_support::TemporaryDirectory directory;
+    const Bytes library = buildQlb(symbols({"DRAWBOX"}), symbols({}));
+    for (int branch = 0; branch < 100; ++branch) {
+        const fs::path below = directory.path() / "tree" / ("d" + std::to_string(100 + branch));
+        fs::create_directories(below);
+        for (int leaf = 0; leaf < 200; ++leaf) writeFile(below / ("L" + std::to_string(1000 + leaf) + ".QLB"), library);
+    }
+    const long threads = static_cast<long>(std::thread::hardware_concurrency());
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "one core" : "every core");
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const fs::path errors = directory / "err";
+        const fs::path trace = directory / "trace";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (oneCore && !dos::test_support::keepToOneCore()) ::_exit(125);
+            std::signal(SIGPIPE, SIG_IGN);  // kept through exec
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || ::chdir(directory.path().c_str()) != 0) ::_exit(125);
+            ::dup2(ends[1], 1);
+            ::dup2(err, 2);
+            ::alarm(60);
+            ::execl("/usr/bin/strace", "strace", "-f", "-qq", "-e", "trace=openat,write", "-o", trace.c_str(),
+                    TARSEN_PROGRAM, "find", "DRAWBOX", "tree", static_cast<char*>(nullptr));
+            ::_exit(126);
+        }
+        ::close(ends[1]);
+        std::string first;
+        for (char byte; first.find('\n') == std::string::npos && ::read(ends[0], &byte, 1) == 1;) first += byte;
+        ::close(ends[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(first, "tree/d100/L1000.QLB: code DRAWBOX\n");
+        EXPECT_EQ(dos::test_support::readHostFile(errors), "tarsen: write error: Broken pipe\n");
+
+        Traced traced;
+        std::istringstream lines(dos::test_support::readHostFile(trace));
+        for (std::string line; std::getline(lines, line);) traced.calls.push_back(line);
+        const std::size_t failed = traced.firstWith("EPIPE");
+        ASSERT_LT(failed, traced.calls.size());
+        const long before = traced.libraryOpens(0, failed);
+        // Once the write failed, at most the library each other thread had
+        // begun, and those begun while the failure reached them.
+        EXPECT_LE(traced.libraryOpens(failed, traced.calls.size()), oneCore ? 0 : threads + 4)
+            << before << " opened before";
+        EXPECT_LE(before, 500);
     }
 }
 

@@ -256,6 +256,24 @@ TEST(WorkCrew, ALoanThatFindsNoDescriptorFreeLetsItsThreadGo) {
     EXPECT_EQ(ran, 2);
 }
 
+TEST(WorkCrew, ALoopLentThatThrowsIsTheFailureOfARunNotTheProgramsEnd) {
+    WorkCrew crew(2);
+    ASSERT_TRUE(crew.lend([] { throw std::runtime_error("lent"); }));
+    // Each run until the loop has thrown goes well; the next throws it.
+    for (;;) {
+        try {
+            crew.run({[] {}});
+        } catch (const std::runtime_error& failure) {
+            EXPECT_STREQ(failure.what(), "lent");
+            break;
+        }
+        std::this_thread::yield();
+    }
+    std::atomic<int> after = 0;
+    crew.run({[&] { ++after; }, [&] { ++after; }});
+    EXPECT_EQ(after, 2);
+}
+
 TEST(WorkCrew, LendsNoMoreThreadsThanItsCores) {
     WorkCrew crew(2);
     std::promise<void> release;
