@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -511,14 +512,17 @@ struct Traced {
 
     // The calls from the first that holds what on.
     std::size_t firstWith(std::string_view what) const {
-        const auto found =
-            std::find_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.find(what) != std::string::npos; });
+        const auto found = std::find_if(calls.begin(), calls.end(),
+                                        [&](const std::string& call) { return call.find(what) != std::string::npos; });
         return static_cast<std::size_t>(found - calls.begin());
     }
     // How many of the calls from..to open a library.
     long libraryOpens(std::size_t from, std::size_t to) const {
-        return std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.begin() + static_cast<std::ptrdiff_t>(to),
-                             [](const std::string& call) { return call.find("openat(") != std::string::npos && call.find(".QLB\"") != std::string::npos; });
+        return std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(from),
+                             calls.begin() + static_cast<std::ptrdiff_t>(to), [](const std::string& call) {
+                                 return call.find("openat(") != std::string::npos &&
+                                        call.find(".QLB\"") != std::string::npos;
+                             });
     }
 };
 
@@ -552,6 +556,10 @@ TEST(Walk, AReaderGoneStopsTheWalkAtOnceWithSigpipeIgnored) {
             ::dup2(ends[1], 1);
             ::dup2(err, 2);
             ::alarm(60);
+            // The leak checker of a sanitizer build cannot work under ptrace.
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ::execl("/usr/bin/strace", "strace", "-f", "-qq", "-e", "trace=openat,write", "-o", trace.c_str(),
                     TARSEN_PROGRAM, "find", "DRAWBOX", "tree", static_cast<char*>(nullptr));
             ::_exit(126);
