@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandTable.h"
-#include "cli/Commands.h"
-#include "cli/Output.h"
-#include "cli/Usage.h"
-#include "console/host/HostLocale.h"
-#include "console/host/HostTuning.h"
+#include "cli/commands/Commands.h"
+#include "cli/report/Output.h"
+#include "cli/table/CommandTable.h"
+#include "cli/table/Usage.h"
+#include "host/HostLocale.h"
+#include "host/HostTuning.h"
 
 namespace tarsen::cli {
 
@@ -110,7 +110,7 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
         request.has(JsonFlag) ? jsonReporter(output, command.json) : textReporter(output);
     int status = ExitTrouble;
     try {
-        status = command.run(request, *reporter);
+        status = runOf(command)(request, *reporter);
         reporter->finish();
     } catch (const OutputFailed&) {
         // Said by finished(), as any write that failed.

@@ -5,9 +5,9 @@
 #include "console/files/Channels.h"
 #include "console/files/DosFileSystem.h"
 #include "console/files/Printer.h"
-#include "console/host/FaultInjection.h"
 #include "console/interpreter/CommandInterpreter.h"
 #include "console/machine/ScreenImage.h"
+#include "host/FaultInjection.h"
 
 namespace dos {
 

@@ -16,13 +16,13 @@
 
 #include "console/files/FileMode.h"
 #include "console/files/ScratchFileLock.h"
-#include "console/host/HostConfig.h"
 #include "console/interpreter/DirLayout.h"
 #include "console/machine/Backend.h"
 #include "console/machine/DosError.h"
 #include "console/machine/Screen.h"
 #include "console/machine/ScreenSession.h"
 #include "console/machine/Text.h"
+#include "host/HostConfig.h"
 
 namespace dos {
 

@@ -6,7 +6,7 @@
 #include "console/Console.h"
 #include "console/files/Channels.h"
 #include "console/files/DosFileSystem.h"
-#include "console/host/FaultInjection.h"
+#include "host/FaultInjection.h"
 
 namespace dos {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "console/host/HostConfig.h"
 #include "console/machine/Text.h"
+#include "host/HostConfig.h"
 #include "program/Program.h"
 #include "shell/DefaultsFile.h"
 

@@ -2,6 +2,7 @@
 // The byte copy and the letter rule that the DOS side and the command line
 // share; they stand on the standard library alone.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -40,5 +41,14 @@ namespace dos {
 
 // Capitals change only the letters a to z, as DOS compares names and keys.
 constexpr char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether two names are the same but for the letter case of a to z.
+constexpr bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return capital(x) == capital(y); });
+}
+// Whether name ends in ending, but for the letter case of a to z.
+constexpr bool endsWithIgnoringCase(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && sameIgnoringCase(name.substr(name.size() - ending.size()), ending);
+}
 
 }  // namespace dos

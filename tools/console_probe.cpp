@@ -16,9 +16,9 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/host/HostConfig.h"
 #include "console/machine/ScreenImage.h"
 #include "console/terminal/TerminalBackend.h"
+#include "host/HostConfig.h"
 #include "tools/ToolUsage.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandTable.h"
+#include "cli/table/CommandTable.h"
 #include "tools/ToolUsage.h"
 
 namespace {

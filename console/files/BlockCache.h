@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "console/host/HostCalls.h"
+#include "host/HostCalls.h"
 
 namespace dos {
 

@@ -12,9 +12,9 @@
 #include "console/files/BlockCache.h"
 #include "console/files/HostErrors.h"
 #include "console/files/ReplaceFile.h"
-#include "console/host/UniqueFd.h"
 #include "console/machine/DosError.h"
 #include "console/machine/PrintLayout.h"
+#include "host/UniqueFd.h"
 
 namespace dos {
 

@@ -11,8 +11,8 @@
 
 #include "console/files/DosNames.h"
 #include "console/files/HostErrors.h"
-#include "console/host/UniqueFd.h"
 #include "console/machine/DosError.h"
+#include "host/UniqueFd.h"
 
 namespace dos {
 

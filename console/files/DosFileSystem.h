@@ -29,11 +29,11 @@
 
 #include "console/files/DriveMap.h"
 #include "console/files/ScratchFileLock.h"
-#include "console/host/FaultInjection.h"
-#include "console/host/HostCalls.h"
-#include "console/host/HostConfig.h"
-#include "console/host/UniqueFd.h"
 #include "console/machine/Text.h"
+#include "host/FaultInjection.h"
+#include "host/HostCalls.h"
+#include "host/HostConfig.h"
+#include "host/UniqueFd.h"
 
 namespace dos {
 

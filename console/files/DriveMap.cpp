@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "console/host/HostConfig.h"
 #include "console/machine/Text.h"
+#include "host/HostConfig.h"
 
 namespace dos {
 

@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/FaultInjection.h"
-#include "console/host/HostCalls.h"
-#include "console/host/HostConfig.h"
-#include "console/host/HostProcess.h"
-#include "console/host/OutputCapture.h"
-#include "console/host/UniqueFd.h"
 #include "console/machine/Text.h"
+#include "host/FaultInjection.h"
+#include "host/HostCalls.h"
+#include "host/HostConfig.h"
+#include "host/HostProcess.h"
+#include "host/OutputCapture.h"
+#include "host/UniqueFd.h"
 
 namespace dos {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/files/HostErrors.h"
-#include "console/host/UniqueFd.h"
 #include "console/machine/DosError.h"
+#include "host/UniqueFd.h"
 
 namespace dos {
 

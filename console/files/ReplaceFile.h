@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/host/HostCalls.h"
+#include "host/HostCalls.h"
 
 namespace dos {
 

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "console/host/UniqueFd.h"
+#include "host/UniqueFd.h"
 
 namespace dos {
 

@@ -12,10 +12,10 @@
 #include "console/files/DosFileSystem.h"
 #include "console/files/HostErrors.h"
 #include "console/files/Printer.h"
-#include "console/host/UniqueFd.h"
 #include "console/interpreter/DirLayout.h"
 #include "console/interpreter/DropToShell.h"
 #include "console/machine/ScreenSession.h"
+#include "host/UniqueFd.h"
 
 namespace dos {
 

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "console/files/HostErrors.h"
-#include "console/host/FaultInjection.h"
-#include "console/host/HostConfig.h"
-#include "console/host/HostProcess.h"
 #include "console/machine/DosError.h"
 #include "console/machine/ScreenSession.h"
+#include "host/FaultInjection.h"
+#include "host/HostConfig.h"
+#include "host/HostProcess.h"
 
 namespace dos {
 

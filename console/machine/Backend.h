@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/HostProcess.h"
 #include "console/machine/Keys.h"
 #include "console/machine/Screen.h"
 #include "console/machine/Text.h"
+#include "host/HostProcess.h"
 
 namespace dos {
 

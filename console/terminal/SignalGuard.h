@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host/HostProcess.h"
+#include "host/HostProcess.h"
 
 namespace dos {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/host/HostLocale.h"
 #include "console/machine/DosError.h"
+#include "host/HostLocale.h"
 
 namespace dos {
 

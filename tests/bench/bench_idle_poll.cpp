@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/host/HostConfig.h"
 #include "console/terminal/TerminalBackend.h"
 #include "help/Help.h"
+#include "host/HostConfig.h"
 #include "program/Program.h"
 #include "shell/MainMenu.h"
 

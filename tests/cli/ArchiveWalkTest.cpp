@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/ArchiveWalk.h"
-#include "cli/HeldBytes.h"
-#include "cli/LibraryDigest.h"
+#include "archives/HeldBytes.h"
+#include "cli/library/LibraryDigest.h"
+#include "cli/sources/ArchiveWalk.h"
+#include "cli/sources/HeldLibraryBytes.h"
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/QlbBuilder.h"
 
@@ -19,10 +20,10 @@ namespace tarsen::fixtures {
 namespace {
 
 using cli::ArchiveLimits;
-using cli::HeldBytes;
-using cli::MemoryBudget;
+using archives::HeldBytes;
+using archives::MemoryBudget;
 
-Bytes bytesOf(const HeldBytes& held) {
+Bytes bytesOf(const archives::HeldBytes& held) {
     Bytes bytes(static_cast<std::size_t>(held.size()), '\0');
     EXPECT_EQ(held.copy(0, bytes), bytes.size());
     return bytes;
@@ -51,7 +52,7 @@ std::ostream& operator<<(std::ostream& out, const Heard& heard) {
 
 class Recorder final : public cli::ArchiveVisitor {
 public:
-    void library(const std::string& path, const HeldBytes& bytes) override {
+    void library(const std::string& path, const archives::HeldBytes& bytes) override {
         cli::HeldLibraryBytes source(bytes);
         cli::LibraryFile library(source);
         heard.push_back({path, listing(library), false});
@@ -72,14 +73,14 @@ public:
 class CountedArchive final : public cli::ArchiveOrigin {
 public:
     explicit CountedArchive(const Bytes& bytes) : ArchiveOrigin(1) { held_.append(bytes); }
-    std::unique_ptr<cli::ArchiveReader> open() const override {
+    std::unique_ptr<archives::ArchiveReader> open() const override {
         ++opened;
-        return std::make_unique<cli::ArchiveReader>(held_, 1);
+        return std::make_unique<archives::ArchiveReader>(held_, 1);
     }
     mutable int opened = 0;
 
 private:
-    HeldBytes held_;
+    archives::HeldBytes held_;
 };
 
 struct Walked {
@@ -90,7 +91,7 @@ struct Walked {
 
 Walked walk(const Bytes& archive, const ArchiveLimits& limits) {
     CountedArchive origin(archive);
-    MemoryBudget budget(limits.heldMost);
+    archives::MemoryBudget budget(limits.heldMost);
     Recorder recorder;
     cli::walkArchive(origin, "A", recorder, budget, limits);
     EXPECT_EQ(budget.left(), limits.heldMost) << "every claim released";
@@ -336,10 +337,10 @@ TEST(ArchiveWalk, TellsTheDamageOfAnOuterArchiveAfterWhatANestedOneGaveBeforeIt)
 }
 
 TEST(HeldBytes, GrowsInPiecesWithinItsBudgetAndGivesItBack) {
-    MemoryBudget budget(3 << 20);
+    archives::MemoryBudget budget(3 << 20);
     Bytes expected;
     {
-        HeldBytes held(&budget);
+        archives::HeldBytes held(&budget);
         // Blocks of an unknown size: pieces of 64 KiB that double up to 1 MiB.
         for (int block = 0; block < 40; ++block) {
             const Bytes piece(50000, static_cast<char>('a' + block % 26));
@@ -356,13 +357,13 @@ TEST(HeldBytes, GrowsInPiecesWithinItsBudgetAndGivesItBack) {
         EXPECT_FALSE(held.append(Bytes(4 << 20, 'x')));
         EXPECT_EQ(budget.left(), left);
         EXPECT_EQ(bytesOf(held), expected);
-        const HeldBytes moved(std::move(held));
+        const archives::HeldBytes moved(std::move(held));
         EXPECT_EQ(bytesOf(moved), expected);
     }
     EXPECT_EQ(budget.left(), std::size_t{3} << 20);
 
     // A declared size is held in pieces that fit it exactly.
-    HeldBytes declared(&budget);
+    archives::HeldBytes declared(&budget);
     ASSERT_TRUE(declared.append(Bytes(1000, 'd'), 1500));
     ASSERT_TRUE(declared.append(Bytes(500, 'e'), 500));
     EXPECT_EQ(budget.left(), (std::size_t{3} << 20) - 1500);

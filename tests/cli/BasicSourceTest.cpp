@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/BasicSource.h"
-#include "cli/NeededProcedures.h"
+#include "cli/basic/BasicSource.h"
+#include "cli/basic/NeededProcedures.h"
 
 namespace tarsen::cli {
 namespace {

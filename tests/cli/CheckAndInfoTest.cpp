@@ -4,8 +4,8 @@
 // format as info shows it.
 #include <gtest/gtest.h>
 
-#include "cli/LibraryCheck.h"
-#include "cli/LibrarySymbols.h"
+#include "cli/library/LibraryCheck.h"
+#include "cli/library/LibrarySymbols.h"
 #include "tests/cli/CommandCase.h"
 #include "tests/support/QlbBuilder.h"
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
-#include "cli/CommandTable.h"
-#include "cli/Usage.h"
+#include "cli/commands/Commands.h"
+#include "cli/table/CommandTable.h"
+#include "cli/table/Usage.h"
 
 namespace tarsen::cli {
 namespace {
@@ -29,8 +31,10 @@ TEST(CommandTable, EveryCommandHasItsUsageLineAndItsHelp) {
         for (const Flag* flag : command.flags)
             EXPECT_NE(help.find("\n  " + std::string(flag->name) + " "), std::string::npos) << flag->name;
         EXPECT_TRUE(commandNamed(command.name) == &command) << command.name;
+        EXPECT_NO_THROW(runOf(command)) << command.name;
     }
     EXPECT_EQ(commandNamed("symbol"), nullptr);
+    EXPECT_THROW(runOf(Command{"symbol", "", {}, {}, ""}), std::logic_error);
     for (const std::string& text : {usage, help}) {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
@@ -44,7 +48,7 @@ TEST(CommandTable, ASynopsisShowsHowManyWordsEachOperandTakes) {
                                     {"MAYBE", Count::Optional, Operand::Kind::Word, "maybe"},
                                     {"SOME", Count::OneOrMore, Operand::Kind::Word, "some"},
                                     {"ANY", Count::Any, Operand::Kind::Word, "any"}};
-    const Command command{"x", "", Flags, Operands, "", nullptr};
+    const Command command{"x", "", Flags, Operands, ""};
     EXPECT_EQ(synopsis(command), "[--json] ONE [MAYBE] SOME... [ANY...]");
     EXPECT_EQ(operandSynopsis(command), "ONE [MAYBE] SOME... [ANY...]");
 }
@@ -52,7 +56,7 @@ TEST(CommandTable, ASynopsisShowsHowManyWordsEachOperandTakes) {
 TEST(CommandTable, AnOptionWithAValueIsShownWithItAsOftenAsWanted) {
     constexpr const Flag* Flags[] = {&JsonFlag, &InFlag};
     constexpr Operand Operands[] = {{"SOURCE", Operand::Count::OneOrMore, Operand::Kind::Source, "source"}};
-    const Command command{"x", "", Flags, Operands, "", nullptr};
+    const Command command{"x", "", Flags, Operands, ""};
     EXPECT_EQ(synopsis(command), "[--json] [--in PATH]... SOURCE...");
     EXPECT_NE(fullHelp().find("\n  --in PATH  "), std::string::npos);
 }

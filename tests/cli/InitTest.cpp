@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/ScreenImages.h"
+#include "cli/commands/ScreenImages.h"
 #include "tests/cli/RunTarsen.h"
 #include "tests/support/HostFiles.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "cli/JsonOutput.h"
+#include "cli/report/JsonOutput.h"
 
 namespace tarsen::cli {
 namespace {

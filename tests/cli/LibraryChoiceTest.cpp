@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "cli/LibraryChoice.h"
+#include "cli/basic/LibraryChoice.h"
 
 namespace tarsen::cli {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/LibraryTree.h"
-#include "cli/LibraryWalk.h"
-#include "cli/WorkCrew.h"
+#include "cli/schedule/WorkCrew.h"
+#include "cli/walk/LibraryTree.h"
+#include "cli/walk/LibraryWalk.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/QlbBuilder.h"
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/OrderedJobs.h"
-#include "console/host/HostThreads.h"
+#include "cli/schedule/OrderedJobs.h"
+#include "host/HostThreads.h"
 
 namespace tarsen::cli {
 namespace {

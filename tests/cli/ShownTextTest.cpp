@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/NamePattern.h"
-#include "cli/ShownText.h"
+#include "cli/library/NamePattern.h"
+#include "cli/report/ShownText.h"
 
 namespace tarsen::cli {
 namespace {

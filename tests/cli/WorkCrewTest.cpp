@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/WorkCrew.h"
-#include "console/host/HostThreads.h"
+#include "cli/schedule/WorkCrew.h"
+#include "host/HostThreads.h"
 #include "tests/cli/RunTarsen.h"
 
 namespace tarsen::cli {

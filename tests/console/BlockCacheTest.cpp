@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "console/host/UniqueFd.h"
+#include "host/UniqueFd.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
 

@@ -16,7 +16,7 @@
 
 #include "console/Console.h"
 #include "console/files/DosFileSystem.h"
-#include "console/host/FaultInjection.h"
+#include "host/FaultInjection.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/MemoryBackend.h"

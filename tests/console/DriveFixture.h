@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/host/FaultInjection.h"
+#include "host/FaultInjection.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/MemoryBackend.h"

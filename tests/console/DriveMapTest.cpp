@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host/HostConfig.h"
+#include "host/HostConfig.h"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/host/HostConfig.h"
+#include "host/HostConfig.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/host/UniqueFd.h"
+#include "host/UniqueFd.h"
 #include "tests/support/HostFiles.h"
 
 namespace dos {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "console/Console.h"
-#include "console/host/UniqueFd.h"
+#include "host/UniqueFd.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/HostFiles.h"
 #include "tests/support/MemoryBackend.h"

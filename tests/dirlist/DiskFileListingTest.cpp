@@ -1,9 +1,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include "console/host/FaultInjection.h"
-#include "console/host/UniqueFd.h"
 #include "dirlist/DirectoryListing.h"
+#include "host/FaultInjection.h"
+#include "host/UniqueFd.h"
 #include "tests/dirlist/ListingFixture.h"
 
 namespace tarsen {

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/ArchiveWalk.h"
-#include "cli/HeldBytes.h"
-#include "cli/LibraryCheck.h"
-#include "cli/LibrarySymbols.h"
+#include "archives/HeldBytes.h"
+#include "cli/library/LibraryCheck.h"
+#include "cli/library/LibrarySymbols.h"
+#include "cli/sources/ArchiveWalk.h"
+#include "cli/sources/HeldLibraryBytes.h"
 #include "tests/support/ArchiveBuilder.h"
 #include "tests/support/QlbBuilder.h"
 
@@ -68,7 +69,7 @@ Bytes archiveOf(const std::uint8_t* data, std::size_t size) {
 // Reads every library as the commands do, and checks it as check does.
 class Reading final : public cli::ArchiveVisitor {
 public:
-    void library(const std::string& path, const cli::HeldBytes& bytes) override {
+    void library(const std::string& path, const archives::HeldBytes& bytes) override {
         cli::HeldLibraryBytes source(bytes);
         read(path, source, bytes.size());
     }
@@ -111,13 +112,13 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes archive = archiveOf(data, size);
-    cli::HeldBytes bytes;
+    archives::HeldBytes bytes;
     bytes.append(archive);
     // Small limits: a run stays quick whatever the bytes unpack to.
     cli::ArchiveLimits limits;
     limits.libraryMost = 1 << 20;
     limits.heldMost = 1 << 16;
-    cli::MemoryBudget budget(limits.heldMost);
+    archives::MemoryBudget budget(limits.heldMost);
     Reading reading;
     cli::walkArchive(cli::HeldArchive(bytes, 1), "A", reading, budget, limits);
     check(budget.left() == limits.heldMost);

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/BasicNames.h"
-#include "cli/BasicSource.h"
-#include "cli/NeededProcedures.h"
+#include "cli/basic/BasicNames.h"
+#include "cli/basic/BasicSource.h"
+#include "cli/basic/NeededProcedures.h"
 
 namespace {
 

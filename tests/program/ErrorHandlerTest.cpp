@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/host/FaultInjection.h"
 #include "console/machine/Keys.h"
+#include "host/FaultInjection.h"
 #include "tests/support/ProgramHarness.h"
 
 namespace tarsen {

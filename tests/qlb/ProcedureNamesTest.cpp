@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/host/FaultInjection.h"
 #include "console/machine/Keys.h"
+#include "host/FaultInjection.h"
 #include "tests/qlb/ListingHarness.h"
 
 namespace tarsen::fixtures {

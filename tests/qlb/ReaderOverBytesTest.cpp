@@ -6,11 +6,11 @@
 #include <functional>
 #include <system_error>
 
-#include "cli/HostFileBytes.h"
-#include "console/host/FaultInjection.h"
-#include "console/host/HostCalls.h"
-#include "console/host/HostFile.h"
+#include "cli/sources/HostFileBytes.h"
 #include "console/machine/DosError.h"
+#include "host/FaultInjection.h"
+#include "host/HostCalls.h"
+#include "host/HostFile.h"
 #include "qlb/SymbolListing.h"
 #include "qlb/reader/QlbReader.h"
 #include "tests/qlb/HugeLibrary.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "console/host/FaultInjection.h"
+#include "host/FaultInjection.h"
 #include "shell/StartUp.h"
 #include "shell/Tarsen.h"
 #include "tests/shell/ShellHarness.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/host/FaultInjection.h"
+#include "host/FaultInjection.h"
 #include "shell/DefaultsForm.h"
 #include "shell/StartUp.h"
 #include "tests/support/DriveConfig.h"

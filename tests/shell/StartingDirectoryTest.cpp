@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "cli/ScreenImages.h"
+#include "cli/commands/ScreenImages.h"
 #include "shell/StartUp.h"
 #include "tests/support/DriveConfig.h"
 #include "tests/support/HostFiles.h"

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-PRODUCT = ("text", "console", "program", "qlb", "dirlist", "help", "shell", "cli", "screens")
+PRODUCT = ("text", "host", "archives", "console", "program", "qlb", "dirlist", "help", "shell", "cli", "screens")
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ANGLED = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 # The C library's own headers, which every folder may use beside the C++ ones.
@@ -18,8 +18,12 @@ C_LIBRARY = {
 }
 
 
-# libarchive's headers: the command line's, as CLI11 is.
+# libarchive's headers: the archives' reader's alone, as CLI11 is the parser's.
 LIBARCHIVE = {"archive.h", "archive_entry.h"}
+LIBARCHIVE_FOLDER = "archives/"
+CLI11_FOLDER = "cli/"
+# The folders that include the host's system headers.
+HOST_FOLDERS = {"host/", "console/terminal/", "console/files/"}
 
 
 def layer_table(readme):
@@ -68,14 +72,14 @@ def faults(root, rows):
                     found.append(f"{relative}: includes {include}, which {folder} may not")
             for include in ANGLED.findall(text):
                 if include.startswith("CLI/"):
-                    if folder != "cli/":
-                        found.append(f"{relative}: includes <{include}>; only cli/ includes CLI11")
+                    if folder != CLI11_FOLDER:
+                        found.append(f"{relative}: includes <{include}>; only {CLI11_FOLDER} includes CLI11")
                 elif include in LIBARCHIVE:
-                    if folder != "cli/":
-                        found.append(f"{relative}: includes <{include}>; only cli/ includes libarchive")
+                    if folder != LIBARCHIVE_FOLDER:
+                        found.append(f"{relative}: includes <{include}>; only {LIBARCHIVE_FOLDER} includes libarchive")
                 elif (include.endswith(".h") or "/" in include) and include not in C_LIBRARY:
-                    if not folder.startswith("console/"):
-                        found.append(f"{relative}: includes the host's <{include}>; only console/ does")
+                    if folder not in HOST_FOLDERS:
+                        found.append(f"{relative}: includes the host's <{include}>; only {sorted(HOST_FOLDERS)} do")
     return found
 
 
@@ -91,6 +95,19 @@ class Layers(unittest.TestCase):
     def test_every_include_keeps_to_its_layer(self):
         self.assertEqual([], faults(ROOT, self.rows))
 
+    def test_each_folder_readme_names_its_row(self):
+        for folder, allowed in self.rows.items():
+            readme = ROOT / folder / "README.md"
+            if not readme.exists():
+                self.assertFalse(folder.startswith(("host/", "archives/", "cli/")), f"{folder} has no README")
+                continue
+            lines = [line for line in readme.read_text(encoding="utf-8").splitlines()
+                     if line.startswith("May include:")]
+            with self.subTest(folder=folder):
+                self.assertEqual(1, len(lines), f"{readme}: one line 'May include: ...'")
+                named = set(re.findall(r"`([^`]+)`", lines[0])) | {folder}
+                self.assertEqual(allowed, named)
+
     def test_an_include_across_a_layer_is_found(self):
         with tempfile.TemporaryDirectory() as scratch:
             tree = pathlib.Path(scratch)
@@ -101,7 +118,12 @@ class Layers(unittest.TestCase):
                 ("cli/Bad.cpp", '#include "program/Program.h"\n'),
                 ("program/Bad.cpp", "#include <unistd.h>\n"),
                 ("qlb/reader/Bad.cpp", "#include <CLI/CLI.hpp>\n"),
-                ("console/host/Bad.cpp", "#include <archive.h>\n"),
+                ("host/Bad.cpp", "#include <archive.h>\n"),
+                ("cli/sources/Bad.cpp", "#include <archive.h>\n"),
+                ("cli/Bad.cpp", "#include <archive_entry.h>\n"),
+                ("cli/report/Bad.cpp", "#include <CLI/CLI.hpp>\n"),
+                ("cli/report/Bad.cpp", '#include "cli/walk/LibraryWalk.h"\n'),
+                ("archives/Bad.cpp", '#include "cli/walk/LibraryFiles.h"\n'),
             ]
             for path, line in cases:
                 with self.subTest(path=path, line=line):

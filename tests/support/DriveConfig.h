@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "console/host/HostConfig.h"
+#include "host/HostConfig.h"
 
 namespace dos::test_support {
 

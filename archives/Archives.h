@@ -1,0 +1,133 @@
+#pragma once
+// Archives read with libarchive: ZIP, LZH, 7z, CAB, RAR, tar (plain or
+// compressed), ISO 9660, cpio and the other formats it reads, from a host
+// file, from bytes held in memory, or as the member of an outer archive
+// being read. Members come in the archive's order; nothing is ever written
+// to disk, and a member's name is only ever shown.
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "archives/HeldBytes.h"
+#include "host/HostFile.h"
+
+struct archive;
+
+namespace tarsen::archives {
+
+// Whether a file met in a walk, or a member, is opened as an archive: by the
+// ending of its name, in any letter case.
+bool isArchiveName(std::string_view name);
+
+// Why an archive cannot be read on: libarchive's words as "damaged archive
+// (...)", or the host's sentence for a file that cannot be read. depth is
+// the archive's among those nested, 1 for the outermost.
+class ArchiveFailure : public std::runtime_error {
+public:
+    ArchiveFailure(int depth, const std::string& sentence) : std::runtime_error(sentence), depth_(depth) {}
+    int depth() const { return depth_; }
+
+private:
+    int depth_;
+};
+
+// What the opening of bytes that libarchive recognises as no archive throws.
+class NotAnArchive : public ArchiveFailure {
+public:
+    using ArchiveFailure::ArchiveFailure;
+};
+
+// Why a 7z archive read as it comes out of another is not read: it must be
+// read by seeking (its directory lies at its end), which only bytes held in
+// memory allow.
+inline constexpr std::string_view SevenZipAsItComesSentence = "a 7z archive too large to hold inside another, not read";
+
+struct ArchiveMember {
+    // As the archive stores it, in UTF-8 where the archive says which
+    // characters it holds: a ZIP name not marked UTF-8 and every LZH name
+    // are code page 437 (the DOS convention), shown as the screen's glyphs;
+    // a ZIP name marked UTF-8 that is not UTF-8 stays the bytes stored. A
+    // '\' counts as '/'.
+    std::string name;
+    bool regularFile;  // a file with bytes of its own: no directory, link or device
+    bool encrypted;
+    std::optional<std::uint64_t> size;  // as declared
+};
+
+// What reading a member into memory came to.
+enum class MemberRead {
+    Read,
+    TooLarge,    // more than the most asked for
+    NoRoom,      // the budget refused the room
+    Unreadable,  // libarchive cannot give its bytes (words() says why); the archive reads on
+};
+
+class ArchiveReader {
+public:
+    // Over a host file that is seekable. Each opening throws NotAnArchive
+    // when libarchive recognises no archive in the bytes, and ArchiveFailure
+    // when they cannot be read.
+    ArchiveReader(dos::HostFile& file, int depth);
+    // Over bytes held in memory, which must outlive the reader.
+    ArchiveReader(const HeldBytes& bytes, int depth);
+    // Over the member outer has just given, read as it comes, one deeper:
+    // first what was read of it already (read), then the rest out of
+    // outer, which must outlive the reader and read nothing else meanwhile.
+    ArchiveReader(ArchiveReader& outer, HeldBytes read);
+    // The same, the reader owning outer.
+    explicit ArchiveReader(std::unique_ptr<ArchiveReader> outer);
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+    ~ArchiveReader();
+
+    // The next member, or nothing at the archive's end. Throws ArchiveFailure,
+    // also at the end where members were passed over for their names.
+    std::optional<ArchiveMember> next();
+    // The bytes of the member next() gave, appended to into; what was read
+    // of one that was not Read stays partial. Throws ArchiveFailure.
+    MemberRead read(HeldBytes& into, std::uint64_t most, const ArchiveMember& member);
+    // libarchive's words for what went wrong last.
+    std::string words() const;
+    // Among those nested: 1 for the outermost.
+    int depth() const { return depth_; }
+
+private:
+    struct Source;
+    struct ArchiveFree {
+        void operator()(archive* handle) const;
+    };
+
+    void open(int (*openWith)(archive*, Source&));
+    // The next bytes of the member next() gave, for a reader of it, as
+    // libarchive unpacks them (all that came before a failure among them):
+    // valid until the next pull; none at its end.
+    std::span<const char> pull();
+    [[noreturn]] void fail();
+    // The name bytes of the ZIP member next() has just read the header of,
+    // as the archive stores them; none where they cannot be read again.
+    std::optional<std::string> storedZipName() const;
+    std::string unnamedSentence() const;
+
+    std::unique_ptr<Source> source_;
+    std::unique_ptr<archive, ArchiveFree> archive_;
+    int depth_;
+    // How far libarchive has given the member a reader of it pulls, and
+    // what that reader gets next: the zeros of a hole in a sparse member,
+    // then the block after it.
+    std::int64_t pulledTo_ = 0;
+    std::int64_t hole_ = 0;
+    std::span<const char> pending_;
+    std::unique_ptr<char[]> zeros_;
+    // The members passed over because their names cannot be had, and
+    // libarchive's words for the first.
+    std::size_t unnamed_ = 0;
+    std::string unnamedWords_;
+};
+
+}  // namespace tarsen::archives

@@ -1,0 +1,79 @@
+// tarsen libraries [--all] [--json] [DIRECTORY...]
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/Commands.h"
+#include "cli/library/LibrarySymbols.h"
+#include "cli/sources/LibrarySources.h"
+#include "cli/walk/LibraryWalk.h"
+
+namespace tarsen::cli {
+
+namespace {
+
+// A library's counts, or why it has none.
+struct Counted {
+    FoundLibrary library;
+    long code = 0;
+    long data = 0;
+    std::optional<LibraryFailure> failure;
+};
+
+// On a pool thread: the libraries one file holds, counted into findings.
+class Counting final : public LibraryVisitor {
+public:
+    Counting(const std::string& path, bool all, LibraryFindings<Counted>& findings)
+        : path_(path), all_(all), findings_(findings) {}
+
+    void library(const std::string& path, LibraryFile& library) override {
+        Counted counted{FoundLibrary(path_, path), 0, 0, std::nullopt};
+        try {
+            readSymbols(library, [&](const SymbolEntry& entry) {
+                if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? counted.code : counted.data);
+            });
+        } catch (const LibraryFailure& fault) {
+            return failed(path, fault);
+        }
+        findings_.add(std::move(counted));
+    }
+    void failed(const std::string& path, const LibraryFailure& failure) override {
+        findings_.add(Counted{FoundLibrary(path_, path), 0, 0, failure});
+    }
+
+private:
+    const std::string& path_;
+    bool all_;
+    LibraryFindings<Counted>& findings_;
+};
+
+}  // namespace
+
+int listLibraries(const Request& request, Reporter& reporter) {
+    int status = ExitSuccess;
+    const LibraryJob<Counted> job{
+        [all = request.has(AllFlag)](const std::string& path, bool, LibraryFindings<Counted>& findings) {
+            Counting counting(path, all, findings);
+            visitFound(path, counting);
+        },
+        [&](const std::string& path, const std::vector<Counted>& found) {
+            for (const Counted& each : found) {
+                const std::string& library = each.library.path(path);
+                if (!each.failure) {
+                    reporter.counts(library, each.code, each.data);
+                    continue;
+                }
+                reporter.notCounted(library, *each.failure);
+                status = ExitTrouble;
+            }
+        },
+        [&](const std::string& directory, const std::string& sentence) {
+            reporter.failed(directory, sentence);
+            status = ExitTrouble;
+        }};
+    // The current directory, not named: its libraries by their names alone.
+    walkLibraries(request.operands("DIRECTORY"), WalkReach::Directory, job, reporter);
+    return status;
+}
+
+}  // namespace tarsen::cli

@@ -1,0 +1,55 @@
+#pragma once
+// Where the commands find their libraries, one entrance for every command
+// that reads them: a host file, standard input, an archive (each library in
+// it, nested archives included, in byte order of their member paths) or a
+// member of one, named ARCHIVE:MEMBER (OUTER.ZIP:INNER.ZIP:LIBS/A.QLB).
+//
+// A command hands a LibraryVisitor to visitNamed() for each path the user
+// named and to visitFound() for each file its walk of a directory meets; the
+// visitor hears of each library there, in order, and of each failure.
+
+#include <string>
+
+#include "cli/library/LibrarySymbols.h"
+
+namespace tarsen::cli {
+
+class LibraryVisitor {
+public:
+    virtual ~LibraryVisitor() = default;
+    // A library whose header is a Quick Library's, named by path (an
+    // archive's member by ARCHIVE:MEMBER): readSymbols(library, ...) lists
+    // it, and its failures are the visitor's to catch. The library is valid
+    // during the call.
+    virtual void library(const std::string& path, LibraryFile& library) = 0;
+    // Why path gives no library: failure.notValid() for one that is not a
+    // Quick Library; else a file that cannot be read, a member too large,
+    // encrypted, nested too deep or not found, a damaged archive.
+    virtual void failed(const std::string& path, const LibraryFailure& failure) = 0;
+    // Bytes whose header is not a Quick Library's and that are no archive:
+    // failed() as not valid, unless the visitor looks at what they hold
+    // (info shows it). They are valid during the call.
+    virtual void notALibrary(const std::string& path, LibraryFile&) {
+        failed(path, LibraryFailure::notAQuickLibrary());
+    }
+};
+
+// A path the user named:
+// - "-", standard input, read whole into memory, as is a file that cannot
+//   be read at an offset (a pipe, a terminal; a FIFO once a writer opened it);
+// - a host file of that whole name: a library, or else an archive when
+//   libarchive recognises it;
+// - else ARCHIVE:MEMBER, split at the last ':' whose left part is an
+//   archive, recursively; the member is a library, or else an archive, as a
+//   file is.
+// Only an archive's libraries have paths other than named.
+void visitNamed(const std::string& named, LibraryVisitor& visitor);
+
+// A regular file a walk of a directory met: an archive when isArchiveName()
+// says so by its name, else a library. A FIFO is never waited for.
+void visitFound(const std::string& path, LibraryVisitor& visitor);
+
+// visitNamed() or visitFound(), as a walk's step says.
+void visitStep(const std::string& path, bool named, LibraryVisitor& visitor);
+
+}  // namespace tarsen::cli
