@@ -1,10 +1,17 @@
 #include "host/TerminfoEntry.h"
 
+#include <cstdlib>
+
 // Last: term.h defines macros with short common names.
 #include <curses.h>
 #include <term.h>
 
 namespace dos {
+
+std::string terminalType() {
+    const char* type = std::getenv("TERM");
+    return type != nullptr ? type : "";
+}
 
 TerminfoEntry::TerminfoEntry(const std::string& type, int fd) {
     int error = 0;

@@ -7,6 +7,9 @@
 
 namespace dos {
 
+// The terminal's type, as $TERM names it; empty when it is unset.
+std::string terminalType();
+
 class TerminfoEntry {
 public:
     // Loaded when terminfo knows the type.

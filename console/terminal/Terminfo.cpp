@@ -1,7 +1,5 @@
 #include "console/terminal/Terminfo.h"
 
-#include <cstdlib>
-
 #include "console/machine/Keys.h"
 #include "host/TerminfoEntry.h"
 
@@ -10,10 +8,9 @@ namespace dos {
 TerminalDescription describeTerminal(int fd, bool utf8) {
     TerminalDescription description;
     description.features.utf8 = utf8;
-    const char* term = std::getenv("TERM");
-    if (term != nullptr) description.type = term;
-    if (term == nullptr || *term == '\0') return description;
-    const TerminfoEntry entry(term, fd);
+    description.type = terminalType();
+    if (description.type.empty()) return description;
+    const TerminfoEntry entry(description.type, fd);
     if (!entry.loaded()) return description;
 
     description.cursorAddressing = !entry.text("cup").empty();
