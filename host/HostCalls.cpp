@@ -93,6 +93,16 @@ FileStatus statusFrom(const struct stat& status) {
     return result;
 }
 
+// What one of the stat calls found, unless the plan failed it first.
+template <class StatCall>
+int filledStatus(int planned, StatCall call, FileStatus& result) {
+    if (planned != 0) return planned;
+    struct stat status {};
+    if (call(status) != 0) return errno;
+    result = statusFrom(status);
+    return 0;
+}
+
 // 0 when the call went well, else its errno.
 int outcome(int result) { return result == 0 ? 0 : errno; }
 }  // namespace
@@ -237,27 +247,18 @@ int HostCalls::changePermissions(int fd, unsigned permissions) {
 }
 
 int HostCalls::status(int fd, FileStatus& result) {
-    if (const int error = planned(HostOperation::Status)) return error;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return errno;
-    result = statusFrom(status);
-    return 0;
+    return filledStatus(planned(HostOperation::Status), [&](struct stat& status) { return ::fstat(fd, &status); },
+                        result);
 }
 
 int HostCalls::status(const std::string& path, FileStatus& result) {
-    if (const int error = planned(HostOperation::Status)) return error;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return errno;
-    result = statusFrom(status);
-    return 0;
+    return filledStatus(planned(HostOperation::Status),
+                        [&](struct stat& status) { return ::stat(path.c_str(), &status); }, result);
 }
 
 int HostCalls::linkStatus(const std::string& path, FileStatus& result) {
-    if (const int error = planned(HostOperation::Status)) return error;
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return errno;
-    result = statusFrom(status);
-    return 0;
+    return filledStatus(planned(HostOperation::Status),
+                        [&](struct stat& status) { return ::lstat(path.c_str(), &status); }, result);
 }
 
 int HostCalls::mayWrite(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,10 @@ class NoTerminal : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The status a program ends with when its terminal is gone, as a shell
+// shows the end of one that a hang-up ended.
+constexpr int HungUpStatus = 128 + SIGHUP;
 
 // The terminal's rows and columns, as its driver knows them.
 struct WindowSize {

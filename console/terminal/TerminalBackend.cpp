@@ -1,7 +1,6 @@
 #include "console/terminal/TerminalBackend.h"
 
 #include <algorithm>
-#include <csignal>
 #include <string_view>
 #include <utility>
 
@@ -9,13 +8,6 @@
 #include "host/HostLocale.h"
 
 namespace dos {
-
-namespace {
-
-// The status a program ends with when its terminal is gone.
-constexpr int HangUpStatus = 128 + SIGHUP;
-
-}  // namespace
 
 TerminalBackend::TerminalBackend(const std::string& device)
     : tty_(device),
@@ -69,7 +61,7 @@ TerminalBackend::~TerminalBackend() {
 
 void TerminalBackend::hungUp() {
     gone_ = true;
-    throw ProgramEnd(HangUpStatus);
+    throw ProgramEnd(HungUpStatus);
 }
 
 void TerminalBackend::write(std::string_view bytes) {
