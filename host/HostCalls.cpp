@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,195 +54,258 @@ private:
     sigset_t previous_{};
     bool wasPending_ = false;
 };
+
+int openFlags(const OpenMode& mode) {
+    int flags = O_CLOEXEC;
+    switch (mode.access) {
+    case OpenMode::Access::Read:
+        flags |= O_RDONLY | O_NOCTTY;
+        break;
+    case OpenMode::Access::Write:
+        flags |= O_WRONLY | O_NOCTTY;
+        break;
+    case OpenMode::Access::Directory:
+        return flags | O_RDONLY | O_DIRECTORY;
+    }
+    if (mode.create) flags |= O_CREAT;
+    if (mode.exclusive) flags |= O_EXCL;
+    if (mode.truncate) flags |= O_TRUNC;
+    if (mode.append) flags |= O_APPEND;
+    if (!mode.followLink) flags |= O_NOFOLLOW;
+    if (!mode.wait) flags |= O_NONBLOCK;
+    return flags;
+}
+
+FileStatus statusFrom(const struct stat& status) {
+    FileStatus result;
+    result.type = S_ISREG(status.st_mode)   ? FileStatus::Type::Regular
+                  : S_ISDIR(status.st_mode) ? FileStatus::Type::Directory
+                  : S_ISLNK(status.st_mode) ? FileStatus::Type::Link
+                                            : FileStatus::Type::Other;
+    result.size = status.st_size;
+    result.modified = status.st_mtime;
+    result.device = status.st_dev;
+    result.inode = status.st_ino;
+    result.links = status.st_nlink;
+    result.permissions = status.st_mode & 07777;
+    result.owner = status.st_uid;
+    result.group = status.st_gid;
+    return result;
+}
+
+// What one of the stat calls found, unless the plan failed it first.
+template <class StatCall>
+int filledStatus(int planned, StatCall call, FileStatus& result) {
+    if (planned != 0) return planned;
+    struct stat status {};
+    if (call(status) != 0) return errno;
+    result = statusFrom(status);
+    return 0;
+}
+
+// 0 when the call went well, else its errno.
+int outcome(int result) { return result == 0 ? 0 : errno; }
 }  // namespace
 
-int HostCalls::planned(HostOperation operation) {
-    if (const int errnoValue = faults_.check(operation)) {
-        errno = errnoValue;
-        return -1;
+int HostCalls::open(const std::string& path, const OpenMode& mode, UniqueFd& opened) {
+    if (const int error = planned(HostOperation::Open)) return error;
+    const int flags = openFlags(mode);
+    int fd;
+    do fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode.permissions));
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    opened = UniqueFd(fd);
+    return 0;
+}
+
+int HostCalls::readAt(int fd, std::span<char> into, std::int64_t offset, std::size_t& got) {
+    got = 0;
+    if (const int error = planned(HostOperation::Read)) return error;
+    ssize_t read;
+    do read = ::pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
+    while (read < 0 && errno == EINTR);
+    if (read < 0) return errno;
+    got = static_cast<std::size_t>(read);
+    return 0;
+}
+
+int HostCalls::read(int fd, std::span<char> into, std::size_t& got) {
+    got = 0;
+    if (const int error = planned(HostOperation::Read)) return error;
+    ssize_t read;
+    do read = ::read(fd, into.data(), into.size());
+    while (read < 0 && errno == EINTR);
+    if (read < 0) return errno;
+    got = static_cast<std::size_t>(read);
+    return 0;
+}
+
+int HostCalls::readAllAt(int fd, std::span<char> into, std::int64_t offset, std::size_t& got) {
+    got = 0;
+    while (got < into.size()) {
+        std::size_t piece = 0;
+        if (const int error = readAt(fd, into.subspan(got), offset + static_cast<std::int64_t>(got), piece)) {
+            got = 0;
+            return error;
+        }
+        if (piece == 0) break;
+        got += piece;
     }
     return 0;
 }
 
-int HostCalls::open(const std::string& path, int flags, mode_t mode) {
-    if (planned(HostOperation::Open) != 0) return -1;
-    int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-ssize_t HostCalls::pread(int fd, void* buffer, std::size_t count, off_t offset) {
-    if (planned(HostOperation::Read) != 0) return -1;
-    ssize_t got;
-    do got = ::pread(fd, buffer, count, offset);
-    while (got < 0 && errno == EINTR);
-    return got;
-}
-
-ssize_t HostCalls::read(int fd, void* buffer, std::size_t count) {
-    if (planned(HostOperation::Read) != 0) return -1;
-    ssize_t got;
-    do got = ::read(fd, buffer, count);
-    while (got < 0 && errno == EINTR);
-    return got;
-}
-
-ssize_t HostCalls::preadAll(int fd, void* buffer, std::size_t count, off_t offset) {
-    char* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-ssize_t HostCalls::writeAll(int fd, const void* data, std::size_t count) {
+int HostCalls::writeAll(int fd, std::string_view data) {
     std::size_t written = 0;
-    return writeAll(fd, data, count, written);
+    return writeAll(fd, data, written);
 }
 
-ssize_t HostCalls::writeAll(int fd, const void* data, std::size_t count, std::size_t& done) {
-    const char* bytes = static_cast<const char*>(data);
+int HostCalls::writeAll(int fd, std::string_view data, std::size_t& done) {
     done = 0;
-    while (done < count) {
-        if (planned(HostOperation::Write) != 0) return -1;
-        const ssize_t wrote = ::write(fd, bytes + done, count - done);
+    while (done < data.size()) {
+        if (const int error = planned(HostOperation::Write)) return error;
+        const ssize_t wrote = ::write(fd, data.data() + done, data.size() - done);
         if (wrote < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            return errno;
         }
-        if (wrote == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
+        if (wrote == 0) return ENOSPC;
         done += static_cast<std::size_t>(wrote);
     }
-    return static_cast<ssize_t>(count);
+    return 0;
 }
 
-ssize_t HostCalls::writeStream(int fd, const void* data, std::size_t count, std::size_t& written) {
+int HostCalls::writeStream(int fd, std::string_view data, std::size_t& written) {
     const SigpipeHeld held;
-    return writeAll(fd, data, count, written);
+    return writeAll(fd, data, written);
+}
+
+int HostCalls::awaitRoom(int fd, std::chrono::milliseconds within, bool& ready) {
+    pollfd waiting{fd, POLLOUT, 0};
+    const int result = ::poll(&waiting, 1, static_cast<int>(within.count()));
+    ready = result > 0;
+    return result < 0 && errno != EINTR ? errno : 0;
 }
 
 int HostCalls::openPipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
-    if (planned(HostOperation::Pipe) != 0) return -1;
+    if (const int error = planned(HostOperation::Pipe)) return error;
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
     readEnd = UniqueFd(ends[0]);
     writeEnd = UniqueFd(ends[1]);
-    return ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK) == -1 ? -1 : 0;
+    return ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK) == -1 ? errno : 0;
 }
 
 int HostCalls::spawn(const std::string& path, const std::vector<std::string>& arguments,
                      const ChildProcess::Options& options, std::optional<ChildProcess>& started) {
-    if (planned(HostOperation::Spawn) != 0) return -1;
+    if (const int error = planned(HostOperation::Spawn)) return error;
     try {
         started.emplace(path, arguments, options);
     } catch (const std::system_error& error) {
-        errno = error.code().value();
-        return -1;
+        return error.code().value();
     }
     return 0;
 }
 
-int HostCalls::close(int fd) {
-    if (planned(HostOperation::Close) != 0) {
-        const int planned = errno;
+int HostCalls::close(UniqueFd& file) {
+    const int fd = file.release();
+    if (const int error = planned(HostOperation::Close)) {
         ::close(fd);  // the descriptor goes whatever close reports
-        errno = planned;
-        return -1;
+        return error;
     }
-    return ::close(fd);
+    return outcome(::close(fd));
 }
 
-int HostCalls::fsync(int fd) {
-    if (planned(HostOperation::Sync) != 0) return -1;
-    return ::fsync(fd);
+int HostCalls::sync(int fd) {
+    if (const int error = planned(HostOperation::Sync)) return error;
+    return outcome(::fsync(fd));
 }
 
-int HostCalls::ftruncate(int fd, off_t length) {
-    if (planned(HostOperation::Truncate) != 0) return -1;
+int HostCalls::truncate(int fd, std::int64_t length) {
+    if (const int error = planned(HostOperation::Truncate)) return error;
     int result;
-    do result = ::ftruncate(fd, length);
+    do result = ::ftruncate(fd, static_cast<off_t>(length));
     while (result < 0 && errno == EINTR);
-    return result;
+    return outcome(result);
 }
 
 int HostCalls::tryLock(int fd) {
-    if (planned(HostOperation::Lock) != 0) return -1;
+    if (const int error = planned(HostOperation::Lock)) return error;
     int result;
     do result = ::flock(fd, LOCK_EX | LOCK_NB);
     while (result < 0 && errno == EINTR);
-    return result;
+    return outcome(result);
 }
 
-int HostCalls::fchown(int fd, uid_t owner, gid_t group) {
-    if (planned(HostOperation::Permissions) != 0) return -1;
-    return ::fchown(fd, owner, group);
+int HostCalls::changeOwner(int fd, std::optional<unsigned> owner, unsigned group) {
+    if (const int error = planned(HostOperation::Permissions)) return error;
+    return outcome(::fchown(fd, owner ? static_cast<uid_t>(*owner) : static_cast<uid_t>(-1), static_cast<gid_t>(group)));
 }
 
-int HostCalls::fchmod(int fd, mode_t mode) {
-    if (planned(HostOperation::Permissions) != 0) return -1;
-    return ::fchmod(fd, mode);
+int HostCalls::changePermissions(int fd, unsigned permissions) {
+    if (const int error = planned(HostOperation::Permissions)) return error;
+    return outcome(::fchmod(fd, static_cast<mode_t>(permissions)));
 }
 
-int HostCalls::fstat(int fd, struct stat& result) {
-    if (planned(HostOperation::Status) != 0) return -1;
-    return ::fstat(fd, &result);
+int HostCalls::status(int fd, FileStatus& result) {
+    return filledStatus(planned(HostOperation::Status), [&](struct stat& status) { return ::fstat(fd, &status); },
+                        result);
 }
 
-int HostCalls::stat(const std::string& path, struct stat& result) {
-    if (planned(HostOperation::Status) != 0) return -1;
-    return ::stat(path.c_str(), &result);
+int HostCalls::status(const std::string& path, FileStatus& result) {
+    return filledStatus(planned(HostOperation::Status),
+                        [&](struct stat& status) { return ::stat(path.c_str(), &status); }, result);
 }
 
-int HostCalls::lstat(const std::string& path, struct stat& result) {
-    if (planned(HostOperation::Status) != 0) return -1;
-    return ::lstat(path.c_str(), &result);
+int HostCalls::linkStatus(const std::string& path, FileStatus& result) {
+    return filledStatus(planned(HostOperation::Status),
+                        [&](struct stat& status) { return ::lstat(path.c_str(), &status); }, result);
 }
 
-int HostCalls::access(const std::string& path, int mode) {
-    if (planned(HostOperation::Access) != 0) return -1;
-    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS);
+int HostCalls::mayWrite(const std::string& path) {
+    if (const int error = planned(HostOperation::Access)) return error;
+    return outcome(::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS));
 }
 
-int HostCalls::unlink(const std::string& path) {
-    if (planned(HostOperation::Delete) != 0) return -1;
-    return ::unlink(path.c_str());
+int HostCalls::mayChangeEntries(const std::string& directory) {
+    if (const int error = planned(HostOperation::Access)) return error;
+    return outcome(::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS));
+}
+
+int HostCalls::remove(const std::string& path) {
+    if (const int error = planned(HostOperation::Delete)) return error;
+    return outcome(::unlink(path.c_str()));
 }
 
 int HostCalls::rename(const std::string& from, const std::string& to) {
-    if (planned(HostOperation::Rename) != 0) return -1;
-    return std::rename(from.c_str(), to.c_str());
+    if (const int error = planned(HostOperation::Rename)) return error;
+    return outcome(std::rename(from.c_str(), to.c_str()));
 }
 
 int HostCalls::resolvePath(const std::string& path, std::string& resolved) {
-    if (planned(HostOperation::Status) != 0) return -1;
+    if (const int error = planned(HostOperation::Status)) return error;
     const std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
-    if (!real) return -1;
+    if (!real) return errno;
     resolved = real.get();
     return 0;
 }
 
-int HostCalls::statvfs(const std::string& path, struct statvfs& result) {
-    if (planned(HostOperation::FreeSpace) != 0) return -1;
-    return ::statvfs(path.c_str(), &result);
+int HostCalls::freeSpace(const std::string& path, std::uint64_t& bytes) {
+    if (const int error = planned(HostOperation::FreeSpace)) return error;
+    struct statvfs status {};
+    if (::statvfs(path.c_str(), &status) != 0) return errno;
+    bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+    return 0;
 }
 
 int HostCalls::readDirectory(const std::string& path, std::vector<std::string>& names) {
-    if (planned(HostOperation::ReadDirectory) != 0) return -1;
+    if (const int error = planned(HostOperation::ReadDirectory)) return error;
     const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
-    if (!directory) return -1;
+    if (!directory) return errno;
     names.clear();
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(directory.get());
-        if (entry == nullptr) return errno == 0 ? 0 : -1;
+        if (entry == nullptr) return errno;
         const std::string name = entry->d_name;
         if (name != "." && name != "..") names.push_back(name);
     }

@@ -79,6 +79,15 @@ HostEntryKind hostEntryKind(const std::string& path) {
     return kindOfMode(status.st_mode);
 }
 
+std::string canonicalHostDirectory(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    if (error) canonical = std::filesystem::path(path).lexically_normal();
+    std::string text = canonical.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
 bool makeHostDirectories(const std::string& path) {
     std::error_code error;
     const bool made = std::filesystem::create_directories(path, error);

@@ -1,7 +1,7 @@
 #pragma once
 // The host's directories and files by host path, for the command line: it
 // names files as the host spells them, where the full-screen program sees
-// DOS drives and 8.3 names. Failures throw std::system_error with the host's
+// DOS drives and 8.3 names (whose directories it finds here too). Failures throw std::system_error with the host's
 // errno and the path, as HostFile does; a directory that cannot be opened
 // for want of a descriptor, on a thread that gives way, throws
 // NoDescriptorFree (HostThreads.h).
@@ -30,6 +30,11 @@ std::vector<HostEntry> listHostDirectory(const std::string& path);
 
 // What a path names, links followed: RegularFile, Directory or Other.
 HostEntryKind hostEntryKind(const std::string& path);
+
+// An absolute directory with symbolic links resolved as far as it exists,
+// without a separator at its end, so that two paths of one directory compare
+// equal; where it cannot be resolved, the path as it stands made normal.
+std::string canonicalHostDirectory(const std::string& path);
 
 // Makes the directory and any missing parents; false when it was there.
 bool makeHostDirectories(const std::string& path);

@@ -1,7 +1,6 @@
 #include "console/files/BlockCache.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "console/files/HostErrors.h"
 
@@ -44,9 +43,9 @@ const std::string& BlockCache::blockAt(HostCalls& host, int fd, std::int64_t ind
     if (found == blocks_.end()) {
         if (blocks_.size() >= CachedBlocks) evictOldest();
         std::string data(static_cast<std::size_t>(BlockSize), '\0');
-        const ssize_t got = host.pread(fd, data.data(), data.size(), static_cast<off_t>(index * BlockSize));
-        if (got < 0) throwHostError(errno);
-        data.resize(static_cast<std::size_t>(got));
+        std::size_t got = 0;
+        if (const int error = host.readAt(fd, data, index * BlockSize, got)) throwHostError(error);
+        data.resize(got);
         found = blocks_.emplace(index, Block{std::move(data), 0}).first;
     }
     found->second.lastUse = ++uses_;

@@ -1,9 +1,5 @@
 #include "console/files/Channels.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -29,9 +25,7 @@ enum class Kind { Disk, Console, Printer, Null };
 
 bool forOutput(FileMode mode) { return mode == FileMode::Output || mode == FileMode::Replace; }
 
-FileIdentity identityOf(const struct stat& status) {
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
+FileIdentity identityOf(const FileStatus& status) { return FileIdentity{status.device, status.inode}; }
 
 // The kind of channel a device's name opens; CON and PRN only take output.
 Kind deviceKind(Device device, FileMode mode) {
@@ -41,10 +35,11 @@ Kind deviceKind(Device device, FileMode mode) {
 }
 
 // The status of what stands at path; none when nothing does.
-std::optional<struct stat> existingStatus(HostCalls& host, const std::string& path) {
-    struct stat status {};
-    if (host.stat(path, status) == 0) return status;
-    if (errno != ENOENT) throwHostError(errno);
+std::optional<FileStatus> existingStatus(HostCalls& host, const std::string& path) {
+    FileStatus status;
+    const int error = host.status(path, status);
+    if (error == 0) return status;
+    if (error != ENOENT) throwHostError(error);
     return std::nullopt;
 }
 }  // namespace
@@ -73,32 +68,29 @@ public:
 
     // Input, Binary: the existing file opened for reading.
     void openToRead(HostCalls& host, const std::string& path) {
-        const int opened = host.open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-        if (opened < 0) throwHostError(errno);
-        fd = UniqueFd(opened);
+        if (const int error = host.open(path, OpenMode{}, fd)) throwHostError(error);
         hostPath = path;
     }
 
     // Output: the file created, or emptied.
     void createOutput(HostCalls& host, const std::string& path) {
-        const int opened = host.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY);
-        if (opened < 0) throwHostError(errno, HostActivity::Disk, true);
-        fd = UniqueFd(opened);
+        const OpenMode created{.access = OpenMode::Access::Write, .create = true, .truncate = true};
+        if (const int error = host.open(path, created, fd)) throwHostError(error, HostActivity::Disk, true);
         hostPath = path;
     }
 
     // Replace: nothing is created before the close; what Output could not
     // write is refused now, before anything is written to the channel.
-    void prepareReplace(HostCalls& host, const std::string& path, const std::optional<struct stat>& existing) {
+    void prepareReplace(HostCalls& host, const std::string& path, const std::optional<FileStatus>& existing) {
         replacement.emplace(host, path, existing);
         if (existing) targetIdentity = identityOf(*existing);
     }
 
     // What was opened is a regular file, known from now on by its identity.
     void identify(HostCalls& host) {
-        struct stat status {};
-        if (host.fstat(fd.get(), status) != 0) throwHostError(errno);
-        if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
+        FileStatus status;
+        if (const int error = host.status(fd.get(), status)) throwHostError(error);
+        if (!status.regular()) throw DosError(ErrorNumber::PathFileAccessError);
         identity = identityOf(status);
     }
 
@@ -110,12 +102,11 @@ public:
     void flush(HostCalls& host) {
         if (pending.empty()) return;
         std::size_t taken = 0;
-        const bool wrote = host.writeAll(fd.get(), pending.data(), pending.size(), taken) >= 0;
-        const int failure = errno;
+        const int failure = host.writeAll(fd.get(), std::string_view(pending.data(), pending.size()), taken);
         // What the host took is in the file now, even when it then failed.
         pending.dropFront(taken);
         handedOver += static_cast<std::int64_t>(taken);
-        if (!wrote) throwHostError(failure);
+        if (failure != 0) throwHostError(failure);
     }
 
     // Replace: the content put in the named file's place. A failure leaves
@@ -181,9 +172,9 @@ void Channels::open(const Text& name, int number, FileMode mode) {
     } else {
         std::string path = files_.pathForCreate(name);
         if (mode == FileMode::Replace) path = replacedPath(host, path);
-        const std::optional<struct stat> existing = existingStatus(host, path);
+        const std::optional<FileStatus> existing = existingStatus(host, path);
         if (existing) {
-            if (!S_ISREG(existing->st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
+            if (!existing->regular()) throw DosError(ErrorNumber::PathFileAccessError);
             refuseShared(identityOf(*existing), path, mode);
         }
         if (mode == FileMode::Output)
@@ -219,8 +210,8 @@ void Channels::close(int number) {
     // From here on the channel goes, whatever the host reports.
     const std::unique_ptr<Channel> closing = std::move(channels_[number]);
     if (!closing->isDisk()) return;
-    const bool closed = host.close(closing->fd.release()) == 0;
-    if (!closed && closing->mode == FileMode::Output) throwHostError(errno);
+    const int failure = host.close(closing->fd);
+    if (failure != 0 && closing->mode == FileMode::Output) throwHostError(failure);
 }
 
 void Channels::closeAll() {
@@ -234,8 +225,8 @@ void Channels::closeAll() {
         } catch (const DosError& error) {
             if (!first) first = error;
         }
-        if (host.close(open->fd.release()) != 0 && open->mode == FileMode::Output && !first)
-            first = DosError(dosErrorNumber(errno));
+        const int failure = host.close(open->fd);
+        if (failure != 0 && open->mode == FileMode::Output && !first) first = DosError(dosErrorNumber(failure));
     }
     for (auto& open : channels_) open.reset();
     try {
@@ -365,9 +356,8 @@ std::size_t Channels::readAt(int number, std::int32_t position, std::span<char> 
     if (open.kind == Kind::Null) return 0;
     if (!open.isDisk() || open.mode != FileMode::Binary) throw DosError(ErrorNumber::BadFileMode);
     const std::int64_t offset = position - 1;
-    const ssize_t got = files_.host().preadAll(open.fd.get(), into.data(), into.size(), static_cast<off_t>(offset));
-    if (got < 0) throwHostError(errno);
-    const auto done = static_cast<std::size_t>(got);
+    std::size_t done = 0;
+    if (const int error = files_.host().readAllAt(open.fd.get(), into, offset, done)) throwHostError(error);
     open.position = offset + static_cast<std::int64_t>(done);
     return done;
 }

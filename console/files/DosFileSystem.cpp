@@ -1,8 +1,5 @@
 #include "console/files/DosFileSystem.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -43,7 +40,7 @@ struct DosFileSystem::ParsedPath {
 };
 
 namespace {
-// The DOS view of a host directory, or its errno.
+// The DOS view of a host directory, or the host's error number for it.
 struct Listing {
     std::optional<names::DirectoryNames> names;
     int error = 0;
@@ -51,7 +48,7 @@ struct Listing {
 
 Listing listDirectory(HostCalls& host, const std::string& directory) {
     std::vector<std::string> hostNames;
-    if (host.readDirectory(directory, hostNames) != 0) return Listing{std::nullopt, errno};
+    if (const int error = host.readDirectory(directory, hostNames)) return Listing{std::nullopt, error};
     return Listing{names::DirectoryNames(std::move(hostNames)), 0};
 }
 }  // namespace
@@ -167,9 +164,8 @@ DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path)
     Directory directory;
     directory.host = drives_.roots.at(path.drive);
     directory.dos = Text(1, path.drive) + ":\\";
-    struct stat status {};
-    if (host_.stat(directory.host, status) != 0 || !S_ISDIR(status.st_mode))
-        throw DosError(ErrorNumber::DiskNotReady);
+    FileStatus status;
+    if (host_.status(directory.host, status) != 0 || !status.directory()) throw DosError(ErrorNumber::DiskNotReady);
     bool first = true;
     for (const ParsedPath::Part& part : path.directories) {
         const Listing listing = listDirectory(host_, directory.host);
@@ -189,8 +185,8 @@ DosFileSystem::Directory DosFileSystem::resolveDirectory(const ParsedPath& path)
             throwHostError(listing.error, HostActivity::Disk, true);
         }
         const std::string next = joinHost(directory.host, hostName);
-        if (host_.stat(next, status) != 0) throwHostError(errno, HostActivity::Disk, true);
-        if (!S_ISDIR(status.st_mode)) throw DosError(ErrorNumber::PathNotFound);
+        if (const int error = host_.status(next, status)) throwHostError(error, HostActivity::Disk, true);
+        if (!status.directory()) throw DosError(ErrorNumber::PathNotFound);
         directory.host = next;
         directory.dos += (first ? "" : "\\") + dosName;
         first = false;
@@ -208,18 +204,17 @@ DirectoryEntry DosFileSystem::entryFor(const std::string& hostDirectory, const T
     entry.hostName = hostName;
     entry.hostPath = joinHost(hostDirectory, hostName);
     entry.hidden = !hostName.empty() && hostName[0] == '.';
-    struct stat status {};
-    if (host_.stat(entry.hostPath, status) != 0) {
-        if (errno != ENOENT && errno != ELOOP) throwHostError(errno);
+    FileStatus status;
+    if (const int error = host_.status(entry.hostPath, status)) {
+        if (error != ENOENT && error != ELOOP) throwHostError(error);
         entry.system = true;  // a link to nowhere
         return entry;
     }
-    entry.directory = S_ISDIR(status.st_mode);
-    entry.system = !entry.directory && !S_ISREG(status.st_mode);
-    entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(status.st_size);
-    entry.modified = status.st_mtime;
-    entry.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                  static_cast<std::uint64_t>(status.st_ino)};
+    entry.directory = status.directory();
+    entry.system = !entry.directory && !status.regular();
+    entry.size = entry.directory ? 0 : static_cast<std::uint64_t>(status.size);
+    entry.modified = static_cast<std::time_t>(status.modified);
+    entry.identity = FileIdentity{status.device, status.inode};
     return entry;
 }
 
@@ -269,10 +264,10 @@ std::optional<DirectoryEntry> DosFileSystem::find(const Text& dosPath) {
         return entryFor(directory.host, name->dos, name->base, name->extension, name->host);
     }
     if (listing.error != EACCES) throwHostError(listing.error, HostActivity::Disk, true);
-    struct stat status {};
-    if (host_.stat(joinHost(directory.host, *path.name), status) != 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throwHostError(errno);
+    FileStatus status;
+    if (const int error = host_.status(joinHost(directory.host, *path.name), status)) {
+        if (error == ENOENT) return std::nullopt;
+        throwHostError(error);
     }
     const Text upper = capitals(*path.name);
     const std::size_t dot = upper.find('.');
@@ -291,34 +286,33 @@ std::string DosFileSystem::pathForCreate(const Text& dosPath) {
 }
 
 UniqueFd DosFileSystem::openRedirection(const Text& dosPath, bool append) {
-    // O_NOFOLLOW refuses a link as the last part; a pipe or a socket opened
-    // for writing with O_NONBLOCK and nobody reading gives ENXIO. Whatever
-    // opens is looked at through its descriptor, so nothing can be swapped in
-    // between the look and the write.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : 0);
-    const int fd = host_.open(pathForCreate(dosPath), flags, 0666);
-    if (fd < 0) {
-        if (errno == ELOOP || errno == ENXIO) throw DosError(ErrorNumber::PathFileAccessError);
-        throwHostError(errno, HostActivity::Disk, true);
+    // A link as the last part is refused (ELOOP); so is a pipe or a socket
+    // that nobody reads (ENXIO). Whatever opens is looked at through its
+    // descriptor, so nothing can be swapped in between the look and the write.
+    const OpenMode mode{.access = OpenMode::Access::Write, .create = true, .append = append, .followLink = false};
+    UniqueFd file;
+    if (const int error = host_.open(pathForCreate(dosPath), mode, file)) {
+        if (error == ELOOP || error == ENXIO) throw DosError(ErrorNumber::PathFileAccessError);
+        throwHostError(error, HostActivity::Disk, true);
     }
-    UniqueFd file(fd);
-    struct stat status {};
-    if (host_.fstat(file.get(), status) != 0) throwHostError(errno);
-    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) throw DosError(ErrorNumber::PathFileAccessError);
-    if (!append && host_.ftruncate(file.get(), 0) != 0) throwHostError(errno);
+    FileStatus status;
+    if (const int error = host_.status(file.get(), status)) throwHostError(error);
+    if (!status.regular() || status.links > 1) throw DosError(ErrorNumber::PathFileAccessError);
+    if (!append)
+        if (const int error = host_.truncate(file.get(), 0)) throwHostError(error);
     return file;
 }
 
 std::optional<ScratchFileLock> DosFileSystem::tryLockScratchFile(const Text& dosPath) {
     const std::string directory = std::filesystem::path(pathForCreate(dosPath)).parent_path().string();
-    const int fd = host_.open(directory, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) throwHostError(errno, HostActivity::Disk, true);
-    UniqueFd locked(fd);
-    if (host_.tryLock(locked.get()) != 0) {
-        if (errno == EWOULDBLOCK) return std::nullopt;
+    UniqueFd locked;
+    if (const int error = host_.open(directory, OpenMode{.access = OpenMode::Access::Directory}, locked))
+        throwHostError(error, HostActivity::Disk, true);
+    if (const int error = host_.tryLock(locked.get())) {
+        if (error == EWOULDBLOCK) return std::nullopt;
         // A file system that locks no directory (NFS among them): the listing
         // goes ahead alone, as it would without the lock.
-        if (errno != EBADF && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP) throwHostError(errno);
+        if (error != EBADF && error != ENOLCK && error != EINVAL && error != EOPNOTSUPP) throwHostError(error);
     }
     return ScratchFileLock(std::move(locked));
 }
@@ -340,19 +334,17 @@ void DosFileSystem::deleteMatching(const Text& pattern,
     for (const DirectoryEntry& entry : found.entries) {
         if (isOpen(entry.identity)) throw DosError(ErrorNumber::FileAlreadyOpen);
         // The host answers for the user's groups and the file's ACLs too.
-        if (host_.access(entry.hostPath, W_OK) != 0 && errno == EACCES)
-            throw DosError(ErrorNumber::PathFileAccessError);
+        if (host_.mayWrite(entry.hostPath) == EACCES) throw DosError(ErrorNumber::PathFileAccessError);
     }
     for (const DirectoryEntry& entry : found.entries)
-        if (host_.unlink(entry.hostPath) != 0 && errno != ENOENT) throwHostError(errno);
+        if (const int error = host_.remove(entry.hostPath); error != 0 && error != ENOENT) throwHostError(error);
 }
 
 std::uint32_t DosFileSystem::freeBytes(char drive) {
     drive = capital(drive);
     if (!hasDrive(drive)) throw DosError(ErrorNumber::DeviceUnavailable);
-    struct statvfs status {};
-    if (host_.statvfs(drives_.roots.at(drive), status) != 0) throwHostError(errno);
-    const std::uint64_t bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+    std::uint64_t bytes = 0;
+    if (const int error = host_.freeSpace(drives_.roots.at(drive), bytes)) throwHostError(error);
     return static_cast<std::uint32_t>(std::min(bytes, MaximumFreeBytes));
 }
 
@@ -371,19 +363,19 @@ Text DosFileSystem::readWholeFile(const Text& dosPath) {
         throw DosError(ErrorNumber::BadFileMode);
     }
     const DirectoryEntry entry = existingFile(dosPath);
-    const int fd = host_.open(entry.hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throwHostError(errno);
-    UniqueFd file(fd);
-    struct stat status {};
-    if (host_.fstat(file.get(), status) != 0) throwHostError(errno);
-    if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
+    UniqueFd file;
+    if (const int error = host_.open(entry.hostPath, OpenMode{}, file)) throwHostError(error);
+    FileStatus status;
+    if (const int error = host_.status(file.get(), status)) throwHostError(error);
+    if (!status.regular()) throw DosError(ErrorNumber::PathFileAccessError);
     Text content;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = host_.pread(file.get(), buffer, sizeof buffer, static_cast<off_t>(content.size()));
-        if (got < 0) throwHostError(errno);
+        std::size_t got = 0;
+        if (const int error = host_.readAt(file.get(), buffer, static_cast<std::int64_t>(content.size()), got))
+            throwHostError(error);
         if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+        content.append(buffer, got);
     }
     return content;
 }

@@ -1,27 +1,15 @@
 #include "console/files/DriveMap.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "console/machine/Text.h"
 #include "host/HostConfig.h"
+#include "host/HostPaths.h"
 
 namespace dos {
 
 namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// An absolute host directory with symbolic links resolved where it exists, so
-// that it compares with the host's current directory.
-std::string canonicalDirectory(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    if (error) canonical = std::filesystem::path(path).lexically_normal();
-    std::string text = canonical.string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
 
 // The host names below root leading to path, when root holds path.
 std::optional<std::vector<std::string>> partsBelow(const std::string& root, const std::string& path) {
@@ -66,8 +54,8 @@ std::map<char, std::string> parseDriveMap(const std::optional<std::string>& text
 
 DriveMap readDriveMap(const std::optional<std::string>& text, const std::string& currentDirectory) {
     DriveMap map;
-    for (const auto& [letter, directory] : parseDriveMap(text)) map.roots[letter] = canonicalDirectory(directory);
-    const std::string here = canonicalDirectory(currentDirectory.empty() ? "/" : currentDirectory);
+    for (const auto& [letter, directory] : parseDriveMap(text)) map.roots[letter] = canonicalHostDirectory(directory);
+    const std::string here = canonicalHostDirectory(currentDirectory.empty() ? "/" : currentDirectory);
     std::size_t longest = 0;
     bool found = false;
     for (const auto& [letter, root] : map.roots) {

@@ -1,8 +1,5 @@
 #include "console/files/Printer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-
 #include <cerrno>
 #include <chrono>
 #include <new>
@@ -152,9 +149,8 @@ void Printer::print(const Text& text, Ending ending) {
 
 void Printer::open() {
     if (destination_.path) {
-        const int fd = host_.open(*destination_.path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
-        if (fd < 0) fail(errno);
-        stream_ = UniqueFd(fd);
+        const OpenMode appended{.access = OpenMode::Access::Write, .create = true, .append = true};
+        if (const int error = host_.open(*destination_.path, appended, stream_)) fail(error);
         return;
     }
     if (destination_.command.empty()) throw DosError(ErrorNumber::DeviceTimeout);
@@ -163,7 +159,7 @@ void Printer::open() {
     if (!program) throw DosError(ErrorNumber::DeviceTimeout);
     UniqueFd readEnd;
     UniqueFd writeEnd;
-    if (host_.openPipe(readEnd, writeEnd) != 0) fail(errno);
+    if (const int error = host_.openPipe(readEnd, writeEnd)) fail(error);
     try {
         // The command's own chatter ("request id is ...") must not land on
         // the screen, nor its complaints: those are told at the end.
@@ -197,10 +193,10 @@ void Printer::send(const std::string& data) {
     std::size_t done = 0;
     for (;;) {
         std::size_t taken = 0;
-        const bool sent = host_.writeStream(stream_.get(), data.data() + done, data.size() - done, taken) >= 0;
+        const int error = host_.writeStream(stream_.get(), std::string_view(data).substr(done), taken);
         done += taken;
-        if (sent) return;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) fail(errno);
+        if (error == 0) return;
+        if (error != EAGAIN && error != EWOULDBLOCK) fail(error);
         awaitRoom();
     }
 }
@@ -215,10 +211,9 @@ void Printer::awaitRoom() {
     } awaiting(awaitingRoom_);
     const auto deadline = std::chrono::steady_clock::now() + PrinterTimeout;
     for (;;) {
-        pollfd waiting{stream_.get(), POLLOUT, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(WaitSlice.count()));
-        if (ready > 0) return;
-        if (ready < 0 && errno != EINTR) fail(errno);
+        bool ready = false;
+        if (const int error = host_.awaitRoom(stream_.get(), WaitSlice, ready)) fail(error);
+        if (ready) return;
         // A command that fills its standard error stops reading.
         if (command_) command_->said.collect();
         if (whileWaiting_) whileWaiting_();

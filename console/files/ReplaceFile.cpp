@@ -1,8 +1,5 @@
 #include "console/files/ReplaceFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <ctime>
 #include <random>
@@ -62,54 +59,59 @@ std::string paddedToLength(std::string_view content, std::size_t length) {
 
 // The directory entry of a renamed file lasts as its content does.
 void syncDirectory(HostCalls& host, const std::string& directory) {
-    const UniqueFd opened(host.open(directory, O_RDONLY | O_DIRECTORY));
-    if (!opened) {
+    UniqueFd opened;
+    if (const int error = host.open(directory, OpenMode{.access = OpenMode::Access::Directory}, opened)) {
         // A directory this user may write but not read cannot be synced.
-        if (errno == EACCES) return;
-        throwHostError(errno);
+        if (error == EACCES) return;
+        throwHostError(error);
     }
     // EINVAL: a file system that has nothing to sync for a directory.
-    if (host.fsync(opened.get()) != 0 && errno != EINVAL) throwHostError(errno);
+    if (const int error = host.sync(opened.get()); error != 0 && error != EINVAL) throwHostError(error);
 }
 }  // namespace
 
-ReplaceFile::ReplaceFile(HostCalls& host, std::string path, const std::optional<struct stat>& existing)
+ReplaceFile::ReplaceFile(HostCalls& host, std::string path, const std::optional<FileStatus>& existing)
     : path_(std::move(path)) {
     if (existing) {
-        if (host.access(path_, W_OK) != 0) throwHostError(errno);
-        if (!UniqueFd(host.open(path_, O_WRONLY | O_NONBLOCK | O_NOCTTY)))
-            throwHostError(errno, HostActivity::Disk, true);
-        original_ = Original{existing->st_mode & 07777, existing->st_uid, existing->st_gid};
-    } else if (host.access(directoryOf(path_), W_OK | X_OK) != 0) {
-        throwHostError(errno, HostActivity::Disk, true);
+        if (const int error = host.mayWrite(path_)) throwHostError(error);
+        UniqueFd probe;
+        if (const int error = host.open(path_, OpenMode{.access = OpenMode::Access::Write}, probe))
+            throwHostError(error, HostActivity::Disk, true);
+        original_ = Original{existing->permissions, existing->owner, existing->group};
+    } else if (const int error = host.mayChangeEntries(directoryOf(path_))) {
+        throwHostError(error, HostActivity::Disk, true);
     }
 }
 
 void ReplaceFile::commit(HostCalls& host, std::string_view content) const {
+    const OpenMode created{.access = OpenMode::Access::Write,
+                           .create = true,
+                           .exclusive = true,
+                           .permissions = original_ ? original_->permissions : 0666};
     UniqueFd file;
     std::string beside;
+    int opening;
     do {
         beside = besideName(path_);
-        file = UniqueFd(host.open(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, original_ ? original_->mode : 0666));
-    } while (!file && errno == EEXIST);
-    if (!file) {
-        if (original_ && refusesNewEntry(errno)) return rewriteInPlace(host, content);
-        throwHostError(errno, HostActivity::Disk, true);
+        opening = host.open(beside, created, file);
+    } while (opening == EEXIST);
+    if (opening != 0) {
+        if (original_ && refusesNewEntry(opening)) return rewriteInPlace(host, content);
+        throwHostError(opening, HostActivity::Disk, true);
     }
     // A later start's clean-up passes over a file whose lock is held; were
     // locks unavailable here, the file's age still guards it.
     host.tryLock(file.get());
     if (original_) keepOriginal(host, file.get());
-    int failure = 0;
+    int failure = host.writeAll(file.get(), content);
+    if (failure == 0) failure = host.sync(file.get());
     bool renameRefused = false;
-    if (host.writeAll(file.get(), content.data(), content.size()) < 0 || host.fsync(file.get()) != 0) {
-        failure = errno;
-    } else if (host.rename(beside, path_) != 0) {
-        failure = errno;
+    if (failure == 0) {
+        failure = host.rename(beside, path_);
         renameRefused = refusesNewEntry(failure);
     }
     if (failure != 0) {
-        host.unlink(beside);  // the failure to report is the one before
+        host.remove(beside);  // the failure to report is the one before
         if (original_ && renameRefused) return rewriteInPlace(host, content);
         throwHostError(failure);
     }
@@ -121,9 +123,9 @@ void ReplaceFile::commit(HostCalls& host, std::string_view content) const {
 // user's. The mode goes last, past the umask, since a change of owner clears
 // the set-ID bits.
 void ReplaceFile::keepOriginal(HostCalls& host, int newFile) const {
-    if (host.fchown(newFile, original_->owner, original_->group) != 0)
-        host.fchown(newFile, static_cast<uid_t>(-1), original_->group);
-    host.fchmod(newFile, original_->mode);
+    if (host.changeOwner(newFile, original_->owner, original_->group) != 0)
+        host.changeOwner(newFile, std::nullopt, original_->group);
+    host.changePermissions(newFile, original_->permissions);
 }
 
 // Writes the named file anew in place, keeping its owner, mode and links: the
@@ -132,23 +134,24 @@ void ReplaceFile::keepOriginal(HostCalls& host, int newFile) const {
 // so an end at any moment leaves the old content, or the new one followed by
 // nothing but blank lines, which a reader of the first lines passes over.
 void ReplaceFile::rewriteInPlace(HostCalls& host, std::string_view content) const {
-    UniqueFd file(host.open(path_, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    if (!file) throwHostError(errno, HostActivity::Disk, true);
-    struct stat status {};
-    if (host.fstat(file.get(), status) != 0) throwHostError(errno);
-    if (!S_ISREG(status.st_mode)) throw DosError(ErrorNumber::PathFileAccessError);
-    const std::string written = paddedToLength(content, static_cast<std::size_t>(status.st_size));
-    if (host.writeAll(file.get(), written.data(), written.size()) < 0 ||
-        host.ftruncate(file.get(), static_cast<off_t>(content.size())) != 0 || host.fsync(file.get()) != 0 ||
-        host.close(file.release()) != 0)
-        throwHostError(errno);
+    UniqueFd file;
+    if (const int error = host.open(path_, OpenMode{.access = OpenMode::Access::Write, .followLink = false}, file))
+        throwHostError(error, HostActivity::Disk, true);
+    FileStatus status;
+    if (const int error = host.status(file.get(), status)) throwHostError(error);
+    if (!status.regular()) throw DosError(ErrorNumber::PathFileAccessError);
+    const std::string written = paddedToLength(content, static_cast<std::size_t>(status.size));
+    int failure = host.writeAll(file.get(), written);
+    if (failure == 0) failure = host.truncate(file.get(), static_cast<std::int64_t>(content.size()));
+    if (failure == 0) failure = host.sync(file.get());
+    if (failure == 0) failure = host.close(file);
+    if (failure != 0) throwHostError(failure);
 }
 
 std::string replacedPath(HostCalls& host, const std::string& path) {
-    struct stat link {};
+    FileStatus link;
     std::string resolved;
-    if (host.lstat(path, link) == 0 && S_ISLNK(link.st_mode) && host.resolvePath(path, resolved) == 0)
-        return resolved;
+    if (host.linkStatus(path, link) == 0 && link.link() && host.resolvePath(path, resolved) == 0) return resolved;
     return path;
 }
 
@@ -159,13 +162,15 @@ void removeStaleReplacements(HostCalls& host, const std::string& directory) {
     for (const std::string& name : names) {
         if (!isBesideName(name)) continue;
         const std::string path = (directory == "/" ? "" : directory) + "/" + name;
-        struct stat named {};
-        if (host.lstat(path, named) != 0 || !S_ISREG(named.st_mode) || now - named.st_mtime < StaleAfterSeconds)
+        FileStatus named;
+        if (host.linkStatus(path, named) != 0 || !named.regular() || now - named.modified < StaleAfterSeconds)
             continue;
-        const UniqueFd file(host.open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat opened {};
-        if (!file || host.tryLock(file.get()) != 0 || host.fstat(file.get(), opened) != 0) continue;
-        if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) host.unlink(path);
+        UniqueFd file;
+        FileStatus opened;
+        if (host.open(path, OpenMode{.followLink = false}, file) != 0 || host.tryLock(file.get()) != 0 ||
+            host.status(file.get(), opened) != 0)
+            continue;
+        if (opened.device == named.device && opened.inode == named.inode) host.remove(path);
     }
 }
 

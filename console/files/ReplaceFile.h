@@ -9,8 +9,6 @@
 // before the commit, and a failure leaves none; what a run killed in the
 // middle of a commit left is removed by a later start.
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +22,7 @@ public:
     // The replacement of the file at path, with its status when it exists.
     // What Output could not write is refused now (DosError), before any
     // content is given; nothing is created.
-    ReplaceFile(HostCalls& host, std::string path, const std::optional<struct stat>& existing);
+    ReplaceFile(HostCalls& host, std::string path, const std::optional<FileStatus>& existing);
 
     const std::string& path() const { return path_; }
 
@@ -35,9 +33,9 @@ public:
 private:
     // What the new file keeps of the one it replaces.
     struct Original {
-        mode_t mode;
-        uid_t owner;
-        gid_t group;
+        unsigned permissions;
+        unsigned owner;
+        unsigned group;
     };
 
     void keepOriginal(HostCalls& host, int newFile) const;

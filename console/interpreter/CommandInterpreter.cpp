@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -166,8 +165,8 @@ public:
     void finish() {
         if (kind_ != Kind::File) return;
         HostCalls& host = parts_.files.host();
-        if (host.writeAll(file_.get(), pending_.data(), pending_.size()) < 0) throwHostError(errno);
-        if (host.close(file_.release()) < 0) throwHostError(errno);
+        if (const int error = host.writeAll(file_.get(), pending_)) throwHostError(error);
+        if (const int error = host.close(file_)) throwHostError(error);
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "console/terminal/TerminalBackend.h"
 
 #include <algorithm>
-#include <csignal>
 #include <string_view>
 #include <utility>
 
@@ -10,19 +9,12 @@
 
 namespace dos {
 
-namespace {
-
-// The status a program ends with when its terminal is gone.
-constexpr int HangUpStatus = 128 + SIGHUP;
-
-}  // namespace
-
 TerminalBackend::TerminalBackend(const std::string& device)
     : tty_(device),
       utf8_(userLocaleIsUtf8()),  // the user's locale decides whether the terminal speaks UTF-8
       description_(describeTerminal(tty_.fd(), utf8_)),
       decoder_(utf8_, description_.keys),
-      renderer_(description_.features, tty_.size()) {
+      renderer_(description_.features, terminalSize(tty_)) {
     // Refused before a single byte is written to it.
     if (!description_.cursorAddressing)
         throw NoTerminal("this terminal (TERM=" + description_.type +
@@ -31,11 +23,11 @@ TerminalBackend::TerminalBackend(const std::string& device)
     guard_ = std::make_unique<SignalGuard>(tty_.fd(), tty_.normalModes(), tty_.rawModes());
 
     std::string typed;
-    const std::optional<ScreenPosition> cursor = tty_.askCursorPosition(CursorReportWait, typed);
+    const std::optional<ScreenPosition> cursor = askCursorPosition(tty_, CursorReportWait, typed);
     pending_ = std::move(typed);
     cursorReportDue_ = !cursor;
     lastByte_ = std::chrono::steady_clock::now();
-    const TerminalSize size = tty_.size();
+    const TerminalSize size = terminalSize(tty_);
     start_ = ScreenPosition{1, std::clamp(cursor ? cursor->column : 1, 1, ScreenColumns)};
     if (cursor) {
         // The program writes where the terminal's cursor is. Row 25 never
@@ -69,7 +61,7 @@ TerminalBackend::~TerminalBackend() {
 
 void TerminalBackend::hungUp() {
     gone_ = true;
-    throw ProgramEnd(HangUpStatus);
+    throw ProgramEnd(HungUpStatus);
 }
 
 void TerminalBackend::write(std::string_view bytes) {
@@ -85,7 +77,7 @@ void TerminalBackend::updateHandBack(ScreenPosition cursor) {
 
 void TerminalBackend::takeSignals() {
     if (guard_->takeContinued()) renderer_.repaintAll();
-    if (guard_->takeResized()) renderer_.resize(tty_.size());
+    if (guard_->takeResized()) renderer_.resize(terminalSize(tty_));
 }
 
 void TerminalBackend::present(const Screen& screen) {
@@ -173,7 +165,7 @@ void TerminalBackend::resume(const Screen& screen) {
         tty_.enterRawMode();
         suspended_ = false;
     }
-    renderer_.resize(tty_.size());
+    renderer_.resize(terminalSize(tty_));
     present(screen);
 }
 

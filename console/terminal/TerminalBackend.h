@@ -17,7 +17,7 @@
 
 #include "console/machine/Backend.h"
 #include "console/terminal/InputDecoder.h"
-#include "console/terminal/SignalGuard.h"
+#include "host/SignalGuard.h"
 #include "console/terminal/Terminal.h"
 #include "console/terminal/TerminalRenderer.h"
 #include "console/terminal/Terminfo.h"

@@ -9,6 +9,7 @@
 
 #include "console/terminal/InputDecoder.h"
 #include "console/terminal/TerminalRenderer.h"
+#include "host/TerminfoEntry.h"
 
 namespace dos {
 
@@ -22,9 +23,5 @@ struct TerminalDescription {
 
 // Reads the entry of $TERM for the terminal open on fd.
 TerminalDescription describeTerminal(int fd, bool utf8);
-
-// A string capability that takes two numbers (as csr does) with them put in;
-// empty when terminfo cannot expand it.
-std::string withParameters(const std::string& capability, int first, int second);
 
 }  // namespace dos

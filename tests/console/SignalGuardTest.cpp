@@ -2,7 +2,7 @@
 // program hands the terminal back and ends it with that signal; a file past
 // the size limit is a full disk; the drop's shell gets the terminal and goes
 // before the program when a signal ends it.
-#include "console/terminal/SignalGuard.h"
+#include "host/SignalGuard.h"
 
 #include <signal.h>
 #include <sys/resource.h>

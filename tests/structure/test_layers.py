@@ -22,8 +22,8 @@ C_LIBRARY = {
 LIBARCHIVE = {"archive.h", "archive_entry.h"}
 LIBARCHIVE_FOLDER = "archives/"
 CLI11_FOLDER = "cli/"
-# The folders that include the host's system headers.
-HOST_FOLDERS = {"host/", "console/terminal/", "console/files/"}
+# The folders that include the host's system headers: the host adapters alone.
+HOST_FOLDERS = {"host/"}
 
 
 def layer_table(readme):
@@ -117,6 +117,8 @@ class Layers(unittest.TestCase):
                 ("qlb/Bad.cpp", '#include "console/terminal/Terminal.h"\n'),
                 ("cli/Bad.cpp", '#include "program/Program.h"\n'),
                 ("program/Bad.cpp", "#include <unistd.h>\n"),
+                ("console/terminal/Bad.cpp", "#include <termios.h>\n"),
+                ("console/files/Bad.cpp", "#include <fcntl.h>\n"),
                 ("qlb/reader/Bad.cpp", "#include <CLI/CLI.hpp>\n"),
                 ("host/Bad.cpp", "#include <archive.h>\n"),
                 ("cli/sources/Bad.cpp", "#include <archive.h>\n"),

@@ -1,4 +1,4 @@
-#include "console/terminal/SignalGuard.h"
+#include "host/SignalGuard.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
