@@ -22,7 +22,6 @@ struct Match {
 int findSymbol(const Request& request, Reporter& reporter) {
     const NamePattern pattern(typedName(request.words(FindName).front(), request.encoding()));
     bool found = false;
-    Record line;  // one for every match: its room kept
     const bool whole = searchLibraries<Match>(
         request.words(FindPaths),
         [&](LibraryFile& library, const auto& add) {
@@ -32,9 +31,7 @@ int findSymbol(const Request& request, Reporter& reporter) {
         },
         [&](const std::string& path, const Match& match) {
             found = true;
-            line.clear();
-            line.path("path", path).text(": ").word("table", tableWord(match.table)).text(" ").name("name", match.name);
-            reporter.print(line);
+            reporter.match(path, match.table, match.name);
         },
         reporter);
     if (!whole) return ExitTrouble;

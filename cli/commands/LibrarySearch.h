@@ -8,6 +8,7 @@
 // followed by its damage, a failure.
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/library/LibrarySymbols.h"
@@ -33,11 +34,11 @@ inline bool passedOver(const std::string& library, const LibraryFailure& failure
 template <class Hit, class Search, class Show>
 bool searchLibraries(const std::vector<std::string>& paths, const Search& search, const Show& show,
                      Reporter& reporter) {
+    // A hit, or the sentence of a library that gave none (or its damage).
     struct Found {
         enum class Kind { Held, PassedOver, Failed } kind;
         FoundLibrary library;
-        Hit hit;
-        std::string sentence;
+        std::variant<Hit, std::string> what;
     };
     // On a pool thread: the libraries one path holds.
     class Searching final : public LibraryVisitor {
@@ -48,17 +49,17 @@ bool searchLibraries(const std::vector<std::string>& paths, const Search& search
         void library(const std::string& path, LibraryFile& library) override {
             try {
                 const std::vector<Finding> damage = search_(library, [&](Hit hit) {
-                    findings_.add(Found{Found::Kind::Held, FoundLibrary(read_, path), std::move(hit), {}});
+                    findings_.add(Found{Found::Kind::Held, FoundLibrary(read_, path), std::move(hit)});
                 });
                 if (!damage.empty())
-                    findings_.add(Found{Found::Kind::Failed, FoundLibrary(read_, path), {}, damagedSentence(damage)});
+                    findings_.add(Found{Found::Kind::Failed, FoundLibrary(read_, path), damagedSentence(damage)});
             } catch (const LibraryFailure& failure) {
                 failed(path, failure);
             }
         }
         void failed(const std::string& path, const LibraryFailure& failure) override {
             const auto kind = passedOver(path, failure, read_, named_) ? Found::Kind::PassedOver : Found::Kind::Failed;
-            findings_.add(Found{kind, FoundLibrary(read_, path), {}, failure.what()});
+            findings_.add(Found{kind, FoundLibrary(read_, path), std::string(failure.what())});
         }
 
     private:
@@ -82,9 +83,11 @@ bool searchLibraries(const std::vector<std::string>& paths, const Search& search
             for (const Found& each : found) {
                 const std::string& path = each.library.path(read);
                 switch (each.kind) {
-                case Found::Kind::Held: show(path, each.hit); break;
-                case Found::Kind::PassedOver: reporter.failure(hostPath(path), each.sentence, Failure::Said); break;
-                case Found::Kind::Failed: fail(path, each.sentence); break;
+                case Found::Kind::Held: show(path, std::get<Hit>(each.what)); break;
+                case Found::Kind::PassedOver:
+                    reporter.failure(hostPath(path), std::get<std::string>(each.what), Failure::Said);
+                    break;
+                case Found::Kind::Failed: fail(path, std::get<std::string>(each.what)); break;
                 }
             }
         },

@@ -1,8 +1,8 @@
 // The results as one JSON array, each record an object written as it comes
 // (or, for diff and need --one, the one object), its members in their order;
-// {"path", "error"} for a path that could not be listed. symbols' objects,
-// {"path", "code": [NAME...], "data": [NAME...]}, are written as their
-// entries come.
+// {"path", "error"} for a path that could not be listed. find's objects,
+// {"path", "table", "name"}, are written by hand, and symbols', {"path",
+// "code": [NAME...], "data": [NAME...]}, as their entries come.
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +41,16 @@ public:
         json().endArray();
         json().key("error");
         json().text(sentence);
+        json().endObject();
+    }
+
+    void match(const std::string& path, SymbolTable table, std::string_view name) override {
+        json().beginObject();
+        json().path(path);
+        json().key("table");
+        json().text(tableWord(table));
+        json().key("name");
+        json().name(name);
         json().endObject();
     }
 

@@ -2,28 +2,9 @@
 
 namespace tarsen::cli {
 
-Record& Record::add(Kind kind, std::string_view key, std::string_view bytes, Form form) {
-    parts_.push_back(Part{kind, form, key, static_cast<std::uint32_t>(bytes_.size()),
-                          static_cast<std::uint32_t>(bytes.size())});
-    bytes_.append(bytes);
-    return *this;
-}
-
-Record& Record::number(std::string_view key, long number, Form form) {
-    add(Kind::Number, key, "", form);
-    parts_.back().number = number;
-    return *this;
-}
-
-Record& Record::hex(std::string_view key, long number, Form form) {
-    add(Kind::Hex, key, "", form);
-    parts_.back().number = number;
-    return *this;
-}
-
 Record& Record::list(std::string_view key, ListText shown, Form form) {
-    add(Kind::List, key, "", form);
-    parts_.back().list = shown;
+    add(Kind::List, key, "", form).parts_.back().number = static_cast<long>(lists_.size());
+    lists_.push_back(shown);
     return *this;
 }
 

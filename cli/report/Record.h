@@ -56,8 +56,7 @@ public:
         std::string_view key;  // a literal: ASCII letters and underscores
         std::uint32_t at = 0;  // the part's bytes in the record, where it has any
         std::uint32_t size = 0;
-        long number = 0;
-        ListText list{};
+        long number = 0;       // a List's: its ListText's index
     };
 
     // Members; in a list, elements, whose keys are not shown.
@@ -70,8 +69,14 @@ public:
     Record& word(std::string_view key, std::string_view word, Form form = Form::Both) {
         return add(Kind::Word, key, word, form);
     }
-    Record& number(std::string_view key, long number, Form form = Form::Both);
-    Record& hex(std::string_view key, long number, Form form = Form::Both);
+    Record& number(std::string_view key, long number, Form form = Form::Both) {
+        add(Kind::Number, key, "", form).parts_.back().number = number;
+        return *this;
+    }
+    Record& hex(std::string_view key, long number, Form form = Form::Both) {
+        add(Kind::Hex, key, "", form).parts_.back().number = number;
+        return *this;
+    }
     // null; in text, `shown`.
     Record& nothing(std::string_view key, std::string_view shown = "", Form form = Form::Both) {
         return add(Kind::Nothing, key, shown, form);
@@ -99,18 +104,26 @@ public:
     void clear() {
         parts_.clear();
         bytes_.clear();
+        lists_.clear();
     }
 
     std::span<const Part> parts() const { return parts_; }
-    std::string_view bytes(const Part& part) const { return std::string_view(bytes_).substr(part.at, part.size); }
+    std::string_view bytes(const Part& part) const { return {bytes_.data() + part.at, part.size}; }
+    const ListText& shown(const Part& list) const { return lists_[static_cast<std::size_t>(list.number)]; }
     // The index of the End of the scope that begins at `begin`.
     std::size_t endOf(std::size_t begin) const;
 
 private:
-    Record& add(Kind kind, std::string_view key, std::string_view bytes, Form form);
+    Record& add(Kind kind, std::string_view key, std::string_view bytes, Form form) {
+        parts_.push_back(Part{kind, form, key, static_cast<std::uint32_t>(bytes_.size()),
+                              static_cast<std::uint32_t>(bytes.size())});
+        bytes_.append(bytes);
+        return *this;
+    }
 
     std::vector<Part> parts_;
     std::string bytes_;  // every part's, one after another
+    std::vector<ListText> lists_;
 };
 
 }  // namespace tarsen::cli

@@ -48,10 +48,15 @@ public:
     // What went wrong with a path.
     virtual void failure(const std::string& path, std::string_view sentence, Failure how) = 0;
 
-    // symbols, the one listing long enough to be written by hand: a
-    // library's entries, after its beginning, in table order and in runs as
-    // they come; with several libraries each is named in the text. A
-    // failure before or after some of them is a Failure::Result.
+    // The two listings that may run to millions of lines, each written by
+    // hand in each form, where a record's building would cost as much as
+    // the line.
+    // find: an entry whose name matched, "PATH: code NAME" or {"path",
+    // "table", "name"}.
+    virtual void match(const std::string& path, SymbolTable table, std::string_view name) = 0;
+    // symbols: a library's entries, after its beginning, in table order and
+    // in runs as they come; with several libraries each is named in the
+    // text. A failure before or after some of them is a Failure::Result.
     virtual void beginLibrary(const std::string& path, bool several) = 0;
     virtual void symbols(std::span<const SymbolEntry> run) = 0;
     virtual void endLibrary() = 0;

@@ -1,6 +1,6 @@
 // The results as lines: a record's words and values in their order, in the
-// locale's way of showing names and paths; symbols' "code NAME" lines
-// written by hand, the listing that may be millions of lines long.
+// locale's way of showing names and paths; find's and symbols' lines
+// written by hand, the listings that may be millions of lines long.
 #include <cstdio>
 #include <string>
 
@@ -28,6 +28,14 @@ public:
 
     void failure(const std::string& path, std::string_view sentence, Failure) override {
         output_.error(path, sentence);
+    }
+
+    void match(const std::string& path, SymbolTable table, std::string_view name) override {
+        output_.addPath(path);
+        output_.add(": ");
+        output_.add(tableWordAndBlank(table));
+        output_.addName(name);
+        output_.endLine();
     }
 
     // Lines "code NAME" / "data NAME", after "LIBRARY: " when several are named.
@@ -102,7 +110,7 @@ private:
     // The list beginning at `begin`; returns the index of its End.
     std::size_t showList(const Record& record, std::size_t begin) {
         const std::size_t end = record.endOf(begin);
-        const ListText& shown = record.parts()[begin].list;
+        const ListText& shown = record.shown(record.parts()[begin]);
         const std::size_t lineStart = lineStart_;
         std::size_t count = 0;
         for (std::size_t at = begin + 1; at < end; ++at, ++count) {
