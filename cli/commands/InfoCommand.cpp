@@ -69,7 +69,8 @@ private:
         info.text("\nnotes: ");
         findingWords(info, "notes", facts.verdict.notes, ListText{.separator = "; ", .none = "none"}, Form::Both);
         findingCodes(info, facts.verdict);
-        return std::move(info.text("\n\n"));
+        info.text("\n\n");
+        return info;
     }
 
     Reporter& reporter_;

@@ -109,7 +109,7 @@ private:
             }
             if (!inList) json.key(part.key);
             switch (part.kind) {
-            case Kind::Path:
+            case Kind::Path:  // among elements that are not all paths: as text
             case Kind::Word: json.text(record.bytes(part)); break;
             case Kind::Name: json.name(record.bytes(part)); break;
             case Kind::Number:

@@ -24,7 +24,7 @@ namespace tarsen::cli {
 enum class Form : std::uint8_t { Both, Text, Json };
 
 // How a list shows in text: its elements joined on the line, or each on a
-// line of its own.
+// line of its own. Its words are literals: the record keeps them as they are.
 struct ListText {
     std::string_view separator = {};  // between two elements on one line
     std::string_view none = {};       // in place of no element
