@@ -55,8 +55,9 @@ CLI::App* addCommand(CLI::App& app, const Command& command, Request& request) {
             parser->add_flag(std::string(flag->name), request.flag(*flag));
     }
     using Count = Operand::Count;
-    for (const Operand& operand : command.operands) {
-        std::vector<std::string>& words = request.words(operand);
+    for (const Operand* operandOf : command.operands) {
+        const Operand& operand = *operandOf;
+        std::vector<std::string>& words = request.given(operand);
         const std::string name(operand.name);
         // A single word is parsed as one, so that the next operand takes the words after it.
         const bool single = operand.count == Count::One || operand.count == Count::Optional;

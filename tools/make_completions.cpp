@@ -59,7 +59,8 @@ bool many(const Operand& operand) {
 // The kinds of a command's operands in order, "..." after one that repeats.
 std::string operandKinds(const Command& command) {
     std::string kinds;
-    for (const Operand& operand : command.operands) {
+    for (const Operand* operandOf : command.operands) {
+        const Operand& operand = *operandOf;
         if (!kinds.empty()) kinds += ' ';
         kinds += kindWord(operand.kind) + (many(operand) ? "..." : "");
     }
@@ -127,7 +128,7 @@ Lines zshArguments() {
                 line += " " + singleQuoted(option);
         }
         for (std::size_t i = 0; i < command.operands.size(); ++i) {
-            const Operand& operand = command.operands[i];
+            const Operand& operand = *command.operands[i];
             const std::string position = many(operand) ? "*" : std::to_string(i + 1);
             line += " " + singleQuoted(position + ":" + std::string(operand.about) + ":") + "$" + kindWord(operand.kind);
             if (operand.kind == Operand::Kind::Word) line += singleQuoted(" \"" + std::string(operand.about) + "\"");
@@ -189,7 +190,7 @@ std::string tableAsJson() {
         }
         json += flags + "], \"values\": {" + values + "}, \"operands\": [";
         for (std::size_t i = 0; i < command.operands.size(); ++i) {
-            const Operand& operand = command.operands[i];
+            const Operand& operand = *command.operands[i];
             json += std::string(i ? ", " : "") + "{\"name\": \"" + std::string(operand.name) + "\", \"kind\": \"" +
                     kindWord(operand.kind) + "\", \"repeats\": " + (many(operand) ? "true" : "false") + "}";
         }

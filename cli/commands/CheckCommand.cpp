@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/commands/Commands.h"
+#include "cli/commands/Verdicts.h"
 #include "cli/library/LibraryCheck.h"
 #include "cli/sources/LibrarySources.h"
 #include "cli/walk/LibraryWalk.h"
@@ -70,11 +71,17 @@ private:
     void show(const std::string& path, const Found& found) {
         if (!found.read) return unreadable(path, found.sentence);
         damaged_ = damaged_ || !found.verdict.sound();
-        reporter_.checked(path, found.verdict);
+        // "PATH: ok", or "PATH: " and the damage and the notes ("note: ...").
+        Record line;
+        line.path("path", path).text(": ").text(verdictLine(found.verdict));
+        findingWords(line, "problems", found.verdict.damage, {}, Form::Json);
+        findingWords(line, "notes", found.verdict.notes, {}, Form::Json);
+        findingCodes(line, found.verdict);
+        reporter_.print(line);
     }
 
     void unreadable(const std::string& path, const std::string& sentence) {
-        reporter_.failed(hostPath(path), sentence);
+        reporter_.failure(hostPath(path), sentence, Failure::Result);
         troubled_ = true;
     }
 
@@ -86,7 +93,7 @@ private:
 }  // namespace
 
 int checkLibraries(const Request& request, Reporter& reporter) {
-    return Check(reporter).run(request.operands("PATH"));
+    return Check(reporter).run(request.words(CheckPaths));
 }
 
 }  // namespace tarsen::cli

@@ -42,7 +42,7 @@ public:
         }
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        reporter_.trouble(path, failure.what());
+        reporter_.failure(path, failure.what(), Failure::Said);
         troubled_ = true;
     }
 
@@ -63,6 +63,14 @@ private:
     bool troubled_ = false;
 };
 
+// The names of one table only the old library holds and only the new one
+// does, each in its library's table order.
+struct TableChanges {
+    SymbolTable table;
+    std::vector<std::string_view> removed;
+    std::vector<std::string_view> added;
+};
+
 // The names of one side's table that the other's lacks, in the side's order.
 std::vector<std::string_view> onlyIn(const BasicNames& side, const BasicNames& other) {
     std::vector<std::string_view> only;
@@ -75,8 +83,8 @@ std::vector<std::string_view> onlyIn(const BasicNames& side, const BasicNames& o
 
 int diffLibraries(const Request& request, Reporter& reporter) {
     const bool all = request.has(AllFlag);
-    const std::string& oldPath = request.operands("OLD").front();
-    const std::string& newPath = request.operands("NEW").front();
+    const std::string& oldPath = request.words(DiffOld).front();
+    const std::string& newPath = request.words(DiffNew).front();
     // Both are read, so that both are named when both fail.
     const std::optional<LibraryNames> before = Names(all, reporter).of(oldPath);
     const std::optional<LibraryNames> after = Names(all, reporter).of(newPath);
@@ -89,11 +97,21 @@ int diffLibraries(const Request& request, Reporter& reporter) {
         tables[i] = {table, onlyIn(before->of(table), after->of(table)), onlyIn(after->of(table), before->of(table))};
         differ = differ || !tables[i].removed.empty() || !tables[i].added.empty();
     }
-    reporter.changes(oldPath, newPath, tables);
+    // Per table: "- code NAME" for each removed, then "+ code NAME" for each added.
+    Record changes;
+    changes.path("old", oldPath, Form::Json).path("new", newPath, Form::Json);
+    for (const TableChanges& table : tables) {
+        const bool code = table.table == SymbolTable::Code;
+        changes.object(tableWord(table.table));
+        changes.names("removed", table.removed, ListText{.each = code ? "- code " : "- data ", .lines = true});
+        changes.names("added", table.added, ListText{.each = code ? "+ code " : "+ data ", .lines = true});
+        changes.end();
+    }
+    reporter.printAlone(changes);
     bool damaged = false;
     for (const LibraryNames* side : {&*before, &*after}) {
         if (side->damage.empty()) continue;
-        reporter.trouble(side->path, damagedSentence(side->damage));
+        reporter.failure(side->path, damagedSentence(side->damage), Failure::Said);
         damaged = true;
     }
     if (damaged) return ExitTrouble;

@@ -61,9 +61,12 @@ public:
 
 private:
     // Made, or kept as it was.
-    void say(bool made, const std::string& path) { reporter_.made(path.empty() ? "." : path, made); }
+    void say(bool made, const std::string& path) {
+        Record line;
+        reporter_.print(line.text(made ? "made " : "kept ").path("path", path.empty() ? "." : path));
+    }
     void trouble(const std::string& path, const std::string& sentence) {
-        reporter_.trouble(path.empty() ? "." : path, sentence);
+        reporter_.failure(path.empty() ? "." : path, sentence, Failure::Said);
         troubled_ = true;
     }
 
@@ -76,7 +79,7 @@ private:
 }  // namespace
 
 int initDirectory(const Request& request, Reporter& reporter) {
-    const std::vector<std::string>& directory = request.operands("DIRECTORY");
+    const std::vector<std::string>& directory = request.words(InitDirectory);
     Maker maker(directory.empty() ? "" : directory.front(), reporter);
     if (!maker.makeDirectory()) return maker.status();
     maker.makeFile("TARSEN.DEF", EmptyDefaults);

@@ -51,6 +51,7 @@ private:
 
 int listLibraries(const Request& request, Reporter& reporter) {
     int status = ExitSuccess;
+    Record line;  // one for every library: its room kept
     const LibraryJob<Counted> job{
         [all = request.has(AllFlag)](const std::string& path, bool, LibraryFindings<Counted>& findings) {
             Counting counting(path, all, findings);
@@ -59,20 +60,27 @@ int listLibraries(const Request& request, Reporter& reporter) {
         [&](const std::string& path, const std::vector<Counted>& found) {
             for (const Counted& each : found) {
                 const std::string& library = each.library.path(path);
+                line.clear();
                 if (!each.failure) {
-                    reporter.counts(library, each.code, each.data);
+                    line.path("path", library).text(": ").number("code", each.code).text(" code, ");
+                    reporter.print(line.number("data", each.data).text(" data"));
                     continue;
                 }
-                reporter.notCounted(library, *each.failure);
                 status = ExitTrouble;
+                if (!each.failure->notValid()) {
+                    reporter.failure(library, each.failure->what(), Failure::Listed);
+                    continue;
+                }
+                // A line of the listing: the directory holds it.
+                reporter.print(line.path("path", library).text(": ").word("error", each.failure->what()));
             }
         },
         [&](const std::string& directory, const std::string& sentence) {
-            reporter.failed(directory, sentence);
+            reporter.failure(directory, sentence, Failure::Result);
             status = ExitTrouble;
         }};
     // The current directory, not named: its libraries by their names alone.
-    walkLibraries(request.operands("DIRECTORY"), WalkReach::Directory, job, reporter);
+    walkLibraries(request.words(LibrariesDirectories), WalkReach::Directory, job, reporter);
     return status;
 }
 

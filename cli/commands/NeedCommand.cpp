@@ -14,9 +14,8 @@
 #include "cli/basic/LibraryChoice.h"
 #include "cli/basic/NeededProcedures.h"
 #include "cli/commands/Commands.h"
-#include "cli/sources/LibrarySources.h"
+#include "cli/commands/LibrarySearch.h"
 #include "cli/walk/LibraryFiles.h"
-#include "cli/walk/LibraryWalk.h"
 #include "host/FaultInjection.h"
 #include "host/HostCalls.h"
 #include "host/HostFile.h"
@@ -74,54 +73,6 @@ std::string includedPath(const std::string& from, const std::string& name) {
     return path;
 }
 
-// A needed name a library holds, or why a path gives no library: trouble
-// when that is the user's mistake (a --in PATH that is not one) or it cannot
-// be read; one met in a walk, or in an archive, that is not one is only
-// skipped.
-struct Found {
-    enum class Kind { Holds, Skipped, Trouble } kind;
-    FoundLibrary library;
-    std::size_t index;  // Holds: the needed name's
-    std::string sentence;
-};
-
-// On a pool thread: which needed names the libraries a path holds hold,
-// each once a library.
-class Looking final : public LibraryVisitor {
-public:
-    Looking(const BasicNames& needed, const std::string& path, bool named, LibraryFindings<Found>& findings)
-        : needed_(needed), path_(path), named_(named), findings_(findings) {}
-
-    void library(const std::string& path, LibraryFile& library) override {
-        std::vector<std::size_t> held;
-        std::vector<Finding> damage;
-        try {
-            damage = readSymbols(library, [&](const SymbolEntry& entry) {
-                if (entry.table != SymbolTable::Code) return;
-                const std::optional<std::size_t> index = needed_.find(entry.name);
-                if (index && std::find(held.begin(), held.end(), *index) == held.end()) held.push_back(*index);
-            });
-        } catch (const LibraryFailure& failure) {
-            failed(path, failure);
-        }
-        for (const std::size_t index : held)
-            findings_.add(Found{Found::Kind::Holds, FoundLibrary(path_, path), index, {}});
-        if (!damage.empty())
-            findings_.add(Found{Found::Kind::Trouble, FoundLibrary(path_, path), 0, damagedSentence(damage)});
-    }
-    void failed(const std::string& path, const LibraryFailure& failure) override {
-        const bool trouble = !failure.notValid() || (named_ && path == path_);
-        findings_.add(
-            Found{trouble ? Found::Kind::Trouble : Found::Kind::Skipped, FoundLibrary(path_, path), 0, failure.what()});
-    }
-
-private:
-    const BasicNames& needed_;
-    const std::string& path_;
-    bool named_;
-    LibraryFindings<Found>& findings_;
-};
-
 class Need {
 public:
     explicit Need(Reporter& reporter) : reporter_(reporter) {}
@@ -131,37 +82,70 @@ public:
         const std::vector<NeededProcedure> procedures = procedures_.needed();
         for (const NeededProcedure& procedure : procedures) needed_.add(procedure.name);
         holders_.resize(needed_.names().size());
-        const LibraryJob<Found> job{
-            [this](const std::string& path, bool named, LibraryFindings<Found>& findings) {
-                Looking looking(needed_, path, named, findings);
-                visitStep(path, named, looking);
+        // The needed names a library holds, each once.
+        const bool whole = searchLibraries<std::size_t>(
+            in,
+            [this](LibraryFile& library, const auto& add) {
+                std::vector<std::size_t> held;
+                return readSymbols(library, [&](const SymbolEntry& entry) {
+                    if (entry.table != SymbolTable::Code) return;
+                    const std::optional<std::size_t> index = needed_.find(entry.name);
+                    if (!index || std::find(held.begin(), held.end(), *index) != held.end()) return;
+                    held.push_back(*index);
+                    add(*index);
+                });
             },
-            [this](const std::string& path, const std::vector<Found>& found) {
-                for (const Found& each : found) show(each.library.path(path), each);
-            },
-            [this](const std::string& path, const std::string& sentence) { trouble(path, sentence); }};
-        walkLibraries(in, WalkReach::Tree, job, reporter_);
+            [this](const std::string& path, std::size_t index) { holds(path, index); }, reporter_);
+        troubled_ = troubled_ || !whole;
         const bool answered = one ? oneLibrary() : eachName(procedures);
         if (troubled_) return ExitTrouble;
         return answered ? ExitSuccess : ExitNotAllWell;
     }
 
 private:
-    // A line per name; whether every one is found.
+    // Each name, the libraries that hold it and the places it is used:
+    // "NAME: PATH" for each library, or "NAME: not found"; whether every
+    // one is found.
     bool eachName(const std::vector<NeededProcedure>& procedures) {
         bool allFound = true;
         for (std::size_t i = 0; i < holders_.size(); ++i) {
             allFound = allFound && !holders_[i].empty();
-            reporter_.needed(needed_.names()[i], holders_[i], procedures[i].uses);
+            Record name;
+            name.name("name", needed_.names()[i]).text(": ");
+            name.paths("libraries", holders_[i], ListText{.none = "not found", .lines = true});
+            name.list("uses", {}, Form::Json);
+            for (const UsePlace& use : procedures[i].uses)
+                name.object("").path("file", use.file).number("line", static_cast<long>(use.line)).end();
+            reporter_.print(name.end());
         }
         return allFound;
+    }
+
+    // The libraries that each alone hold every needed name, a path a line;
+    // the fewest that together hold every name any library holds, and the
+    // names none holds, on standard error where no one library holds them
+    // all. All empty where nothing is needed.
+    void chosen(const std::vector<std::string>& alone, const std::vector<std::string>& together,
+                const std::vector<std::string>& notFound) {
+        Record choice;
+        choice.paths("alone", alone, ListText{.lines = true});
+        choice.paths("together", together, {}, Form::Json);
+        choice.names("not_found", notFound, {}, Form::Json);
+        if (alone.empty() && !(together.empty() && notFound.empty())) {
+            choice.said().text("no one library holds every name");
+            if (!together.empty()) choice.text("; together: ").paths("", together, ListText{.separator = ", "});
+            choice.end();
+            if (!notFound.empty())
+                choice.said().text("not found anywhere: ").names("", notFound, ListText{.separator = ", "}).end();
+        }
+        reporter_.printAlone(choice);
     }
 
     // The libraries that alone hold every name; whether one does (or
     // nothing is needed).
     bool oneLibrary() {
         if (needed_.names().empty()) {
-            reporter_.oneLibrary({}, {}, {});
+            chosen({}, {}, {});
             return true;
         }
         const LibraryChoice choice = chooseLibraries(held_, needed_.names().size());
@@ -172,7 +156,7 @@ private:
         };
         std::vector<std::string> notFound;
         for (const std::size_t name : choice.notFound) notFound.push_back(needed_.names()[name]);
-        reporter_.oneLibrary(paths(choice.alone), paths(choice.together), notFound);
+        chosen(paths(choice.alone), paths(choice.together), notFound);
         return !choice.alone.empty();
     }
 
@@ -201,25 +185,19 @@ private:
         });
     }
 
-    void show(const std::string& path, const Found& found) {
-        switch (found.kind) {
-        case Found::Kind::Holds: {
-            std::vector<std::string>& holders = holders_[found.index];
-            if (holders.empty() || holders.back() != path) holders.push_back(path);
-            if (holding_.empty() || holding_.back() != path) {
-                holding_.push_back(path);
-                held_.emplace_back();
-            }
-            held_.back().push_back(found.index);
-            return;
+    // A library that holds a needed name, in walk order.
+    void holds(const std::string& path, std::size_t index) {
+        std::vector<std::string>& holders = holders_[index];
+        if (holders.empty() || holders.back() != path) holders.push_back(path);
+        if (holding_.empty() || holding_.back() != path) {
+            holding_.push_back(path);
+            held_.emplace_back();
         }
-        case Found::Kind::Skipped: return reporter_.trouble(path, found.sentence);
-        case Found::Kind::Trouble: return trouble(path, found.sentence);
-        }
+        held_.back().push_back(index);
     }
 
     void trouble(const std::string& path, const std::string& sentence) {
-        reporter_.trouble(hostPath(path), sentence);
+        reporter_.failure(hostPath(path), sentence, Failure::Said);
         troubled_ = true;
     }
 
@@ -239,7 +217,7 @@ private:
 }  // namespace
 
 int findNeeded(const Request& request, Reporter& reporter) {
-    return Need(reporter).run(request.operands("SOURCE"), request.valuesOf(InFlag), request.has(OneFlag));
+    return Need(reporter).run(request.words(NeedSources), request.valuesOf(InFlag), request.has(OneFlag));
 }
 
 }  // namespace tarsen::cli

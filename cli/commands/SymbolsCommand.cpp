@@ -53,7 +53,7 @@ public:
             runs.flush();
             reporter_.endLibrary();
             if (!damage.empty()) {
-                reporter_.trouble(path, damagedSentence(damage));
+                reporter_.failure(path, damagedSentence(damage), Failure::Said);
                 troubled_ = true;
             }
         } catch (const LibraryFailure& fault) {
@@ -61,7 +61,7 @@ public:
         }
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        reporter_.failed(path, failure.what());
+        reporter_.failure(path, failure.what(), Failure::Result);
         troubled_ = true;
     }
     bool troubled() const { return troubled_; }
@@ -77,7 +77,7 @@ private:
 }  // namespace
 
 int listSymbols(const Request& request, Reporter& reporter) {
-    const std::vector<std::string>& libraries = request.operands("LIBRARY");
+    const std::vector<std::string>& libraries = request.words(SymbolsLibraries);
     int status = ExitSuccess;
     for (const std::string& library : libraries) {
         Listing listing(library, libraries.size() >= 2, request.has(AllFlag), reporter);

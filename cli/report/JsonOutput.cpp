@@ -170,11 +170,11 @@ void JsonOutput::path(std::string_view path, std::string_view key) {
     text(base64(path));
 }
 
-void JsonOutput::paths(std::string_view key, const std::vector<std::string>& paths) {
+void JsonOutput::paths(std::string_view key, const std::vector<std::string_view>& paths) {
     bool utf8 = true;
     this->key(key);
     beginArray();
-    for (const std::string& path : paths) {
+    for (const std::string_view path : paths) {
         std::string quoted;
         utf8 = appendJsonString(quoted, path) && utf8;
         beforeValue();
@@ -184,7 +184,7 @@ void JsonOutput::paths(std::string_view key, const std::vector<std::string>& pat
     if (utf8) return;
     this->key(std::string(key) + "_bytes");
     beginArray();
-    for (const std::string& path : paths) text(base64(path));
+    for (const std::string_view path : paths) text(base64(path));
     endArray();
 }
 

@@ -41,7 +41,7 @@ public:
     void path(std::string_view path, std::string_view key = "path");
     // A member whose value is an array of paths, likewise: where one is not
     // UTF-8, beside it the key and "_bytes", each path's bytes in base64.
-    void paths(std::string_view key, const std::vector<std::string>& paths);
+    void paths(std::string_view key, const std::vector<std::string_view>& paths);
     // {"path": PATH, "error": SENTENCE}
     void error(std::string_view path, std::string_view sentence);
 

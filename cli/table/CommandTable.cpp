@@ -40,55 +40,69 @@ constexpr const Flag* AllAndJson[] = {&AllFlag, &JsonFlag};
 constexpr const Flag* JsonAlone[] = {&JsonFlag};
 constexpr const Flag* NeedFlags[] = {&JsonFlag, &OneFlag, &InFlag};
 
-constexpr Operand Libraries[] = {{"LIBRARY", Count::OneOrMore, Kind::Library, "library"}};
-constexpr Operand Directories[] = {{"DIRECTORY", Count::Any, Kind::Directory, "directory"}};
-constexpr Operand NameAndPaths[] = {{"NAME", Count::One, Kind::Word, "symbol name"},
-                                    {"PATH", Count::Any, Kind::Library, "library, archive or directory"}};
-constexpr Operand Directory[] = {{"DIRECTORY", Count::Optional, Kind::Directory, "directory"}};
-constexpr Operand OldAndNew[] = {{"OLD", Count::One, Kind::Library, "old library"},
-                                 {"NEW", Count::One, Kind::Library, "new library"}};
-constexpr Operand Paths[] = {{"PATH", Count::OneOrMore, Kind::Library, "library or directory"}};
-constexpr Operand Sources[] = {{"SOURCE", Count::OneOrMore, Kind::Source, "BASIC source"}};
+}  // namespace
+
+const Operand SymbolsLibraries{"LIBRARY", Count::OneOrMore, Kind::Library, "library"};
+const Operand LibrariesDirectories{"DIRECTORY", Count::Any, Kind::Directory, "directory"};
+const Operand FindName{"NAME", Count::One, Kind::Word, "symbol name"};
+const Operand FindPaths{"PATH", Count::Any, Kind::Library, "library, archive or directory"};
+const Operand DiffOld{"OLD", Count::One, Kind::Library, "old library"};
+const Operand DiffNew{"NEW", Count::One, Kind::Library, "new library"};
+const Operand CheckPaths{"PATH", Count::OneOrMore, Kind::Library, "library or directory"};
+const Operand InfoLibraries{"LIBRARY", Count::OneOrMore, Kind::Library, "library"};
+const Operand NeedSources{"SOURCE", Count::OneOrMore, Kind::Source, "BASIC source"};
+const Operand InitDirectory{"DIRECTORY", Count::Optional, Kind::Directory, "directory"};
+
+namespace {
+
+constexpr const Operand* SymbolsOperands[] = {&SymbolsLibraries};
+constexpr const Operand* LibrariesOperands[] = {&LibrariesDirectories};
+constexpr const Operand* FindOperands[] = {&FindName, &FindPaths};
+constexpr const Operand* DiffOperands[] = {&DiffOld, &DiffNew};
+constexpr const Operand* CheckOperands[] = {&CheckPaths};
+constexpr const Operand* InfoOperands[] = {&InfoLibraries};
+constexpr const Operand* NeedOperands[] = {&NeedSources};
+constexpr const Operand* InitOperands[] = {&InitDirectory};
 
 const Command Table[] = {
-    {"symbols", "the code and data symbols of each library", AllAndJson, Libraries,
+    {"symbols", "the code and data symbols of each library", AllAndJson, SymbolsOperands,
      "each library's code symbols, then its data symbols,\n"
      "in table order: \"code NAME\" or \"data NAME\"; with\n"
      "several libraries, or an archive's, each line starts\n"
      "\"LIBRARY: \"; LIBRARY - is standard input (at most\n"
      "64 MiB)"},
-    {"libraries", "the Quick Libraries of each directory", AllAndJson, Directories,
+    {"libraries", "the Quick Libraries of each directory", AllAndJson, LibrariesOperands,
      "the .qlb files of each directory (default: the\n"
      "current one) and of its archives, in byte order:\n"
      "\"PATH: N code, M data\" or \"PATH: not a valid Quick\n"
      "Library\""},
-    {"find", "the libraries that hold a symbol", JsonAlone, NameAndPaths,
+    {"find", "the libraries that hold a symbol", JsonAlone, FindOperands,
      "the libraries that hold a symbol NAME, in any letter\n"
      "case, with * and ? wildcards: \"PATH: code NAME\";\n"
      "each PATH (default: the current directory) is a\n"
      "library, an archive or a directory searched below"},
-    {"diff", "the names only one of two libraries holds", AllAndJson, OldAndNew,
+    {"diff", "the names only one of two libraries holds", AllAndJson, DiffOperands,
      "the names only one of two libraries holds, code then\n"
      "data: \"- code NAME\" OLD's, \"+ code NAME\" NEW's;\n"
      "names in any letter case, each once; nothing\n"
      "written when nothing differs",
      JsonOutput::Outer::Object},
-    {"check", "the damage of each library", JsonAlone, Paths,
+    {"check", "the damage of each library", JsonAlone, CheckOperands,
      "each library, or each below a directory: \"PATH: ok\"\n"
      "or \"PATH: \" and its damage, then its notes (\"note:\n"
      "...\"), joined by \"; \"; status 1 where any is damaged"},
-    {"info", "what the reader sees in each library", JsonAlone, Libraries,
+    {"info", "what the reader sees in each library", JsonAlone, InfoOperands,
      "what the reader sees in each library, as \"key: value\"\n"
      "lines: sizes, entry point, header and table offsets,\n"
      "entries, problems (damage), notes"},
-    {"need", "the libraries a BASIC program needs", NeedFlags, Sources,
+    {"need", "the libraries a BASIC program needs", NeedFlags, NeedOperands,
      "the procedures BASIC sources use and do not define\n"
      "(CALL NAME, NAME of a DECLARE SUB beginning a\n"
      "statement, NAME of a DECLARE FUNCTION in code),\n"
      "$INCLUDE files followed: \"NAME: PATH\" for each\n"
      "library holding one, or \"NAME: not found\"; SOURCE -\n"
      "is standard input"},
-    {"init", "make a directory ready for the full-screen program", {}, Directory,
+    {"init", "make a directory ready for the full-screen program", {}, InitOperands,
      "makes DIRECTORY (default: the current one) a place to\n"
      "start the full-screen program in: the six screen\n"
      "images and an empty TARSEN.DEF; existing files are\n"
@@ -114,9 +128,9 @@ void addWord(std::string& words, std::string_view word) {
 
 std::string operandSynopsis(const Command& command) {
     std::string words;
-    for (const Operand& operand : command.operands) {
-        const std::string name(operand.name);
-        switch (operand.count) {
+    for (const Operand* operand : command.operands) {
+        const std::string name(operand->name);
+        switch (operand->count) {
         case Count::One: addWord(words, name); break;
         case Count::Optional: addWord(words, "[" + name + "]"); break;
         case Count::OneOrMore: addWord(words, name + "..."); break;

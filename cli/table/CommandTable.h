@@ -13,7 +13,8 @@
 namespace tarsen::cli {
 
 // What the command line names after a command, in order; or the value an
-// option takes.
+// option takes. A command reads its words by the object (Request::words), as
+// it reads its flags.
 struct Operand {
     enum class Count {
         One,
@@ -50,7 +51,7 @@ struct Command {
     std::string_view name;
     std::string_view summary;  // a few words, beside it where a shell completes it
     std::span<const Flag* const> flags;
-    std::span<const Operand> operands;
+    std::span<const Operand* const> operands;
     // For --help, beside the name and operands: its lines, broken where they
     // are to be, without the indent.
     std::string_view help;
@@ -67,6 +68,18 @@ extern const Flag AllFlag;
 extern const Flag InFlag;
 // need --one: the one library to load.
 extern const Flag OneFlag;
+
+// Each command's operands, in its row's order.
+extern const Operand SymbolsLibraries;
+extern const Operand LibrariesDirectories;
+extern const Operand FindName;
+extern const Operand FindPaths;
+extern const Operand DiffOld;
+extern const Operand DiffNew;
+extern const Operand CheckPaths;
+extern const Operand InfoLibraries;
+extern const Operand NeedSources;
+extern const Operand InitDirectory;
 
 // Every command, in the order the usage shows them.
 extern const std::span<const Command> Commands;

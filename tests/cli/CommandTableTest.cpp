@@ -7,8 +7,11 @@
 #include <string>
 
 #include "cli/commands/Commands.h"
+#include "cli/report/Output.h"
 #include "cli/table/CommandTable.h"
+#include "cli/table/Request.h"
 #include "cli/table/Usage.h"
+#include "tests/support/HostFiles.h"
 
 namespace tarsen::cli {
 namespace {
@@ -44,10 +47,11 @@ TEST(CommandTable, EveryCommandHasItsUsageLineAndItsHelp) {
 TEST(CommandTable, ASynopsisShowsHowManyWordsEachOperandTakes) {
     constexpr const Flag* Flags[] = {&JsonFlag};
     using Count = Operand::Count;
-    constexpr Operand Operands[] = {{"ONE", Count::One, Operand::Kind::Word, "one"},
-                                    {"MAYBE", Count::Optional, Operand::Kind::Word, "maybe"},
-                                    {"SOME", Count::OneOrMore, Operand::Kind::Word, "some"},
-                                    {"ANY", Count::Any, Operand::Kind::Word, "any"}};
+    static constexpr Operand One{"ONE", Count::One, Operand::Kind::Word, "one"};
+    static constexpr Operand Maybe{"MAYBE", Count::Optional, Operand::Kind::Word, "maybe"};
+    static constexpr Operand Some{"SOME", Count::OneOrMore, Operand::Kind::Word, "some"};
+    static constexpr Operand Any{"ANY", Count::Any, Operand::Kind::Word, "any"};
+    constexpr const Operand* Operands[] = {&One, &Maybe, &Some, &Any};
     const Command command{"x", "", Flags, Operands, ""};
     EXPECT_EQ(synopsis(command), "[--json] ONE [MAYBE] SOME... [ANY...]");
     EXPECT_EQ(operandSynopsis(command), "ONE [MAYBE] SOME... [ANY...]");
@@ -55,10 +59,35 @@ TEST(CommandTable, ASynopsisShowsHowManyWordsEachOperandTakes) {
 
 TEST(CommandTable, AnOptionWithAValueIsShownWithItAsOftenAsWanted) {
     constexpr const Flag* Flags[] = {&JsonFlag, &InFlag};
-    constexpr Operand Operands[] = {{"SOURCE", Operand::Count::OneOrMore, Operand::Kind::Source, "source"}};
+    static constexpr Operand Source{"SOURCE", Operand::Count::OneOrMore, Operand::Kind::Source, "source"};
+    constexpr const Operand* Operands[] = {&Source};
     const Command command{"x", "", Flags, Operands, ""};
     EXPECT_EQ(synopsis(command), "[--json] [--in PATH]... SOURCE...");
     EXPECT_NE(fullHelp().find("\n  --in PATH  "), std::string::npos);
+}
+
+// Each command reads its operands by the objects of its own row: run with a
+// word for each (paths that lead nowhere, a directory to make for init), it
+// names none that is not.
+TEST(CommandTable, EveryCommandReadsTheOperandsOfItsRow) {
+    dos::test_support::TemporaryDirectory directory;
+    for (const Command& command : Commands) {
+        Request request(command, Encoding::Ascii);
+        for (const Operand* operand : command.operands)
+            request.given(*operand) = {(directory / (std::string(command.name) + "-" + std::string(operand->name)))};
+        std::FILE* const out = std::tmpfile();
+        std::FILE* const err = std::tmpfile();
+        ASSERT_TRUE(out != nullptr && err != nullptr);
+        {
+            Output output(out, err, Encoding::Ascii);
+            const auto reporter = textReporter(output);
+            EXPECT_NO_THROW(runOf(command)(request, *reporter)) << command.name;
+        }
+        std::fclose(out);
+        std::fclose(err);
+    }
+    const Command symbols = *commandNamed("symbols");
+    EXPECT_THROW(Request(symbols, Encoding::Ascii).words(FindName), std::logic_error);
 }
 
 }  // namespace
