@@ -33,7 +33,7 @@ int usageMistake(std::FILE* err, std::string_view what) {
 // what went wrong.
 int finished(Output& output, int status) {
     if (output.flush()) return status;
-    output.error(std::string("write error: ") + output.failure());
+    output.error("write error: " + output.failure());
     return ExitTrouble;
 }
 

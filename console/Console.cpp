@@ -8,16 +8,13 @@
 #include "console/interpreter/CommandInterpreter.h"
 #include "console/machine/ScreenImage.h"
 #include "host/FaultInjection.h"
+#include "host/HostLocale.h"
 
 namespace dos {
 
 namespace {
 std::tm localTime(Clock::time_point time) {
-    const std::time_t seconds =
-        Clock::to_time_t(std::chrono::round<std::chrono::seconds>(time));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return local;
+    return dos::localTime(Clock::to_time_t(std::chrono::round<std::chrono::seconds>(time)));
 }
 
 Text clockText(const char* format, const std::tm& time) {

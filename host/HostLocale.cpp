@@ -16,4 +16,10 @@ bool userLocaleIsUtf8() {
     return utf8;
 }
 
+std::tm localTime(std::time_t seconds) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
 }  // namespace dos

@@ -1,38 +1,38 @@
 #include "cli/report/Output.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+
+#include "host/HostStreams.h"
 
 namespace tarsen::cli {
 
 void Output::send(std::string_view bytes) {
-    if (failedErrno_ == 0 && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) failedErrno_ = errno;
+    if (failedError_ == 0) failedError_ = dos::writeToStream(out_, bytes);
 }
 
 bool Output::flush() {
     send(std::string_view(buffer_.data(), used_));
     used_ = 0;
-    if (failedErrno_ == 0 && std::fflush(out_) != 0) failedErrno_ = errno;
-    return failedErrno_ == 0;
+    if (failedError_ == 0) failedError_ = dos::flushStream(out_);
+    return failedError_ == 0;
 }
 
-const char* Output::failure() const { return std::strerror(failedErrno_); }
+std::string Output::failure() const { return dos::hostErrorSentence(failedError_); }
 
 void Output::error(std::string_view path, std::string_view sentence) {
     error(shownPath(path, encoding_) + ": " + std::string(sentence));
 }
 
 bool Output::sendLines() {
-    if (used_ == 0) return failedErrno_ == 0;
+    if (used_ == 0) return failedError_ == 0;
     const std::string_view held(buffer_.data(), used_);
     const std::size_t lines = held.rfind('\n') + 1;  // 0 when there is no line end
     send(held.substr(0, lines));
     std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(lines), buffer_.begin() + static_cast<std::ptrdiff_t>(used_),
               buffer_.begin());
     used_ -= lines;
-    if (failedErrno_ == 0 && std::fflush(out_) != 0) failedErrno_ = errno;
-    return failedErrno_ == 0;
+    if (failedError_ == 0) failedError_ = dos::flushStream(out_);
+    return failedError_ == 0;
 }
 
 void Output::error(std::string_view sentence) {

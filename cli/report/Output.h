@@ -63,7 +63,7 @@ public:
     // standard output has failed.
     bool sendLines();
     // The host's sentence for that failure.
-    const char* failure() const;
+    std::string failure() const;
 
 private:
     // Writes of 64 KiB: few calls, and a buffer that stays in the cache.
@@ -76,7 +76,7 @@ private:
     Encoding encoding_;
     std::vector<char> buffer_;  // BufferSize, or a longer line
     std::size_t used_ = 0;
-    int failedErrno_ = 0;
+    int failedError_ = 0;  // the host's error number of the first failed write
 };
 
 }  // namespace tarsen::cli

@@ -14,6 +14,7 @@
 #include "console/interpreter/DirLayout.h"
 #include "console/interpreter/DropToShell.h"
 #include "console/machine/ScreenSession.h"
+#include "host/HostLocale.h"
 #include "host/UniqueFd.h"
 
 namespace dos {
@@ -86,8 +87,7 @@ Text printfText(const char* format, auto... values) {
 
 // "MYLIB    QLB     1234  3-07-26   9:05p": DOS 3.3's line for one entry.
 Text entryLine(const DirectoryEntry& entry) {
-    std::tm time{};
-    localtime_r(&entry.modified, &time);
+    const std::tm time = localTime(entry.modified);
     const int hour = time.tm_hour % 12 == 0 ? 12 : time.tm_hour % 12;
     return padded(entry.base, dir::BaseColumns) + " " + padded(entry.extension, dir::ExtensionColumns) +
            (entry.directory ? Text(" <DIR>   ")

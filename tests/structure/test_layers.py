@@ -22,7 +22,9 @@ C_LIBRARY = {
 LIBARCHIVE = {"archive.h", "archive_entry.h"}
 LIBARCHIVE_FOLDER = "archives/"
 CLI11_FOLDER = "cli/"
-# The folders that include the host's system headers: the host adapters alone.
+COMMENT = re.compile(r"//[^\n]*")
+ERRNO = re.compile(r"\berrno\b")
+# The folders that include the host's system headers and read errno: the host adapters alone.
 HOST_FOLDERS = {"host/"}
 
 
@@ -70,6 +72,8 @@ def faults(root, rows):
                     continue  # a header beside it
                 if target not in rows[folder]:
                     found.append(f"{relative}: includes {include}, which {folder} may not")
+            if folder not in HOST_FOLDERS and ERRNO.search(COMMENT.sub("", text)):
+                found.append(f"{relative}: reads errno; only {sorted(HOST_FOLDERS)} do")
             for include in ANGLED.findall(text):
                 if include.startswith("CLI/"):
                     if folder != CLI11_FOLDER:
@@ -126,6 +130,7 @@ class Layers(unittest.TestCase):
                 ("cli/report/Bad.cpp", "#include <CLI/CLI.hpp>\n"),
                 ("cli/report/Bad.cpp", '#include "cli/walk/LibraryWalk.h"\n'),
                 ("archives/Bad.cpp", '#include "cli/walk/LibraryFiles.h"\n'),
+                ("cli/report/Bad.cpp", "int failed = errno;\n"),
             ]
             for path, line in cases:
                 with self.subTest(path=path, line=line):
