@@ -305,8 +305,7 @@ private:
             auto held = std::make_unique<archives::HeldBytes>(&budget_);
             const std::uint64_t declared = located->member.size.value_or(0);
             const bool tried = declared <= budget_.left();
-            archives::MemberRead read = tried ? located->reader->read(*held, archives::MostReadWhole, located->member)
-                                              : archives::MemberRead::NoRoom;
+            archives::MemberRead read = tried ? located->readInto(*held) : archives::MemberRead::NoRoom;
             const bool inBudget = read != archives::MemberRead::NoRoom;
             if (!inBudget) {
                 // Outside the budget; what was read of it in the budget is read again, from the start.
@@ -314,9 +313,7 @@ private:
                 if (tried) located = locate(chain.innermost(), name);
                 if (!located) return notFound(path);
                 // One declared too large for a library is an archive or nothing.
-                read = declared > archives::MostReadWhole
-                           ? archives::MemberRead::TooLarge
-                           : located->reader->read(*held, archives::MostReadWhole, located->member);
+                read = declared > archives::MostReadWhole ? archives::MemberRead::TooLarge : located->readInto(*held);
             }
             const std::string words = located->reader->words();
             located->reader.reset();
@@ -351,6 +348,10 @@ private:
         std::unique_ptr<archives::ArchiveReader> reader;  // read up to the member
         archives::ArchiveMember member;
         std::size_t index;  // in the archive's order
+        // The member's bytes into held, up to the most a library may take.
+        archives::MemberRead readInto(archives::HeldBytes& held) {
+            return reader->read(held, archives::MostReadWhole, member);
+        }
     };
     static std::optional<Located> locate(const ArchiveOrigin& origin, const std::string& name) {
         std::unique_ptr<archives::ArchiveReader> reader = origin.open();
