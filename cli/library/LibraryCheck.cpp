@@ -4,10 +4,7 @@
 #include <climits>
 #include <utility>
 
-#include "cli/library/LibrarySymbols.h"
 #include "text/TextBytes.h"
-
-#include "cli/library/LibraryDigest.h"
 
 namespace tarsen::cli {
 
@@ -287,25 +284,23 @@ Verdict SymbolCheck::verdict() {
     return verdict;
 }
 
-LibraryFacts checkLibrary(LibraryFile& library) {
-    if (const LibraryDigest* digest = library.digest()) return digest->facts();
-    const LibraryHeader& header = library.header();
+LibraryFacts checkLibrary(LibraryBytes& bytes, const LibraryHeader& header) {
     LibraryFacts facts;
     facts.executableSize = executableSize(header.EHDR);
     facts.EHDR = header.EHDR;
     facts.headerOffset = header.QHDRPOS - 1;
     facts.valid = header.valid();
     if (!facts.valid) {
-        facts.size = library.bytes().size().value_or(0);
+        facts.size = bytes.size().value_or(0);
         facts.verdict.damage.push_back(notAQuickLibrary());
         return facts;
     }
-    SymbolCheck check(library.bytes(), header, SymbolCheck::Reach::Notes);
+    SymbolCheck check(bytes, header, SymbolCheck::Reach::Notes);
     const auto nothing = [](const SymbolEntry&) {};
     NoFlush noFlush;
     // A table that leads to a position no library has is told; the other
     // is still walked.
-    TableWalk code = library.walk(SymbolTable::Code);
+    TableWalk code(bytes, header, SymbolTable::Code, NameReach::Whole);
     try {
         walkChecked<SymbolCheck::Reach::Notes>(code, SymbolTable::Code, check, nothing, noFlush);
     } catch (const PositionError&) {

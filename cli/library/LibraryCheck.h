@@ -3,21 +3,23 @@
 // and tables that `info` shows, the damage every command reading a library
 // tells, and the notes `check` adds, each worded so that scripts can match
 // it and with a code that never changes. The check takes each entry as the
-// one reader's walk takes it (LibrarySymbols.h walks, names whole), so
-// that a library is checked in the same reading that lists it.
+// one reader's walk takes it (walkChecked(), names whole), so that a
+// library is checked in the same reading that lists it (LibrarySymbols.h).
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qlb/reader/QlbReader.h"
 
 namespace tarsen::cli {
 
-class LibraryFile;
+// What a file that is not a Quick Library is reported as.
+inline constexpr const char* NotAQuickLibrary = "not a valid Quick Library";
 
 // One thing found in a library: its code (for scripts, as stable as the
 // words) and its words.
@@ -190,8 +192,52 @@ struct LibraryFacts {
     Verdict verdict;
 };
 
-// Walks a library's tables, damage and notes checked. Throws what its bytes
-// throw when they cannot be read, and std::bad_alloc.
-LibraryFacts checkLibrary(LibraryFile& library);
+// What a checking walk calls before each read when nothing else is given.
+struct NoFlush {
+    void operator()() const {}
+};
+
+// Walks one table of a valid library: each entry the walk takes is taken by
+// the check (of that reach), then visited, in table order, flush() called before each read.
+// A table that is its end entry alone with an empty name holds no symbol:
+// that entry is neither taken nor visited. What the walk throws is thrown
+// once the check has been told.
+template <SymbolCheck::Reach reach, class Visit, class Flush>
+void walkChecked(TableWalk& walk, SymbolTable table, SymbolCheck& check, Visit& visit, Flush& flush) {
+    // Inline in the walk's loop, as the visit would be alone.
+    const auto take = [&](const SymbolEntry& entry) __attribute__((always_inline)) {
+        check.take<reach>(entry);
+        visit(entry);
+    };
+    check.beginTable(table);
+    std::optional<SymbolEntry> withheld;  // an empty first name, until the table holds more than it
+    try {
+        flush();
+        std::optional<SymbolEntry> entry = walk.next();  // the first, whatever its FLAGS
+        if (entry && entry->name.empty()) {
+            withheld = entry;
+            flush();
+            entry = walk.next();
+            if (!entry && check.firstEntryEnds()) return check.endEmptyTable();
+            take(*std::exchange(withheld, std::nullopt));
+        }
+        while (entry) {
+            take(*entry);
+            walk.forEachHeld(take);
+            flush();
+            entry = walk.next();
+        }
+    } catch (const PositionError& fault) {
+        if (withheld) take(*withheld);
+        check.endTable(fault);
+        throw;
+    }
+    check.endTable();
+}
+
+// Walks the tables of a library's bytes, its header read, damage and notes
+// checked. Throws what its bytes throw when they cannot be read, and
+// std::bad_alloc.
+LibraryFacts checkLibrary(LibraryBytes& bytes, const LibraryHeader& header);
 
 }  // namespace tarsen::cli

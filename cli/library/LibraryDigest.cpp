@@ -45,19 +45,17 @@ std::optional<LibraryDigest> LibraryDigest::of(LibraryBytes& bytes, std::size_t 
     return digest;
 }
 
-LibraryFile::LibraryFile(const LibraryDigest& digest) : digest_(&digest), header_(digest.header()) {}
-
-std::vector<Finding> replaySymbols(const LibraryDigest& digest, const SymbolVisit& visit) {
-    const std::string_view names = digest.names_;
-    for (const LibraryDigest::Entry& entry : digest.entries_) {
+std::vector<Finding> LibraryDigest::replaySymbols(const std::function<void(const SymbolEntry&)>& visit) const {
+    const std::string_view names = names_;
+    for (const Entry& entry : entries_) {
         const std::string_view name =
-            entry.nameSize == 0 ? std::string_view()
-                                : names.substr(static_cast<std::size_t>(entry.CURRENTSYM - digest.namesStart_),
-                                               entry.nameSize);
+            entry.nameSize == 0
+                ? std::string_view()
+                : names.substr(static_cast<std::size_t>(entry.CURRENTSYM - namesStart_), entry.nameSize);
         visit(SymbolEntry{entry.data ? SymbolTable::Data : SymbolTable::Code, name, entry.listed, entry.CURRENTSYM});
     }
-    if (digest.symbolsFailure_) throw *digest.symbolsFailure_;
-    return digest.facts().verdict.damage;
+    if (symbolsFailure_) throw *symbolsFailure_;
+    return facts().verdict.damage;
 }
 
 LibraryFacts LibraryDigest::facts() const {

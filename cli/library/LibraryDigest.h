@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -18,22 +19,20 @@
 
 namespace tarsen::cli {
 
-class LibraryDigest {
+class LibraryDigest final : public KeptLibrary {
 public:
     // The digest of a library, read through: its header, and where it is
     // valid its tables, then the check; nothing where it would take more
     // than most bytes. Throws std::bad_alloc.
     static std::optional<LibraryDigest> of(LibraryBytes& bytes, std::size_t most);
 
-    const LibraryHeader& header() const { return header_; }
-    // What checkLibrary() gave, or its failure, thrown.
-    LibraryFacts facts() const;
+    const LibraryHeader& header() const override { return header_; }
+    std::vector<Finding> replaySymbols(const std::function<void(const SymbolEntry&)>& visit) const override;
+    LibraryFacts facts() const override;
     // About what the digest takes of memory.
     std::size_t heldBytes() const;
 
 private:
-    friend std::vector<Finding> replaySymbols(const LibraryDigest& digest, const SymbolVisit& visit);
-
     LibraryDigest() = default;
 
     // An entry, its name kept as where it lies among names_: every name

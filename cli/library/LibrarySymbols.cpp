@@ -8,4 +8,9 @@ LibraryFailure LibraryFailure::ofReader(const PositionError& fault) {
                           : "a table runs past the largest position a library has");
 }
 
+LibraryFacts checkLibrary(LibraryFile& library) {
+    if (const KeptLibrary* kept = library.kept()) return kept->facts();
+    return checkLibrary(library.bytes(), library.header());
+}
+
 }  // namespace tarsen::cli

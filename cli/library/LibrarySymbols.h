@@ -26,8 +26,6 @@ constexpr std::string_view tableWordAndBlank(SymbolTable table) {
 
 // What an allocation that failed is reported as.
 inline constexpr const char* OutOfMemory = "out of memory";
-// What a file that is not a Quick Library is reported as.
-inline constexpr const char* NotAQuickLibrary = "not a valid Quick Library";
 
 // Why a library could not be listed: the host's sentence for a file that
 // cannot be read, "not a valid Quick Library", or a table that leads off the
@@ -47,41 +45,47 @@ private:
     bool notValid_;
 };
 
-class LibraryDigest;
+// What the reader found in a library, kept while its bytes are not (a
+// LibraryDigest): readSymbols() and checkLibrary() read it in their place,
+// failures included.
+class KeptLibrary {
+public:
+    virtual ~KeptLibrary() = default;
+    virtual const LibraryHeader& header() const = 0;
+    // Visits the entries readSymbols() gave, then throws its failure; else
+    // returns the damage it gave.
+    virtual std::vector<Finding> replaySymbols(const std::function<void(const SymbolEntry&)>& visit) const = 0;
+    // What checkLibrary() gave, or its failure, thrown.
+    virtual LibraryFacts facts() const = 0;
+};
 
 // A library's bytes with its header read: where every reading of its
-// tables starts; or a digest of what the reader found in them
-// (LibraryDigest.h), which readSymbols() and checkLibrary() read in
-// their place. The bytes, or the digest, stay their owner's.
+// tables starts; or what the reader found in them, kept, which
+// readSymbols() and checkLibrary() read in their place. The bytes, or what
+// is kept, stay their owner's.
 class LibraryFile {
 public:
     // Throws what the bytes throw.
     explicit LibraryFile(LibraryBytes& bytes) : bytes_(&bytes), header_(readHeader(bytes)) {}
-    explicit LibraryFile(const LibraryDigest& digest);
+    explicit LibraryFile(const KeptLibrary& kept) : kept_(&kept), header_(kept.header()) {}
     LibraryFile(const LibraryFile&) = delete;
     LibraryFile& operator=(const LibraryFile&) = delete;
 
     // Whether the header is a Quick Library's.
     bool valid() const { return header_.valid(); }
     const LibraryHeader& header() const { return header_; }
-    // Where it is one: the digest.
-    const LibraryDigest* digest() const { return digest_; }
+    // Where it is one: what is kept.
+    const KeptLibrary* kept() const { return kept_; }
 
-    // Of a library read from its bytes (no digest).
+    // Of a library read from its bytes (nothing kept).
     TableWalk walk(SymbolTable table) { return TableWalk(*bytes_, header_, table, NameReach::Whole); }
     LibraryBytes& bytes() { return *bytes_; }
 
 private:
     LibraryBytes* bytes_ = nullptr;
-    const LibraryDigest* digest_ = nullptr;
+    const KeptLibrary* kept_ = nullptr;
     LibraryHeader header_;
 };
-
-// What a digest's entries are visited with.
-using SymbolVisit = std::function<void(const SymbolEntry&)>;
-// The entries readSymbols() gave of a digest's library, then its failure
-// thrown; else the damage it gave.
-std::vector<Finding> replaySymbols(const LibraryDigest& digest, const SymbolVisit& visit);
 
 // Runs read(), and throws what the bytes and the reader throw (and memory
 // running out) as LibraryFailure.
@@ -98,49 +102,6 @@ auto asLibraryFailure(Read&& read) {
     }
 }
 
-// What readSymbols calls before each read when nothing else is given.
-struct NoFlush {
-    void operator()() const {}
-};
-
-// Walks one table of a valid library: each entry the walk takes is taken by
-// the check (of that reach), then visited, in table order, flush() called before each read.
-// A table that is its end entry alone with an empty name holds no symbol:
-// that entry is neither taken nor visited. What the walk throws is thrown
-// once the check has been told.
-template <SymbolCheck::Reach reach, class Visit, class Flush>
-void walkChecked(TableWalk& walk, SymbolTable table, SymbolCheck& check, Visit& visit, Flush& flush) {
-    // Inline in the walk's loop, as the visit would be alone.
-    const auto take = [&](const SymbolEntry& entry) __attribute__((always_inline)) {
-        check.take<reach>(entry);
-        visit(entry);
-    };
-    check.beginTable(table);
-    std::optional<SymbolEntry> withheld;  // an empty first name, until the table holds more than it
-    try {
-        flush();
-        std::optional<SymbolEntry> entry = walk.next();  // the first, whatever its FLAGS
-        if (entry && entry->name.empty()) {
-            withheld = entry;
-            flush();
-            entry = walk.next();
-            if (!entry && check.firstEntryEnds()) return check.endEmptyTable();
-            take(*std::exchange(withheld, std::nullopt));
-        }
-        while (entry) {
-            take(*entry);
-            walk.forEachHeld(take);
-            flush();
-            entry = walk.next();
-        }
-    } catch (const PositionError& fault) {
-        if (withheld) take(*withheld);
-        check.endTable(fault);
-        throw;
-    }
-    check.endTable();
-}
-
 // Calls visit(const SymbolEntry&) for every entry of a valid library's code
 // table, then of its data table, in table order (an empty table's entry
 // left out). A name is valid until the next call of flush(), which comes
@@ -152,8 +113,8 @@ void walkChecked(TableWalk& walk, SymbolTable table, SymbolCheck& check, Visit& 
 template <class Visit, class Flush = NoFlush>
 std::vector<Finding> readSymbols(LibraryFile& library, Visit&& visit, Flush&& flush = {}) {
     return asLibraryFailure([&] {
-        // A digest's names stay valid while it does: no flush is needed.
-        if (const LibraryDigest* digest = library.digest()) return replaySymbols(*digest, std::ref(visit));
+        // What is kept stays valid while it does: no flush is needed.
+        if (const KeptLibrary* kept = library.kept()) return kept->replaySymbols(std::ref(visit));
         SymbolCheck check(library.bytes(), library.header(), SymbolCheck::Reach::Damage);
         TableWalk code = library.walk(SymbolTable::Code);
         walkChecked<SymbolCheck::Reach::Damage>(code, SymbolTable::Code, check, visit, flush);
@@ -162,5 +123,9 @@ std::vector<Finding> readSymbols(LibraryFile& library, Visit&& visit, Flush&& fl
         return check.verdict().damage;
     });
 }
+
+// Walks a library's tables, damage and notes checked. Throws what its bytes
+// throw when they cannot be read, and std::bad_alloc.
+LibraryFacts checkLibrary(LibraryFile& library);
 
 }  // namespace tarsen::cli

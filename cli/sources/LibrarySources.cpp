@@ -51,6 +51,12 @@ void refuse(const std::string& path, Source& bytes, LibraryVisitor& visitor) {
     visitor.notALibrary(path, *library);
 }
 
+// Bytes that are no archive: a library, else what the visitor hears is not one.
+template <class Source>
+void offer(const std::string& path, Source& bytes, LibraryVisitor& visitor) {
+    if (!offerLibrary(path, bytes, visitor)) refuse(path, bytes, visitor);
+}
+
 // An archive's walk, its libraries and failures handed to a LibraryVisitor.
 class ArchiveLibraries final : public ArchiveVisitor {
 public:
@@ -58,11 +64,9 @@ public:
 
     void library(const std::string& path, const archives::HeldBytes& bytes) override {
         HeldLibraryBytes library(bytes);
-        if (!offerLibrary(path, library, visitor_)) refuse(path, library, visitor_);
+        offer(path, library, visitor_);
     }
-    void library(const std::string& path, const LibraryDigest& digest) override {
-        if (!offerLibrary(path, digest, visitor_)) refuse(path, digest, visitor_);
-    }
+    void library(const std::string& path, const LibraryDigest& digest) override { offer(path, digest, visitor_); }
     void failed(const std::string& path, const std::string& sentence) override {
         visitor_.failed(path, LibraryFailure::unreadable(sentence));
     }
@@ -71,47 +75,118 @@ private:
     LibraryVisitor& visitor_;
 };
 
-// An archive a path leads to, with what it stands on: the host file, the
-// bytes held, or the outer archive it is read out of.
-struct ArchiveAt {
-    std::string path;
-    std::unique_ptr<dos::HostFile> file;
-    std::unique_ptr<archives::HeldBytes> bytes;
-    std::unique_ptr<ArchiveAt> outer;
-    std::unique_ptr<ArchiveOrigin> origin;
+// The archives a path leads through, from the outermost (a host file, or
+// bytes read whole) to the one it names, each read out of the one before it
+// or held whole; once one is held, those before it are let go. Their paths
+// stay: a failure of one of them is told at its path.
+class ArchiveChain {
+public:
+    ArchiveChain(std::string path, std::unique_ptr<dos::HostFile> file) {
+        Link& outermost = links_.emplace_back(Link{std::move(path), std::move(file), nullptr, nullptr});
+        outermost.origin = std::make_unique<HostArchive>(*outermost.file);
+    }
+    ArchiveChain(std::string path, std::unique_ptr<archives::HeldBytes> bytes) {
+        Link& outermost = links_.emplace_back(Link{std::move(path), nullptr, std::move(bytes), nullptr});
+        outermost.origin = std::make_unique<HeldArchive>(*outermost.bytes, 1);
+    }
+
+    // One deeper: the member at index of the innermost, read as it comes out of it.
+    void enter(std::string path, std::size_t index) {
+        auto origin = std::make_unique<MemberArchive>(innermost(), index);
+        links_.push_back(Link{std::move(path), nullptr, nullptr, std::move(origin)});
+    }
+    // One deeper: a member held whole.
+    void enter(std::string path, std::unique_ptr<archives::HeldBytes> bytes) {
+        for (auto link = links_.rbegin(); link != links_.rend(); ++link) link->letGo();
+        auto origin = std::make_unique<HeldArchive>(*bytes, depth() + 1);
+        links_.push_back(Link{std::move(path), nullptr, std::move(bytes), std::move(origin)});
+    }
+    // An archive too deep to read stands for all it holds: any path inside it names it.
+    void standFor(std::string path) { links_.back().path = std::move(path); }
+
+    const ArchiveOrigin& innermost() const { return *links_.back().origin; }
+    const std::string& path() const { return links_.back().path; }
+    int depth() const { return static_cast<int>(links_.size()); }
+    // Where a failure of the archive at depth is told.
+    const std::string& pathAt(int depth) const {
+        return depth >= 1 && depth <= this->depth() ? links_[static_cast<std::size_t>(depth - 1)].path : path();
+    }
+
+private:
+    struct Link {
+        std::string path;
+        std::unique_ptr<dos::HostFile> file;         // what it is read from: a host file,
+        std::unique_ptr<archives::HeldBytes> bytes;  // bytes held; or (neither) the link before it
+        std::unique_ptr<ArchiveOrigin> origin;
+        // Once an archive inside it is held, it is needed no more.
+        void letGo() {
+            origin.reset();
+            bytes.reset();
+            file.reset();
+        }
+    };
+    std::vector<Link> links_;
 };
 
-// What a member named by the user holds, by its content: bytes that are no
-// archive (a library, or what the visitor hears is not one), an archive, or
-// why it cannot be read.
-struct AsLibrary {
+// Why a path gives no library, told at that path.
+struct Failed {
+    std::string path;
+    LibraryFailure failure;
+};
+// Bytes of a member that are no archive: a library, or what the visitor hears is not one.
+struct Held {
+    std::string path;
     archives::HeldBytes bytes;
 };
-using Content = std::variant<AsLibrary, std::unique_ptr<ArchiveAt>, LibraryFailure>;
+// What a member named holds.
+using Member = std::variant<Failed, Held, ArchiveChain>;
+
+Failed notFound(const std::string& path) { return {path, LibraryFailure::unreadable(NotFoundSentence)}; }
+
+// Whether libarchive recognises an archive where origin opens; what else
+// the opening throws is thrown.
+bool isArchive(const ArchiveOrigin& origin) {
+    try {
+        origin.open();
+    } catch (const archives::NotAnArchive&) {
+        return false;
+    }
+    return true;
+}
+
+// The same, one that cannot be read counting as an archive: the walk tells why.
+bool recognised(const ArchiveOrigin& origin) {
+    try {
+        return isArchive(origin);
+    } catch (const archives::ArchiveFailure&) {
+        return true;
+    }
+}
 
 class Resolver {
 public:
     explicit Resolver(LibraryVisitor& visitor) : visitor_(visitor) {}
 
-    void named(const std::string& named) {
+    void named(const std::string& path) {
         std::unique_ptr<dos::HostFile> file;
         try {
-            file = named == "-" ? std::make_unique<dos::HostFile>(dos::HostFile::standardInput(host_))
-                                : std::make_unique<dos::HostFile>(host_, named, dos::HostFile::Waiting::ForWriter);
+            file = path == "-" ? std::make_unique<dos::HostFile>(dos::HostFile::standardInput(host_))
+                               : std::make_unique<dos::HostFile>(host_, path, dos::HostFile::Waiting::ForWriter);
         } catch (const std::system_error& fault) {
-            if (named == "-" || fault.code() != std::errc::no_such_file_or_directory || !member(named))
-                visitor_.failed(named, LibraryFailure::unreadable(fault.code().message()));
-            return;
+            // No file of that name: ARCHIVE:MEMBER, where some left part names an archive.
+            if (path != "-" && fault.code() == std::errc::no_such_file_or_directory)
+                if (const std::optional<Member> member = split(path, false)) return hand(*member);
+            return visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
         }
         // Standard input is read whole from where it stands, whatever it is.
-        if (named == "-" || !file->seekable()) {
-            if (std::unique_ptr<archives::HeldBytes> whole = readWhole(named, std::move(*file)))
-                visitHeld(named, std::move(whole));
-            return;
+        if (path == "-" || !file->seekable()) {
+            std::unique_ptr<archives::HeldBytes> whole = readWhole(path, std::move(*file));
+            if (!whole) return;
+            HeldLibraryBytes bytes(*whole);
+            return namedWhole(bytes, ArchiveChain(path, std::move(whole)));
         }
         HostFileBytes bytes(*file);
-        if (offerLibrary(named, bytes, visitor_)) return;
-        visitArchive(hostArchive(named, std::move(file)), bytes);
+        namedWhole(bytes, ArchiveChain(path, std::move(file)));
     }
 
     void found(const std::string& path) {
@@ -119,38 +194,14 @@ public:
         try {
             file = std::make_unique<dos::HostFile>(host_, path, dos::HostFile::Waiting::Never);
         } catch (const std::system_error& fault) {
-            visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
-            return;
+            return visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
         }
-        if (archives::isArchiveName(path)) return walk(*hostArchive(path, std::move(file)));
+        if (archives::isArchiveName(path)) return walk(ArchiveChain(path, std::move(file)));
         HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
-        if (!offerLibrary(path, bytes, visitor_)) refuse(path, bytes, visitor_);
+        offer(path, bytes, visitor_);
     }
 
 private:
-    std::unique_ptr<ArchiveAt> hostArchive(const std::string& path, std::unique_ptr<dos::HostFile> file) {
-        auto at = std::make_unique<ArchiveAt>(ArchiveAt{path, std::move(file), nullptr, nullptr, nullptr});
-        at->origin = std::make_unique<HostArchive>(*at->file);
-        chained(*at);
-        return at;
-    }
-
-    // Bytes named whole that are no library: an archive, else not valid.
-    void visitHeld(const std::string& path, std::unique_ptr<archives::HeldBytes> whole) {
-        HeldLibraryBytes bytes(*whole);
-        if (offerLibrary(path, bytes, visitor_)) return;
-        auto at = std::make_unique<ArchiveAt>(ArchiveAt{path, nullptr, std::move(whole), nullptr, nullptr});
-        at->origin = std::make_unique<HeldArchive>(*at->bytes, 1);
-        chained(*at);
-        visitArchive(std::move(at), bytes);
-    }
-
-    // The archive the bytes are, where they are one.
-    void visitArchive(std::unique_ptr<ArchiveAt> at, LibraryBytes& bytes) {
-        if (recognised(*at)) return walk(*at);
-        refuse(at->path, bytes, visitor_);
-    }
-
     // A file read whole into memory, or nothing after the visitor has heard why not.
     std::unique_ptr<archives::HeldBytes> readWhole(const std::string& path, dos::HostFile file) {
         constexpr std::size_t PieceSize = std::size_t{1} << 20;
@@ -171,145 +222,136 @@ private:
         return nullptr;
     }
 
-    // Whether libarchive recognises an archive there. One that cannot be
-    // read counts: the walk tells why.
-    static bool recognised(const ArchiveAt& at) {
-        try {
-            at.origin->open();
-        } catch (const archives::NotAnArchive&) {
-            return false;
-        } catch (const archives::ArchiveFailure&) {
-        }
-        return true;
+    // Bytes named whole: a library, else an archive that libarchive
+    // recognises, else what the visitor hears is not a library.
+    void namedWhole(LibraryBytes& bytes, const ArchiveChain& chain) {
+        if (offerLibrary(chain.path(), bytes, visitor_)) return;
+        if (recognised(chain.innermost())) return walk(chain);
+        refuse(chain.path(), bytes, visitor_);
     }
 
-    void walk(const ArchiveAt& at) {
-        if (at.origin->depth() > Limits.depthMost)
-            return visitor_.failed(at.path, LibraryFailure::unreadable(std::string(TooDeepSentence)));
+    void hand(const Member& member) {
+        if (const auto* failed = std::get_if<Failed>(&member)) return visitor_.failed(failed->path, failed->failure);
+        if (const auto* held = std::get_if<Held>(&member)) {
+            HeldLibraryBytes bytes(held->bytes);
+            return offer(held->path, bytes, visitor_);
+        }
+        walk(std::get<ArchiveChain>(member));
+    }
+
+    void walk(const ArchiveChain& chain) {
+        if (chain.depth() > Limits.depthMost)
+            return visitor_.failed(chain.path(), LibraryFailure::unreadable(std::string(TooDeepSentence)));
         ArchiveLibraries libraries(visitor_);
         try {
-            walkArchive(*at.origin, at.path, libraries, budget_, Limits);
+            walkArchive(chain.innermost(), chain.path(), libraries, budget_, Limits);
         } catch (const archives::ArchiveFailure& failure) {
-            told(failure);
+            visitor_.failed(chain.pathAt(failure.depth()), LibraryFailure::unreadable(failure.what()));
         }
     }
 
-    // ARCHIVE:MEMBER: whether named splits so; the visitor has heard of it then.
-    bool member(const std::string& named) {
-        for (std::size_t colon = named.rfind(':'); colon != std::string::npos && colon > 0;
-             colon = named.rfind(':', colon - 1)) {
-            std::unique_ptr<ArchiveAt> at = archiveAt(named.substr(0, colon));
-            if (!at) continue;
-            if (at->origin->depth() > Limits.depthMost) {
-                visitor_.failed(named, LibraryFailure::unreadable(std::string(TooDeepSentence)));
-                return true;
-            }
-            try {
-                std::optional<Content> content = examine(std::move(at), named.substr(colon + 1), named);
-                if (!content) {
-                    visitor_.failed(named, LibraryFailure::unreadable(NotFoundSentence));
-                } else if (auto* library = std::get_if<AsLibrary>(&*content)) {
-                    HeldLibraryBytes bytes(library->bytes);
-                    if (!offerLibrary(named, bytes, visitor_)) refuse(named, bytes, visitor_);
-                } else if (auto* archive = std::get_if<std::unique_ptr<ArchiveAt>>(&*content)) {
-                    walk(**archive);
-                } else {
-                    visitor_.failed(named, std::get<LibraryFailure>(*content));
-                }
-            } catch (const archives::ArchiveFailure& failure) {
-                told(failure);
-            }
-            return true;
+    // ARCHIVE:MEMBER, split at the last ':' whose left part names an
+    // archive: what the member holds; nothing where no left part names one.
+    // Where only an archive will do, a member that is none gives way to the
+    // next ':' on the left.
+    std::optional<Member> split(const std::string& path, bool archiveOnly) {
+        for (std::size_t colon = path.rfind(':'); colon != std::string::npos && colon > 0;
+             colon = path.rfind(':', colon - 1)) {
+            std::optional<ArchiveChain> archive = archiveNamed(path.substr(0, colon));
+            if (!archive) continue;
+            Member member = memberOf(std::move(*archive), path.substr(colon + 1), path);
+            if (!archiveOnly || std::holds_alternative<ArchiveChain>(member)) return member;
         }
-        return false;
+        return std::nullopt;
     }
 
-    // The archive text names, or nothing when it names none.
-    std::unique_ptr<ArchiveAt> archiveAt(const std::string& text) {
+    // The archive text names: a host file that is one, else a member that
+    // is one; nothing where it names none.
+    std::optional<ArchiveChain> archiveNamed(const std::string& text) {
         try {
             auto file = std::make_unique<dos::HostFile>(host_, text, dos::HostFile::Waiting::ForWriter);
             // No pipe is read as an archive within a longer path.
-            if (!file->seekable()) return nullptr;
+            if (!file->seekable()) return std::nullopt;
             HostFileBytes bytes(*file);
-            if (LibraryFile(bytes).valid()) return nullptr;
-            std::unique_ptr<ArchiveAt> at = hostArchive(text, std::move(file));
-            return recognised(*at) ? std::move(at) : nullptr;
+            if (LibraryFile(bytes).valid()) return std::nullopt;
+            ArchiveChain chain(text, std::move(file));
+            if (!recognised(chain.innermost())) return std::nullopt;
+            return chain;
         } catch (const std::system_error& fault) {
-            if (fault.code() != std::errc::no_such_file_or_directory) return nullptr;
+            if (fault.code() != std::errc::no_such_file_or_directory) return std::nullopt;
         }
-        for (std::size_t colon = text.rfind(':'); colon != std::string::npos && colon > 0;
-             colon = text.rfind(':', colon - 1)) {
-            std::unique_ptr<ArchiveAt> outer = archiveAt(text.substr(0, colon));
-            if (!outer) continue;
-            // Nothing inside an archive too deep is read: it stands for all it holds.
-            if (outer->origin->depth() > Limits.depthMost) return outer;
-            try {
-                std::optional<Content> content = examine(std::move(outer), text.substr(colon + 1), text);
-                if (auto* archive = content ? std::get_if<std::unique_ptr<ArchiveAt>>(&*content) : nullptr)
-                    return std::move(*archive);
-            } catch (const archives::ArchiveFailure&) {
-            }
-        }
-        return nullptr;
+        std::optional<Member> member = split(text, true);
+        if (!member) return std::nullopt;
+        return std::get<ArchiveChain>(std::move(*member));
     }
 
-    // The first regular member of the name in outer, '\' counting as '/',
-    // by its content: a library, else an archive. One that fits the budget
-    // is held; a larger one is read to see whether it is a library, and else
-    // read as an archive as it comes. Nothing when outer holds no such member.
-    std::optional<Content> examine(std::unique_ptr<ArchiveAt> outer, std::string name, const std::string& path) {
-        std::replace(name.begin(), name.end(), '\\', '/');
-        std::optional<Located> located = locate(*outer->origin, name);
-        if (!located) return std::nullopt;
-        if (located->member.encrypted) return LibraryFailure::unreadable(std::string(EncryptedSentence));
-        auto held = std::make_unique<archives::HeldBytes>(&budget_);
-        const std::uint64_t declared = located->member.size.value_or(0);
-        const bool tried = declared <= budget_.left();
-        archives::MemberRead read = tried ? located->reader->read(*held, archives::MostReadWhole, located->member) : archives::MemberRead::NoRoom;
-        const bool inBudget = read != archives::MemberRead::NoRoom;
-        if (!inBudget) {
-            // Outside the budget; what was read of it in the budget is read again, from the start.
-            held = std::make_unique<archives::HeldBytes>();
-            if (tried) located = locate(*outer->origin, name);
-            if (!located) return std::nullopt;
-            // One declared too large for a library is an archive or nothing.
-            read = declared > archives::MostReadWhole ? archives::MemberRead::TooLarge
-                                            : located->reader->read(*held, archives::MostReadWhole, located->member);
+    // The first regular member of the name in the chain's innermost archive
+    // ('\' counting as '/'), by its content: a library, else an archive,
+    // the chain one deeper. One that fits the budget is held; a larger one
+    // is read to see whether it is a library, and else read as an archive
+    // as it comes.
+    Member memberOf(ArchiveChain chain, std::string name, const std::string& path) {
+        // Nothing inside an archive too deep is read: it stands for all it holds.
+        if (chain.depth() > Limits.depthMost) {
+            chain.standFor(path);
+            return Member(std::move(chain));
         }
-        const std::string words = located->reader->words();
-        located->reader.reset();
-        if (read == archives::MemberRead::Unreadable) return LibraryFailure::unreadable(unreadableSentence(words));
-        if (read == archives::MemberRead::Read) {
-            HeldLibraryBytes bytes(*held);
-            if (LibraryFile(bytes).valid()) return AsLibrary{std::move(*held)};
-        }
-
-        // An archive: held where it fits, else read out of outer as it comes.
-        const int depth = outer->origin->depth() + 1;
-        auto at = std::make_unique<ArchiveAt>(ArchiveAt{path, nullptr, nullptr, nullptr, nullptr});
-        if (read == archives::MemberRead::Read && inBudget) {
-            at->bytes = std::move(held);
-            at->origin = std::make_unique<HeldArchive>(*at->bytes, depth);
-        } else {
-            held.reset();
-            at->outer = std::move(outer);
-            at->origin = std::make_unique<MemberArchive>(*at->outer->origin, located->index);
-        }
-        chained(*at);
         try {
-            at->origin->open();
-        } catch (const archives::NotAnArchive&) {
-            if (read == archives::MemberRead::TooLarge) return LibraryFailure::unreadable(archives::TooLargeSentence);
-            if (at->bytes) return AsLibrary{std::move(*at->bytes)};
-            return LibraryFailure::notAQuickLibrary();
+            std::replace(name.begin(), name.end(), '\\', '/');
+            std::optional<Located> located = locate(chain.innermost(), name);
+            if (!located) return notFound(path);
+            if (located->member.encrypted)
+                return Failed{path, LibraryFailure::unreadable(std::string(EncryptedSentence))};
+            auto held = std::make_unique<archives::HeldBytes>(&budget_);
+            const std::uint64_t declared = located->member.size.value_or(0);
+            const bool tried = declared <= budget_.left();
+            archives::MemberRead read = tried ? located->readInto(*held) : archives::MemberRead::NoRoom;
+            const bool inBudget = read != archives::MemberRead::NoRoom;
+            if (!inBudget) {
+                // Outside the budget; what was read of it in the budget is read again, from the start.
+                held = std::make_unique<archives::HeldBytes>();
+                if (tried) located = locate(chain.innermost(), name);
+                if (!located) return notFound(path);
+                // One declared too large for a library is an archive or nothing.
+                read = declared > archives::MostReadWhole ? archives::MemberRead::TooLarge : located->readInto(*held);
+            }
+            const std::string words = located->reader->words();
+            located->reader.reset();
+            if (read == archives::MemberRead::Unreadable)
+                return Failed{path, LibraryFailure::unreadable(unreadableSentence(words))};
+            if (read == archives::MemberRead::Read) {
+                HeldLibraryBytes bytes(*held);
+                if (LibraryFile(bytes).valid()) return Held{path, std::move(*held)};
+            }
+
+            // An archive: held where it fits, else read out of the chain as it comes.
+            if (read == archives::MemberRead::Read && inBudget) {
+                if (!isArchive(HeldArchive(*held, chain.depth() + 1))) return Held{path, std::move(*held)};
+                chain.enter(path, std::move(held));
+                return Member(std::move(chain));
+            }
+            held.reset();
+            if (!isArchive(MemberArchive(chain.innermost(), located->index)))
+                return Failed{path, read == archives::MemberRead::TooLarge
+                                        ? LibraryFailure::unreadable(archives::TooLargeSentence)
+                                        : LibraryFailure::notAQuickLibrary()};
+            chain.enter(path, located->index);
+            return Member(std::move(chain));
+        } catch (const archives::ArchiveFailure& failure) {
+            // An archive of the chain failed, or the member's own opening.
+            return Failed{failure.depth() > chain.depth() ? path : chain.pathAt(failure.depth()),
+                          LibraryFailure::unreadable(failure.what())};
         }
-        return at;
     }
 
     struct Located {
         std::unique_ptr<archives::ArchiveReader> reader;  // read up to the member
         archives::ArchiveMember member;
         std::size_t index;  // in the archive's order
+        // The member's bytes into held, up to the most a library may take.
+        archives::MemberRead readInto(archives::HeldBytes& held) {
+            return reader->read(held, archives::MostReadWhole, member);
+        }
     };
     static std::optional<Located> locate(const ArchiveOrigin& origin, const std::string& name) {
         std::unique_ptr<archives::ArchiveReader> reader = origin.open();
@@ -320,24 +362,10 @@ private:
         }
     }
 
-    // The archives along the path being resolved, by depth: where a
-    // failure of one is told.
-    void chained(const ArchiveAt& at) {
-        const auto depth = static_cast<std::size_t>(at.origin->depth());
-        chain_.resize(depth);
-        chain_[depth - 1] = at.path;
-    }
-    void told(const archives::ArchiveFailure& failure) {
-        const auto depth = static_cast<std::size_t>(failure.depth());
-        visitor_.failed(depth >= 1 && depth <= chain_.size() ? chain_[depth - 1] : chain_.back(),
-                        LibraryFailure::unreadable(failure.what()));
-    }
-
     LibraryVisitor& visitor_;
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
     archives::MemoryBudget budget_{Limits.heldMost};
-    std::vector<std::string> chain_;
 };
 
 }  // namespace

@@ -247,6 +247,39 @@ INSTANTIATE_TEST_SUITE_P(
              "-:OTHER.QLB: code OTHERPROC\n-:OTHER.QLB: data D\n",
              "", 0, false, "", zipOf(Pair)}));
 
+// A failure is told at the path of the archive that failed, whichever of
+// those nested: A.TAR holds B.TZST, cut short within C.TAR, which is read as
+// it comes out of it (more than 64 MiB) and holds X.QLB (OUTERX), then zeros.
+struct OuterDamageTree : FixtureTree {
+    OuterDamageTree() {
+        MemberBytes zeros{"Z.BIN", ""};
+        zeros.zeros = std::uint64_t{65} << 20;
+        const Bytes c = writtenArchive(WrittenFormat::Tar, {{"X.QLB", library("OUTERX")}, zeros});
+        Bytes b = writtenArchive(WrittenFormat::Tar, {{"C.TAR", c}}, WrittenFilter::Zstd);
+        b.resize(b.size() / 2);
+        write("outer/A.TAR", writtenArchive(WrittenFormat::Tar, {{"B.TZST", b}}));
+    }
+};
+
+const FixtureTree& outerDamage() {
+    static const OuterDamageTree tree;
+    return tree;
+}
+
+class OuterDamage : public testing::TestWithParam<Case> {};
+
+TEST_P(OuterDamage, IsToldAtTheDamagedArchivesPath) { expectCase(GetParam(), outerDamage().root()); }
+
+const std::string Damaged = "tarsen: outer/A.TAR:B.TZST: damaged archive (Truncated zstd input)\n";
+const std::string Inside = "outer/A.TAR:B.TZST:C.TAR:X.QLB: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Nested, OuterDamage,
+    testing::Values(
+        Case{"an archive named inside it: its libraries, then the damage",
+             {"symbols", "outer/A.TAR:B.TZST:C.TAR"}, Utf8, Inside + "code OUTERX\n" + Inside + "data D\n", Damaged, 2},
+        Case{"a member named past the damage", {"symbols", "outer/A.TAR:B.TZST:C.TAR:Y.QLB"}, Utf8, "", Damaged, 2}));
+
 INSTANTIATE_TEST_SUITE_P(
     Names, Archives,
     testing::Values(

@@ -337,6 +337,34 @@ TEST(LibraryCheck, ANameWithNoZeroAfterItRunsPastTheEndHoweverLong) {
     }
 }
 
+// The executable header gives the size in pages of 512 bytes, the last
+// holding the byte count there, 0 standing for all 512: a library of that
+// size is sound, one a byte shorter is not.
+TEST(LibraryCheck, TheExecutableSizeCountsALastPageOf0AsAll512Bytes) {
+    struct Pages {
+        std::uint16_t pages, lastPage;
+        std::int64_t size;
+    };
+    for (const Pages header : {Pages{1, 0, 512}, Pages{3, 0, 1536}, Pages{3, 1, 1025}, Pages{3, 511, 1535}}) {
+        SCOPED_TRACE(header.size);
+        Bytes bytes = buildQlb(symbols({"A"}), symbols({"B"}), cut({}, static_cast<std::size_t>(header.size)));
+        for (const auto& [offset, value] : {std::pair{2, header.lastPage}, std::pair{4, header.pages}}) {
+            bytes[static_cast<std::size_t>(offset)] = static_cast<char>(value & 0xFF);
+            bytes[static_cast<std::size_t>(offset) + 1] = static_cast<char>(value >> 8);
+        }
+        MemoryBytes whole(bytes);
+        cli::LibraryFile library(whole);
+        const cli::LibraryFacts facts = cli::checkLibrary(library);
+        EXPECT_EQ(facts.executableSize, header.size);
+        EXPECT_TRUE(facts.verdict.sound()) << cli::verdictLine(facts.verdict);
+        bytes.pop_back();
+        const std::string declared = std::to_string(header.size);
+        EXPECT_EQ(wordsOf(verdictOf(bytes).damage),
+                  std::vector<std::string>{"shorter than its executable header says (" +
+                                           std::to_string(header.size - 1) + " of " + declared + " bytes)"});
+    }
+}
+
 // Past 65,536 entries the names' starts are counted at each offset from
 // the header: the same count as before.
 TEST(LibraryCheck, NamesIntoTheHeaderAreCountedInTablesOfAnySize) {
