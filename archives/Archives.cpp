@@ -3,7 +3,6 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -18,9 +17,6 @@ namespace {
 
 // The bytes read at a time: from a host file, and out of a member.
 constexpr std::size_t BlockSize = 64 * 1024;
-
-constexpr std::array<std::string_view, 12> ArchiveEndings{".zip", ".lzh", ".lha", ".7z",     ".cab",     ".rar",
-                                                          ".tar", ".tgz", ".iso", ".tar.gz", ".tar.bz2", ".tar.xz"};
 
 // libarchive converts names into the calling thread's character set: UTF-8
 // while it works for us, whatever the program's own locale.
@@ -76,8 +72,8 @@ std::optional<std::string> nameOfHeaderEndingAt(std::string_view before) {
 }  // namespace
 
 bool isArchiveName(std::string_view name) {
-    return std::any_of(ArchiveEndings.begin(), ArchiveEndings.end(),
-                       [&](std::string_view ending) { return dos::endsWithIgnoringCase(name, ending); });
+    return std::ranges::any_of(archiveNameEndings(),
+                               [&](std::string_view ending) { return dos::endsWithIgnoringCase(name, ending); });
 }
 
 // Where the archive's bytes come from, and the fault of that source that

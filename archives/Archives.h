@@ -21,6 +21,15 @@ struct archive;
 
 namespace tarsen::archives {
 
+// The endings of the names archives carry, in lower case, with their dot:
+// what isArchiveName() takes, and what the shells' completions offer beside
+// the libraries (their tool reads the list from here, linking nothing).
+inline std::span<const std::string_view> archiveNameEndings() {
+    static constexpr std::string_view Endings[] = {".zip", ".lzh", ".lha",    ".7z",      ".cab",     ".rar",
+                                                   ".tar", ".tgz", ".iso",    ".tar.gz",  ".tar.bz2", ".tar.xz"};
+    return Endings;
+}
+
 // Whether a file met in a walk, or a member, is opened as an archive: by the
 // ending of its name, in any letter case.
 bool isArchiveName(std::string_view name);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -165,7 +168,9 @@ bool recognised(const ArchiveOrigin& origin) {
 
 class Resolver {
 public:
-    explicit Resolver(LibraryVisitor& visitor) : visitor_(visitor) {}
+    // waiting: how a host file on the way to an archive is opened.
+    explicit Resolver(LibraryVisitor& visitor, dos::HostFile::Waiting waiting = dos::HostFile::Waiting::ForWriter)
+        : visitor_(visitor), waiting_(waiting) {}
 
     void named(const std::string& path) {
         std::unique_ptr<dos::HostFile> file;
@@ -199,6 +204,20 @@ public:
         if (archives::isArchiveName(path)) return walk(ArchiveChain(path, std::move(file)));
         HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
         offer(path, bytes, visitor_);
+    }
+
+    std::optional<std::vector<std::string>> memberNames(const std::string& path) {
+        const std::optional<ArchiveChain> archive = archiveNamed(path);
+        if (!archive || archive->depth() > Limits.depthMost) return std::nullopt;
+        std::vector<std::string> names;
+        try {
+            const std::unique_ptr<archives::ArchiveReader> reader = archive->innermost().open();
+            while (std::optional<archives::ArchiveMember> member = reader->next())
+                if (member->regularFile) names.push_back(std::move(member->name));
+        } catch (const archives::ArchiveFailure&) {
+            // The names read before the damage.
+        }
+        return names;
     }
 
 private:
@@ -269,7 +288,7 @@ private:
     // is one; nothing where it names none.
     std::optional<ArchiveChain> archiveNamed(const std::string& text) {
         try {
-            auto file = std::make_unique<dos::HostFile>(host_, text, dos::HostFile::Waiting::ForWriter);
+            auto file = std::make_unique<dos::HostFile>(host_, text, waiting_);
             // No pipe is read as an archive within a longer path.
             if (!file->seekable()) return std::nullopt;
             HostFileBytes bytes(*file);
@@ -363,6 +382,7 @@ private:
     }
 
     LibraryVisitor& visitor_;
+    dos::HostFile::Waiting waiting_;
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
     archives::MemoryBudget budget_{Limits.heldMost};
@@ -384,6 +404,22 @@ void visitFound(const std::string& path, LibraryVisitor& visitor) {
     } catch (const std::bad_alloc&) {
         visitor.failed(path, LibraryFailure::outOfMemory());
     }
+}
+
+std::optional<std::vector<std::string>> memberNames(const std::string& archive) {
+    // Resolving a path that names an archive tells the visitor nothing.
+    struct Silent final : LibraryVisitor {
+        void library(const std::string&, LibraryFile&) override {}
+        void failed(const std::string&, const LibraryFailure&) override {}
+    } silent;
+    try {
+        // A FIFO is never waited for: the shell waits for the answer.
+        return Resolver(silent, dos::HostFile::Waiting::Never).memberNames(archive);
+    } catch (const std::runtime_error&) {
+        // A file on the way that cannot be read: no archive named.
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
 }
 
 void visitStep(const std::string& path, bool named, LibraryVisitor& visitor) {
