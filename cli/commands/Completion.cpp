@@ -14,12 +14,14 @@ namespace tarsen::cli {
 
 namespace {
 
-// A member's path as typed: a leading "./" or "/" counts for nothing.
-std::string_view withoutLead(std::string_view path) {
-    if (path.starts_with("./")) return path.substr(2);
-    if (path.starts_with('/')) return path.substr(1);
-    return path;
+// What a member's path starts with that counts for nothing: "./" or "/".
+std::string_view leadOf(std::string_view path) {
+    if (path.starts_with("./")) return path.substr(0, 2);
+    if (path.starts_with('/')) return path.substr(0, 1);
+    return {};
 }
+
+std::string_view withoutLead(std::string_view path) { return path.substr(leadOf(path).size()); }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && dos::sameIgnoringCase(text.substr(0, start.size()), start);
@@ -41,7 +43,9 @@ int completeWord(std::string_view typed, Output& output) {
     const std::optional<std::vector<std::string>> names = memberNames(std::string(archive));
     if (!names) return ExitNothingFound;
 
-    std::string member(withoutLead(typed.substr(colon + 1)));
+    const std::string_view typedMember = typed.substr(colon + 1);
+    const std::string_view lead = leadOf(typedMember);
+    std::string member(withoutLead(typedMember));
     std::replace(member.begin(), member.end(), '\\', '/');
     const std::size_t folderEnd = member.rfind('/') + 1;  // 0 where MEMBER is in no folder
     std::set<std::string> words;
@@ -55,6 +59,7 @@ int completeWord(std::string_view typed, Output& output) {
     for (const std::string& word : words) {
         output.add(archive);
         output.add(":");
+        output.add(lead);
         output.add(word);
         output.endLine();
     }

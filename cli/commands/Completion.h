@@ -17,11 +17,11 @@ inline constexpr std::string_view CompleteCommand = "__complete";
 // MEMBER is typed in, by their names: the libraries, the nested archives
 // and the folders holding either ("LIBS/"), whose paths start with MEMBER
 // but for the letter case of a to z, a leading "./" or "/" dropped from
-// both. Each is written whole, a line each, in byte order: ARCHIVE as typed,
-// ':', the member's path as the archive stores it, without that lead; a
-// folder's ends in '/'. Only the archive's
-// directory is read, and nothing is said of what cannot be: the status is
-// ExitSuccess where a word was written, else ExitNothingFound.
+// both. Each is written whole, a line each, in byte order: ARCHIVE as
+// typed, ':', the lead MEMBER was typed with, then the member's path as the
+// archive stores it but for its own lead; a folder's ends in '/'. Only the
+// archive's directory is read, and nothing is said of what cannot be: the
+// status is ExitSuccess where a word was written, else ExitNothingFound.
 int completeWord(std::string_view typed, Output& output);
 
 }  // namespace tarsen::cli
