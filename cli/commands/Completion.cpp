@@ -63,7 +63,7 @@ int completeWord(std::string_view typed, Output& output) {
         output.add(word);
         output.endLine();
     }
-    return words.empty() ? ExitNothingFound : ExitSuccess;
+    return ExitSuccess;
 }
 
 }  // namespace tarsen::cli

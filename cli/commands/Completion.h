@@ -20,8 +20,10 @@ inline constexpr std::string_view CompleteCommand = "__complete";
 // both. Each is written whole, a line each, in byte order: ARCHIVE as
 // typed, ':', the lead MEMBER was typed with, then the member's path as the
 // archive stores it but for its own lead; a folder's ends in '/'. Only the
-// archive's directory is read, and nothing is said of what cannot be: the
-// status is ExitSuccess where a word was written, else ExitNothingFound.
+// archive's directory is read, and nothing is said of what cannot be. The
+// status is ExitSuccess where typed leads into an archive, whatever the
+// words, and ExitNothingFound where it leads into none (the shell then
+// completes it as a file).
 int completeWord(std::string_view typed, Output& output);
 
 }  // namespace tarsen::cli

@@ -63,8 +63,10 @@ const std::vector<CommandCase> Cases = {
     {"a lead typed stays", complete("DOT.TAR:./"), "C", "DOT.TAR:./KEYBOARD.QLB\n", "", 0},
     {"a folder's own entry with nothing below it", complete("DIRS.ZIP:"), "C", "DIRS.ZIP:A.QLB\n", "", 0},
     {"a damaged archive: the members before the damage", complete("CUT.TAR:"), "C", "CUT.TAR:A.QLB\n", "", 0},
-    {"nothing that starts so", complete("PACK.ZIP:X"), "C", "", "", 1},
-    {"a folder of no library", complete("PACK.ZIP:DOCS/"), "C", "", "", 1},
+    // Into an archive: nothing else completes the word.
+    {"nothing that starts so", complete("PACK.ZIP:X"), "C", "", "", 0},
+    {"a folder of no library", complete("PACK.ZIP:DOCS/"), "C", "", "", 0},
+    // Into no archive: the shell completes a file.
     {"no path into an archive", complete("PACK.ZIP"), "C", "", "", 1},
     {"a library is no archive", complete("lib.QLB:"), "C", "", "", 1},
     {"a file that is no archive", complete("JUNK.ZIP:"), "C", "", "", 1},

@@ -51,7 +51,8 @@ IN_ARCHIVES = [
     ("tarsen symbols PACK.ZIP:IN", "tarsen symbols PACK.ZIP:INNER.ZIP "),
     ("tarsen symbols PACK.ZIP:INNER.ZIP:", "tarsen symbols PACK.ZIP:INNER.ZIP:DEEP.QLB "),
     ("tarsen symbols T.tar.gz:PACK.ZIP:G", "tarsen symbols T.tar.gz:PACK.ZIP:GRAPHICS.QLB "),
-    ("tarsen symbols PACK.ZIP:D", "tarsen symbols PACK.ZIP:D"),  # a folder of no library
+    # A folder of no library: nothing, though a host file DOCS.QLB would complete "D".
+    ("tarsen symbols PACK.ZIP:D", "tarsen symbols PACK.ZIP:D"),
     ("tarsen symbols lib.QLB:", "tarsen symbols lib.QLB:"),  # a library is no archive
     # A path into an archive is one operand: NEW is completed after it.
     ("tarsen diff PACK.ZIP:GRAPHICS.QLB li", "tarsen diff PACK.ZIP:GRAPHICS.QLB lib.QLB "),
@@ -164,6 +165,7 @@ class Completion(unittest.TestCase):
             archive.add(pack, arcname="PACK.ZIP")
         # Offered by its name alone: nothing is read of it.
         open(os.path.join(cls.here, "old.Lzh"), "w").close()
+        open(os.path.join(cls.here, "DOCS.QLB"), "w").close()
         cls.cases = cases()
 
     def shell_file(self, path, text):
