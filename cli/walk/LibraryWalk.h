@@ -30,7 +30,7 @@
 #include "cli/report/Output.h"
 #include "cli/report/Reporter.h"
 #include "cli/schedule/OrderedJobs.h"
-#include "cli/schedule/WorkCrew.h"
+#include "cli/schedule/Scheduler.h"
 #include "cli/walk/LibraryFiles.h"
 #include "cli/walk/LibraryTree.h"
 
@@ -64,7 +64,7 @@ struct WalkStep {
 class WalkSteps {
 public:
     // heldEntriesMost: what the listings hold for the walk at most (LibraryTree).
-    WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew,
+    WalkSteps(const std::vector<std::string>& paths, WalkReach reach, Scheduler& scheduler,
               std::size_t heldEntriesMost = LibraryTree::HeldEntriesMost);
     std::optional<WalkStep> next();
 
@@ -75,7 +75,7 @@ private:
         std::optional<std::string> sentence;
         bool listAgain = false;  // its libraries were not held: listed when the walk comes to it
     };
-    // How many named directories are listed at a time on the crew; what they
+    // How many named directories are listed at a time on the scheduler; what they
     // hold is held up to the budget a tree's listing has.
     static constexpr std::size_t ListedAtOnce = 4096;
 
@@ -90,7 +90,7 @@ private:
 
     std::vector<std::string> paths_;
     WalkReach reach_;
-    WorkCrew& crew_;
+    Scheduler& scheduler_;
     std::size_t heldEntriesMost_;
     std::size_t nextPath_ = 0;
     std::optional<WalkStep> named_;  // the path itself, or a tree's first step
@@ -135,7 +135,7 @@ struct LibraryJob {
 template <class Found>
 void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const LibraryJob<Found>& job,
                    Reporter& reporter) {
-    WorkCrew crew;
+    Scheduler scheduler;
     OrderedJobs<WalkStep, Found> jobs(
         [&](WalkStep& step, LibraryFindings<Found>& findings) { job.read(step.path, step.named, findings); },
         [&](const WalkStep& step, std::vector<Found>& found) {
@@ -148,14 +148,14 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
                 return;
             }
         },
-        [&] { return reporter.sendFinal(); }, crew);
+        [&] { return reporter.sendFinal(); }, scheduler);
     try {
-        WalkSteps steps(paths, reach, crew);
+        WalkSteps steps(paths, reach, scheduler);
         while (std::optional<WalkStep> step = steps.next()) {
             if (step->kind != WalkStep::Kind::Library)
                 jobs.addShown(std::move(*step));
             else
-                jobs.add(std::move(*step), step->named);
+                jobs.add(std::move(*step));
         }
         jobs.finish();
     } catch (const typename OrderedJobs<WalkStep, Found>::Stopped&) {
