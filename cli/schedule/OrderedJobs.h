@@ -21,6 +21,7 @@
 // no thread of the scheduler is left, the calling thread runs what waits,
 // as one thread alone would.
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -116,10 +117,13 @@ public:
     }
 
     // A job, shown after every job given before it; waits while Window are
-    // given and not yet shown. Throws what a job or a showing threw.
-    void add(Job job) { give(std::move(job), true); }
+    // given and not yet shown. Throws what a job or a showing threw. A job
+    // that may wait for something outside (a FIFO's writer) runs alone, the
+    // jobs before it shown without waiting for it and those after it run
+    // on other threads.
+    void add(Job job, bool mayWait = false) { give(std::move(job), mayWait ? Runs::Alone : Runs::InARun); }
     // A place in the order with nothing to run: shown with no findings.
-    void addShown(Job job) { give(std::move(job), false); }
+    void addShown(Job job) { give(std::move(job), Runs::Not); }
     // Waits until every job given has been shown. Throws what a job or a
     // showing threw.
     void finish() {
@@ -132,17 +136,25 @@ public:
 private:
     friend class Findings<Job, Found>;
 
+    enum class Runs { InARun, Alone, Not };
+
     struct Place {
+        Place(Job given, Runs howRun) : job(std::move(given)), runs(howRun), done(howRun == Runs::Not) {}
+
         Job job;
+        const Runs runs;
+        std::size_t number = 0;    // in the order
         std::vector<Found> found;  // handed on, not yet shown
-        bool done;
-        std::exception_ptr failure = nullptr;  // what the job threw
         std::size_t handedOn = 0;  // findings its job handed on before it ended (or gave way)
+        // Set by its job's thread before done, without the lock:
+        std::vector<Found> last;             // what it found last
+        std::exception_ptr failure;          // what it threw
+        std::atomic<bool> done;
     };
 
-    void give(Job job, bool toRun) {
-        if (alone_) return runHere(job, toRun);
-        adding_.push_back(Place{std::move(job), {}, !toRun});
+    void give(Job job, Runs runs) {
+        if (alone_) return runHere(job, runs);
+        adding_.push_back(Given{std::move(job), runs});
         if (adding_.size() == AddMost) publish();
     }
 
@@ -152,18 +164,20 @@ private:
         std::unique_lock lock(scheduler_.mutex_);
         if (places_.size() + adding_.size() > Window) waitDownTo(lock, Window / 2);
         rethrowFailure();
-        for (Place& given : adding_) {
-            Place& place = places_.emplace_back(std::move(given));
-            if (!place.done) scheduler_.give(lock, work_, [this, &place] { runJob(place); });
+        for (Given& given : adding_) {
+            Place& place = places_.emplace_back(std::move(given.job), given.runs);
+            place.number = given_++;
+            if (!place.done) scheduler_.give(work_, [this, &place] { runJob(place); }, place.runs == Runs::Alone);
         }
         adding_.clear();
+        scheduler_.startWanted(lock);
         showFinal(lock);  // a place with nothing to run may be next
     }
 
-    void runHere(Job& job, bool toRun) {
+    void runHere(Job& job, Runs runs) {
         std::vector<Found> found;
-        if (toRun) {
-            Place place{std::move(job), {}, false};
+        if (runs != Runs::Not) {
+            Place place(std::move(job), runs);
             Findings<Job, Found> findings(*this, place);
             run_(place.job, findings);
             show_(place.job, findings.batch_);
@@ -177,7 +191,8 @@ private:
     // left, and none is being shown.
     void waitDownTo(std::unique_lock<std::mutex>& lock, std::size_t most) {
         callerMost_ = most;
-        scheduler_.serveUntil(lock, work_, [&] { return failed() || (places_.size() <= most && !showing_); });
+        scheduler_.serveUntil(lock, work_,
+                              [&] { return failed() || (places_.size() <= most && (most > 0 || !showing_)); });
     }
 
     // Under the lock: wakes the calling thread once what it waits for is
@@ -186,22 +201,24 @@ private:
         if (turnWaiting_ > 0 || places_.size() <= callerMost_) scheduler_.changed();
     }
 
-    // An entry of the scheduler's: runs a job, hands back what it found.
+    // An entry of the scheduler's: runs a job and hands back what it found,
+    // without the lock unless it is the one shown next.
     void runJob(Place& place) {
         Findings<Job, Found> findings(*this, place);
-        std::exception_ptr failure;
         try {
             run_(place.job, findings);
         } catch (const dos::NoDescriptorFree&) {
             throw;  // it runs again
         } catch (...) {
-            failure = std::current_exception();
+            place.failure = std::current_exception();
         }
-        std::unique_lock lock(scheduler_.mutex_);
-        if (stopping_) return;  // nobody shows it now
-        append(place, findings.batch_);
-        place.failure = failure;
+        held_ += findings.batch_.size();
+        place.last = std::move(findings.batch_);
+        // The thread showing, having moved first_ on, looks at the next
+        // place's done again: one of the two sees the other.
         place.done = true;
+        if (place.number != first_) return;
+        std::unique_lock lock(scheduler_.mutex_);
         showFinal(lock);
     }
 
@@ -224,7 +241,8 @@ private:
         // A job ahead of the order, or faster than the showing, waits once
         // much is held; nothing is held back once the jobs stop.
         const auto mayGoOn = [&] {
-            return stopping_ || failed() || (place.found.size() < HeldMost && (&place == &places_.front() || held_ < HeldMost));
+            return stopping_ || failed() ||
+                   (place.found.size() < HeldMost && (place.number == first_ || held_ < HeldMost));
         };
         while (!mayGoOn()) {
             // While threads give way, a job does not wait with its files open.
@@ -252,47 +270,57 @@ private:
     void showFinal(std::unique_lock<std::mutex>& lock) {
         if (showing_ || failed() || stopping_) return;
         showing_ = true;
-        std::vector<Place> final;
+        std::exception_ptr failure;
+        try {
+            showRuns(lock);
+        } catch (...) {
+            failure = std::current_exception();  // what a job or a showing threw, or no memory
+        }
+        if (!lock.owns_lock()) lock.lock();
+        showing_ = false;
+        if (failure) {
+            failure_ = failure;
+            scheduler_.fail(work_, failure);
+        }
+        showingChanged();
+    }
+
+    // Runs of showing until nothing more is final.
+    void showRuns(std::unique_lock<std::mutex>& lock) {
+        // The places shown: only the thread showing removes one, once shown.
+        std::vector<Place*> final;
         for (;;) {
-            while (!places_.empty() && places_.front().done) {
-                held_ -= places_.front().found.size();
-                final.push_back(std::move(places_.front()));
-                places_.pop_front();
+            for (std::size_t at = 0; at < places_.size() && places_[at].done; ++at) {
+                Place& place = places_[at];
+                append(place, place.last);
+                held_ -= place.found.size();
+                final.push_back(&place);
+                first_ = place.number + 1;
             }
-            Place* partial = places_.empty() || places_.front().found.empty() ? nullptr : &places_.front();
+            Place* partial = final.size() == places_.size() || places_[final.size()].found.empty()
+                                 ? nullptr
+                                 : &places_[final.size()];
             std::vector<Found> found;
             if (partial) {
                 found = std::exchange(partial->found, {});
                 held_ -= found.size();
             }
-            if (final.empty() && !partial) break;
-            showingChanged();  // room in the window, or a job's turn
+            if (final.empty() && !partial) return;
+            showingChanged();  // a job's turn
             lock.unlock();
-            // A place not done stays where it is: only the thread showing
-            // removes one. What is shown is sent at once, so that a failed
-            // write stops the jobs within a run of showing; what becomes
-            // final meanwhile goes in the next.
-            std::exception_ptr failure;
-            try {
-                for (Place& shown : final) {
-                    show_(shown.job, shown.found);
-                    if (shown.failure) std::rethrow_exception(shown.failure);
-                }
-                if (partial) show_(partial->job, found);
-                if (!shown_()) throw Stopped();
-            } catch (...) {
-                failure = std::current_exception();
+            // What is shown is sent at once, so that a failed write stops
+            // the jobs within a run of showing; what becomes final
+            // meanwhile goes in the next.
+            for (Place* shown : final) {
+                show_(shown->job, shown->found);
+                if (shown->failure) std::rethrow_exception(shown->failure);
             }
-            final.clear();
+            if (partial) show_(partial->job, found);
+            if (!shown_()) throw Stopped();
             lock.lock();
-            if (failure) {
-                failure_ = failure;
-                scheduler_.fail(work_, failure);
-                break;
-            }
+            for (; !final.empty(); final.pop_back()) places_.pop_front();
+            showingChanged();  // room in the window
         }
-        showing_ = false;
-        showingChanged();
     }
 
     // Under the lock: a job or a showing failed, or a thread of the scheduler did.
@@ -309,13 +337,20 @@ private:
     // Under the scheduler's lock:
     Scheduler::Work work_{false};
     std::deque<Place> places_;    // from the one shown next on; none moves
-    std::size_t held_ = 0;        // findings handed on, not yet shown
+    std::size_t given_ = 0;       // places given so far
+    std::atomic<std::size_t> first_ = 0;  // the number of the place shown next
+    std::atomic<std::size_t> held_ = 0;   // findings handed on, not yet shown
     bool showing_ = false;        // a thread is showing
     std::exception_ptr failure_;  // what a job or a showing threw
     bool stopping_ = false;       // left early: nothing more is shown
     std::size_t turnWaiting_ = 0;  // jobs waiting their turn
     std::size_t callerMost_ = 0;   // the calling thread waits for no more places than this
-    std::vector<Place> adding_;    // given by the calling thread, not yet published
+    // A job given by the calling thread, not yet published.
+    struct Given {
+        Job job;
+        Runs runs;
+    };
+    std::vector<Given> adding_;
 };
 
 }  // namespace tarsen::cli

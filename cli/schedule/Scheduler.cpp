@@ -23,10 +23,11 @@ void Scheduler::run(std::vector<Task> tasks) {
     begin(run);
     run_ = &run;
     try {
-        for (Task& task : tasks) give(lock, run, std::move(task));
+        for (Task& task : tasks) give(run, std::move(task));
     } catch (...) {
         fail(run, std::current_exception());
     }
+    startWanted(lock);
     serveUntil(lock, run, [&] { return run.waiting.empty() && run.running == 0; });
     run_ = nullptr;
     end(run);
@@ -36,7 +37,8 @@ void Scheduler::run(std::vector<Task> tasks) {
 bool Scheduler::add(std::vector<Task> tasks) {
     std::unique_lock lock(mutex_);
     if (!run_ || run_->failure) return false;
-    for (Task& task : tasks) give(lock, *run_, std::move(task));
+    for (Task& task : tasks) give(*run_, std::move(task));
+    startWanted(lock);
     return true;
 }
 
@@ -47,16 +49,18 @@ void Scheduler::begin(Work& work) {
 
 void Scheduler::end(Work& work) { std::erase(works_, &work); }
 
-void Scheduler::give(std::unique_lock<std::mutex>& lock, Work& work, Task task) {
-    if (work.failure) return;
-    work.waiting.push_back(Entry{work.given++, std::move(task)});
+void Scheduler::give(Work& work, Task task, bool alone) {
+    work.waiting.push_back(Entry{work.given++, std::move(task), alone});
     ++waitingEntries_;
-    if (work.tasks) changed();  // the calling thread may take it
-    if (free_ > 0) workWaits_.notify_one();
-    startWanted(lock);
+    // A task wakes a thread; jobs wake one, and each thread that takes a run of them the next.
+    if (work.tasks) {
+        changed();  // the calling thread may take it
+        if (free_ > 0) workWaits_.notify_one();
+    }
 }
 
 void Scheduler::drop(Work& work) {
+    work.stopped = true;
     waitingEntries_ -= work.waiting.size();
     work.waiting.clear();
 }
@@ -80,15 +84,34 @@ Scheduler::Work* Scheduler::next() const {
     return nullptr;
 }
 
-bool Scheduler::runEntry(std::unique_lock<std::mutex>& lock, Work& work, bool onCaller) {
-    Entry entry = std::move(work.waiting.front());
-    work.waiting.pop_front();
-    --waitingEntries_;
-    ++work.running;
-    if (!onCaller) {
-        ++elsewhere_;
-        if (work.tasks) ++tasksElsewhere_;
+std::size_t Scheduler::runShare(const Work& work) const {
+    if (work.tasks) return 1;
+    return std::clamp<std::size_t>(work.waiting.size() / (2 * threads_), RunLeast, RunMost);
+}
+
+bool Scheduler::runEntries(std::unique_lock<std::mutex>& lock, Work& work, bool onCaller) {
+    // A run of entries, one lock for all; an entry that runs alone ends a run, or is one.
+    std::vector<Entry> taken;
+    try {
+        taken.reserve(runShare(work));
+    } catch (...) {
+        fail(work, std::current_exception());
+        return true;
     }
+    while (taken.size() < taken.capacity() && !work.waiting.empty()) {
+        if (work.waiting.front().alone && !taken.empty()) break;
+        taken.push_back(std::move(work.waiting.front()));
+        work.waiting.pop_front();
+        if (taken.back().alone) break;
+    }
+    waitingEntries_ -= taken.size();
+    work.running += taken.size();
+    if (!onCaller) {
+        elsewhere_ += taken.size();
+        if (work.tasks) tasksElsewhere_ += taken.size();
+    }
+    // The next run, to a thread that sleeps: for a few jobs, the threads awake will do.
+    if (free_ > 0 && work.waiting.size() >= (work.tasks ? 1 : RunLeast)) workWaits_.notify_one();
     // The scheduler's own threads give way always, so that what is told is
     // what the calling thread meets; it gives way too while other threads
     // may hold descriptors of its table.
@@ -96,36 +119,47 @@ bool Scheduler::runEntry(std::unique_lock<std::mutex>& lock, Work& work, bool on
     lock.unlock();
     std::exception_ptr failure;
     bool gaveWay = false;
-    try {
-        const dos::GivingWay givingWay(givesWay);
-        entry.task();
-    } catch (const dos::NoDescriptorFree&) {
-        gaveWay = true;
-    } catch (...) {
-        failure = std::current_exception();
+    std::size_t next = 0;  // the first entry not ended
+    for (; next < taken.size(); ++next) {
+        if (work.stopped) break;  // the rest is dropped
+        try {
+            const dos::GivingWay givingWay(givesWay);
+            taken[next].task();
+        } catch (const dos::NoDescriptorFree&) {
+            gaveWay = true;
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+            ++next;
+            break;
+        }
+        taken[next].task = nullptr;
     }
-    if (!gaveWay) entry.task = nullptr;
     lock.lock();
-    --work.running;
+    work.running -= taken.size();
     if (!onCaller) {
-        --elsewhere_;
-        if (work.tasks) --tasksElsewhere_;
+        elsewhere_ -= taken.size();
+        if (work.tasks) tasksElsewhere_ -= taken.size();
     }
     if (gaveWay) {
         keepFewer(onCaller);
-        // Again, in its place, on the threads that are left.
+        // Again, in their places, on the threads that are left.
         if (!work.failure) try {
-                const auto at = std::lower_bound(work.waiting.begin(), work.waiting.end(), entry.order,
-                                                 [](const Entry& waiting, std::size_t order) { return waiting.order < order; });
-                work.waiting.insert(at, std::move(entry));
-                ++waitingEntries_;
+                for (std::size_t i = next; i < taken.size(); ++i) {
+                    const auto at = std::lower_bound(
+                        work.waiting.begin(), work.waiting.end(), taken[i].order,
+                        [](const Entry& waiting, std::size_t order) { return waiting.order < order; });
+                    work.waiting.insert(at, std::move(taken[i]));
+                    ++waitingEntries_;
+                }
             } catch (...) {
                 failure = std::current_exception();
             }
     }
     if (failure) fail(work, failure);
-    // The calling thread waits for a run's tasks, for fewer threads, or for the work's end.
-    if (work.tasks || gaveWay || work.running == 0) changed();
+    // The calling thread waits for the work's end, or for fewer threads (a
+    // task given wakes it in give).
+    if (gaveWay || failure || (work.running == 0 && work.waiting.empty())) changed();
     if (!gaveWay) startWanted(lock);
     return !gaveWay;
 }
@@ -138,6 +172,7 @@ void Scheduler::keepFewer(bool callerGaveWay) {
 }
 
 void Scheduler::startWanted(std::unique_lock<std::mutex>& lock) {
+    if (free_ > 0 && waitingEntries_ > 0) workWaits_.notify_one();
     if (stopping_ || waitingEntries_ <= free_ || started_ >= threadsMost()) return;
     ++started_;
     ++free_;
@@ -184,7 +219,7 @@ void Scheduler::serve() {
         workWaits_.wait(lock, [&] { return stopping_ || started_ > threadsMost() || (work = next()); });
         if (stopping_ || started_ > threadsMost()) break;
         --free_;
-        if (!runEntry(lock, *work, false)) {
+        if (!runEntries(lock, *work, false)) {
             --started_;
             changed();
             return;

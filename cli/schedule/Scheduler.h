@@ -80,6 +80,7 @@ private:
     struct Entry {
         std::size_t order;  // its place among the work's entries
         Task task;
+        bool alone;  // taken in a run of its own (it may wait for something outside)
     };
     // Work the threads serve: a run's tasks or an OrderedJobs' jobs.
     struct Work {
@@ -89,14 +90,15 @@ private:
         std::size_t given = 0;      // entries given so far
         std::size_t running = 0;    // on any thread
         std::exception_ptr failure;
+        std::atomic<bool> stopped = false;  // it failed or was left: its entries taken are not begun
     };
 
     // Under the lock: work to be served, and its end.
     void begin(Work& work);
     void end(Work& work);
-    // Under the lock: one entry more, a thread woken or started for it.
-    void give(std::unique_lock<std::mutex>& lock, Work& work, Task task);
-    // Under the lock: what waits of the work is dropped.
+    // Under the lock: one entry more; startWanted follows the last of a batch.
+    void give(Work& work, Task task, bool alone = false);
+    // Under the lock: what waits of the work is dropped, and no entry taken is begun.
     void drop(Work& work);
     // Under the lock: the work's failure; the first is kept and what waits is dropped.
     void fail(Work& work, std::exception_ptr failure);
@@ -106,7 +108,7 @@ private:
     void serveUntil(std::unique_lock<std::mutex>& lock, Work& work, Done done) {
         while (!done()) {
             if (callerRuns(work)) {
-                runEntry(lock, work, true);
+                runEntries(lock, work, true);
                 continue;
             }
             ++waiting_;
@@ -118,10 +120,16 @@ private:
     // entry: a run's, or any once no other thread is left; down to the
     // calling thread alone, once nothing runs elsewhere.
     bool callerRuns(const Work& work) const;
-    // Under the lock: runs the work's next entry outside the lock; false
-    // when it gave way (it waits again, for fewer threads). Never throws:
-    // what the entry throws is the work's failure.
-    bool runEntry(std::unique_lock<std::mutex>& lock, Work& work, bool onCaller);
+    // Under the lock: takes a run of the work's next entries and runs them
+    // outside the lock, until one fails or the work stops; false when one
+    // gave way (it and the rest wait again, for fewer threads). Never
+    // throws: what an entry throws is the work's failure.
+    bool runEntries(std::unique_lock<std::mutex>& lock, Work& work, bool onCaller);
+    // Under the lock: how many entries a thread takes at once: a long queue
+    // goes in longer runs, a lock taken per run.
+    std::size_t runShare(const Work& work) const;
+    static constexpr std::size_t RunLeast = 16;
+    static constexpr std::size_t RunMost = 256;
     // Under the lock: the work whose entry a thread of the scheduler takes next, if any.
     Work* next() const;
     // Under the lock: one thread fewer from now on; the calling thread
@@ -129,8 +137,9 @@ private:
     void keepFewer(bool callerGaveWay);
     // Under the lock: the threads there may be besides the calling one.
     unsigned threadsMost() const { return threads_ > 1 ? threads_.load() : 0; }
-    // Under the lock: starts a thread if work waits that no free thread
-    // will take; each thread, once started, starts the next one wanted.
+    // Under the lock: wakes a sleeping thread for the work that waits, and
+    // starts one if no free thread will take it; each thread, once
+    // started, starts the next one wanted.
     // Never throws: a thread the host refuses is done without, and no
     // memory for one is the failure of the work going on.
     void startWanted(std::unique_lock<std::mutex>& lock);

@@ -155,7 +155,7 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
             if (step->kind != WalkStep::Kind::Library)
                 jobs.addShown(std::move(*step));
             else
-                jobs.add(std::move(*step));
+                jobs.add(std::move(*step), step->named);
         }
         jobs.finish();
     } catch (const typename OrderedJobs<WalkStep, Found>::Stopped&) {

@@ -1,10 +1,10 @@
-// The crew of threads the walks share: every task a run is given or its
-// tasks give runs once and the run returns when all have; a task's failure
-// reaches the caller after the running ones and drops the rest; threads come
-// only for tasks that wait, at most one a core besides the caller's; and a
-// thread lent to a pool serves runs again once its loop has returned; one
-// that finds no descriptor free gives way to fewer threads, down to the
-// caller. Each asserts what holds whatever the scheduling.
+// The scheduler the walks share: every task a run is given or its tasks
+// give runs once and the run returns when all have; a task's failure
+// reaches the caller after the running ones and drops the rest, and what is
+// added after it is refused; threads come only for tasks that wait, at most
+// one a core besides the caller's; a run's tasks are taken before the jobs
+// that wait; one that finds no descriptor free gives way to fewer threads,
+// down to the caller. Each asserts what holds whatever the scheduling.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <latch>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -21,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/schedule/WorkCrew.h"
+#include "cli/schedule/OrderedJobs.h"
+#include "cli/schedule/Scheduler.h"
 #include "host/HostThreads.h"
 #include "tests/cli/RunTarsen.h"
 
@@ -71,25 +74,25 @@ private:
 };
 
 // Task n gives tasks 2n+1 and 2n+2 below the count: a tree of them.
-void giveTree(WorkCrew& crew, int n, int count, std::vector<std::atomic<int>>& runs, Threads& threads) {
+void giveTree(Scheduler& scheduler, int n, int count, std::vector<std::atomic<int>>& runs, Threads& threads) {
     ++runs[static_cast<std::size_t>(n)];
     threads.note();
-    std::vector<WorkCrew::Task> given;
+    std::vector<Scheduler::Task> given;
     for (const int child : {2 * n + 1, 2 * n + 2})
         if (child < count)
-            given.emplace_back([&crew, &runs, &threads, child, count] { giveTree(crew, child, count, runs, threads); });
-    crew.add(std::move(given));
+            given.emplace_back([&scheduler, &runs, &threads, child, count] { giveTree(scheduler, child, count, runs, threads); });
+    scheduler.add(std::move(given));
 }
 
-TEST(WorkCrew, RunsEveryTaskAndEveryTaskTheyGiveOnceThenReturns) {
+TEST(Scheduler, RunsEveryTaskAndEveryTaskTheyGiveOnceThenReturns) {
     for (const unsigned cores : {1u, 4u, 15u}) {
         SCOPED_TRACE("cores " + std::to_string(cores));
-        WorkCrew crew(cores);
+        Scheduler scheduler(cores);
         constexpr int Count = 5'000;
-        for (int round = 0; round < 3; ++round) {  // the same crew, run after run
+        for (int round = 0; round < 3; ++round) {  // the same scheduler, run after run
             std::vector<std::atomic<int>> runs(Count);
             Threads threads;
-            crew.run({[&] { giveTree(crew, 0, Count, runs, threads); }});
+            scheduler.run({[&] { giveTree(scheduler, 0, Count, runs, threads); }});
             for (int n = 0; n < Count; ++n) ASSERT_EQ(runs[static_cast<std::size_t>(n)], 1) << "task " << n;
             EXPECT_LE(threads.ids().size(), cores);
             if (cores == 1) {
@@ -99,41 +102,41 @@ TEST(WorkCrew, RunsEveryTaskAndEveryTaskTheyGiveOnceThenReturns) {
     }
 }
 
-TEST(WorkCrew, AFailureReachesTheCallerAndDropsTheTasksNotBegun) {
+TEST(Scheduler, AFailureReachesTheCallerAndDropsTheTasksNotBegun) {
     // Every task throws: a thread that has met a failure takes no task
     // more, so at most one a thread begins, whichever they are.
     for (const unsigned cores : {1u, 4u}) {
         SCOPED_TRACE("cores " + std::to_string(cores));
-        WorkCrew crew(cores);
+        Scheduler scheduler(cores);
         std::atomic<unsigned> begun = 0;
-        std::vector<WorkCrew::Task> tasks;
+        std::vector<Scheduler::Task> tasks;
         for (int n = 0; n < 2'000; ++n)
             tasks.emplace_back([&begun, n] {
                 ++begun;
                 throw std::runtime_error("task " + std::to_string(n));
             });
         try {
-            crew.run(std::move(tasks));
+            scheduler.run(std::move(tasks));
             FAIL() << "the failure went unnoticed";
         } catch (const std::runtime_error& failure) {
             EXPECT_TRUE(std::string_view(failure.what()).starts_with("task ")) << failure.what();
         }
         EXPECT_GE(begun, 1u);
         EXPECT_LE(begun, cores);
-        // The crew goes on serving.
+        // The scheduler goes on serving.
         std::atomic<int> after = 0;
-        crew.run({[&] { ++after; }, [&] { ++after; }});
+        scheduler.run({[&] { ++after; }, [&] { ++after; }});
         EXPECT_EQ(after, 2);
     }
 }
 
-TEST(WorkCrew, AFailureReachesTheCallerOnlyOnceTheTasksRunningHaveEnded) {
-    WorkCrew crew(2);
+TEST(Scheduler, AFailureReachesTheCallerOnlyOnceTheTasksRunningHaveEnded) {
+    Scheduler scheduler(2);
     Meeting meeting(2);
     Threads threads;
     std::atomic<bool> ended = false;
     try {
-        crew.run({[&] {
+        scheduler.run({[&] {
                       meeting.join(threads);
                       throw std::runtime_error("failed");
                   },
@@ -157,64 +160,33 @@ std::size_t processThreads() {
     return count;
 }
 
-TEST(WorkCrew, NeverMoreThreadsThanTasksThatWait) {
+TEST(Scheduler, NeverMoreThreadsThanTasksThatWait) {
     // Two tasks that each wait until both have begun: the caller and one
     // thread more, however many cores.
     const std::size_t before = processThreads();
-    WorkCrew crew(15);
+    Scheduler scheduler(15);
     Meeting meeting(2);
     std::atomic<std::size_t> during = 0;
     Threads threads;
     const auto meet = [&] {
         if (meeting.join(threads)) during = processThreads();
     };
-    crew.run({meet, meet});
+    scheduler.run({meet, meet});
     EXPECT_EQ(threads.ids().size(), 2u);
     EXPECT_GE(during, before + 1);
     EXPECT_LE(during, before + 1 + SanitizerThreads);
 }
 
-TEST(WorkCrew, AThreadLentToAPoolServesRunsAgainOnceItsLoopHasReturned) {
-    WorkCrew crew(2);
-    Threads ran;
-    Meeting first(2);
-    const auto meet = [&] { first.join(ran); };
-    crew.run({meet, meet});
-    ASSERT_EQ(ran.ids().size(), 2u);
-
-    std::promise<std::thread::id> lentTo;
-    ASSERT_TRUE(crew.lend([&] { lentTo.set_value(std::this_thread::get_id()); }));
-    const std::thread::id lent = lentTo.get_future().get();
-    EXPECT_NE(lent, std::this_thread::get_id());
-    EXPECT_TRUE(ran.ids().contains(lent)) << "a thread was started for the loan while one was idle";
-
-    // Loans and runs, one after the other: whether or not the last loop has
-    // returned when the next run begins, the threads serve again and again,
-    // and no more of them come than the crew's two cores have besides the caller.
-    for (int round = 0; round < 50; ++round) {
-        std::promise<void> looped;
-        ASSERT_TRUE(crew.lend([&] {
-            ran.note();
-            looped.set_value();
-        })) << "round " << round;
-        looped.get_future().wait();
-        Meeting again(2);
-        const auto meetAgain = [&] { again.join(ran); };
-        crew.run({meetAgain, meetAgain});
-    }
-    EXPECT_LE(ran.ids().size(), 3u);
-}
-
-TEST(WorkCrew, ATaskThatFindsNoDescriptorFreeRunsAgainOnFewerThreadsDownToTheCaller) {
+TEST(Scheduler, ATaskThatFindsNoDescriptorFreeRunsAgainOnFewerThreadsDownToTheCaller) {
     // Every open fails on every thread that gives way: each task ends once,
-    // on the calling thread, and the crew keeps a thread fewer for each
+    // on the calling thread, and the scheduler keeps a thread fewer for each
     // that gave way.
-    WorkCrew crew(4);
+    Scheduler scheduler(4);
     constexpr int Count = 2'000;
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<std::atomic<int>> ended(Count);
     std::atomic<int> tried = 0, endedElsewhere = 0;
-    std::vector<WorkCrew::Task> tasks;
+    std::vector<Scheduler::Task> tasks;
     for (int n = 0; n < Count; ++n)
         tasks.emplace_back([&, n] {
             ++tried;
@@ -222,78 +194,89 @@ TEST(WorkCrew, ATaskThatFindsNoDescriptorFreeRunsAgainOnFewerThreadsDownToTheCal
             if (std::this_thread::get_id() != caller) ++endedElsewhere;
             ++ended[static_cast<std::size_t>(n)];
         });
-    crew.run(std::move(tasks));
+    scheduler.run(std::move(tasks));
     for (int n = 0; n < Count; ++n) ASSERT_EQ(ended[static_cast<std::size_t>(n)], 1) << "task " << n;
     EXPECT_EQ(endedElsewhere, 0);
     if (tried > Count) {
-        EXPECT_LT(crew.threads(), 4u);
+        EXPECT_LT(scheduler.threads(), 4u);
     }
     // It goes on serving, with the threads it has left.
     std::atomic<int> after = 0;
-    crew.run({[&] { ++after; }, [&] { ++after; }});
+    scheduler.run({[&] { ++after; }, [&] { ++after; }});
     EXPECT_EQ(after, 2);
 }
 
-TEST(WorkCrew, ALoanThatFindsNoDescriptorFreeLetsItsThreadGo) {
-    WorkCrew crew(3);
-    ASSERT_TRUE(crew.lend([] { dos::giveWayWhenNoDescriptor(ENFILE); }));
-    while (crew.threads() == 3) std::this_thread::yield();
-    EXPECT_EQ(crew.threads(), 2u);
-    // Two threads now: one for a loan, then none more.
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    EXPECT_TRUE(crew.lend([released] { released.wait(); }));
-    EXPECT_TRUE(crew.lend([released] { released.wait(); }));
-    EXPECT_FALSE(crew.lend([] {}));
-    release.set_value();
-    // Down to the calling thread, it lends none.
-    WorkCrew two(2);
-    ASSERT_TRUE(two.lend([] { dos::giveWayWhenNoDescriptor(EMFILE); }));
-    while (two.threads() == 2) std::this_thread::yield();
-    EXPECT_FALSE(two.lend([] {}));
-    std::atomic<int> ran = 0;
-    two.run({[&] { ++ran; }, [&] { ++ran; }});
-    EXPECT_EQ(ran, 2);
-}
-
-TEST(WorkCrew, ALoopLentThatThrowsIsTheFailureOfARunNotTheProgramsEnd) {
-    WorkCrew crew(2);
-    ASSERT_TRUE(crew.lend([] { throw std::runtime_error("lent"); }));
-    // Each run until the loop has thrown goes well; the next throws it.
-    for (;;) {
-        try {
-            crew.run({[] {}});
-        } catch (const std::runtime_error& failure) {
-            EXPECT_STREQ(failure.what(), "lent");
-            break;
+TEST(Scheduler, AddAfterAFailureIsRefused) {
+    // Task a gives b, which fails, and c; a waits until c is dropped for b's
+    // failure (c's destruction, not having run, opens the gate), then adds d.
+    Scheduler scheduler(2);  // the calling thread and one thread more for the tasks
+    std::promise<void> dropped;
+    std::atomic<bool> cRan = false, dRan = false, refused = false;
+    struct OnDrop {
+        OnDrop(std::promise<void>& dropped, std::atomic<bool>& ran) : dropped_(dropped), ran_(ran) {}
+        OnDrop(const OnDrop&) = delete;
+        ~OnDrop() {
+            if (!ran_) dropped_.set_value();
         }
-        std::this_thread::yield();
+        std::promise<void>& dropped_;
+        std::atomic<bool>& ran_;
+    };
+    try {
+        scheduler.run({[&] {
+            auto onDrop = std::make_shared<OnDrop>(dropped, cRan);
+            ASSERT_TRUE(scheduler.add({[] { throw std::runtime_error("b"); }, [onDrop, &cRan] { cRan = true; }}));
+            onDrop.reset();
+            dropped.get_future().wait();
+            refused = !scheduler.add({[&] { dRan = true; }});
+        }});
+        FAIL() << "the failure went unnoticed";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "b");
     }
-    std::atomic<int> after = 0;
-    crew.run({[&] { ++after; }, [&] { ++after; }});
-    EXPECT_EQ(after, 2);
+    EXPECT_FALSE(cRan);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(dRan);
 }
 
-TEST(WorkCrew, LendsNoMoreThreadsThanItsCores) {
-    WorkCrew crew(2);
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> running = 0;
-    const auto hold = [&] {
-        ++running;
-        released.wait();
-        --running;
-    };
-    EXPECT_TRUE(crew.lend(hold));
-    EXPECT_TRUE(crew.lend(hold));
-    EXPECT_FALSE(crew.lend(hold));
-    while (running < 2) std::this_thread::yield();
-    release.set_value();
-    while (running > 0) std::this_thread::yield();
-    // Both are free again: a run has them.
-    std::atomic<int> ran = 0;
-    crew.run({[&] { ++ran; }, [&] { ++ran; }, [&] { ++ran; }});
-    EXPECT_EQ(ran, 3);
+TEST(Scheduler, ALaterRunGetsTheThreadsThatJobsNoLongerUse) {
+    // Two threads, each holding a job (0 and 1) at a gate, more jobs
+    // waiting behind them. The run's first task, on the calling thread,
+    // opens job 0's gate and waits until the run's second task has begun:
+    // the thread that ended job 0 takes it before any job that waits.
+    using Jobs = OrderedJobs<int, int>;
+    Scheduler scheduler(2);
+    std::promise<void> open0, open1;
+    const std::shared_future<void> job0 = open0.get_future().share(), job1 = open1.get_future().share();
+    std::latch holding(2);
+    std::atomic<int> begun = 0;
+    Jobs jobs(
+        [&](int& job, Findings<int, int>&) {
+            ++begun;
+            if (job > 1) return;
+            holding.count_down();
+            (job == 0 ? job0 : job1).wait();
+        },
+        [](const int&, std::vector<int>&) {}, [] { return true; }, scheduler);
+    jobs.add(0, true);
+    jobs.add(1, true);
+    for (int job = 2; job < static_cast<int>(Jobs::AddMost); ++job) jobs.add(job);  // a batch: given to the threads
+    holding.wait();
+    std::promise<void> secondBegun;
+    int begunAtSecond = -1;
+    std::thread::id secondOn;
+    scheduler.run({[&] {
+                       open0.set_value();
+                       secondBegun.get_future().wait();
+                   },
+                   [&] {
+                       begunAtSecond = begun;
+                       secondOn = std::this_thread::get_id();
+                       secondBegun.set_value();
+                   }});
+    EXPECT_NE(secondOn, std::this_thread::get_id());
+    EXPECT_EQ(begunAtSecond, 2) << "jobs that waited were taken before the run's task";
+    open1.set_value();
+    jobs.finish();
 }
 
 }  // namespace
