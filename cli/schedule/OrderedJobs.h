@@ -316,7 +316,10 @@ private:
                 if (shown->failure) std::rethrow_exception(shown->failure);
             }
             if (partial) show_(partial->job, found);
-            if (!shown_()) throw Stopped();
+            if (!shown_()) {
+                work_.stopped = true;  // the threads stop before the throw is on its way
+                throw Stopped();
+            }
             lock.lock();
             for (; !final.empty(); final.pop_back()) places_.pop_front();
             showingChanged();  // room in the window
