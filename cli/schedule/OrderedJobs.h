@@ -274,6 +274,7 @@ private:
         try {
             showRuns(lock);
         } catch (...) {
+            work_.stopped = true;  // at once, before the lock
             failure = std::current_exception();  // what a job or a showing threw, or no memory
         }
         if (!lock.owns_lock()) lock.lock();

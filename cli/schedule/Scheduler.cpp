@@ -76,11 +76,8 @@ bool Scheduler::callerRuns(const Work& work) const {
 }
 
 Scheduler::Work* Scheduler::next() const {
-    for (Work* work : works_) {
-        // A run's tasks have the calling thread and one thread a core besides.
-        if (work->tasks && tasksElsewhere_ + 1 >= threads_) continue;
+    for (Work* work : works_)
         if (!work->waiting.empty()) return work;
-    }
     return nullptr;
 }
 
@@ -106,10 +103,7 @@ bool Scheduler::runEntries(std::unique_lock<std::mutex>& lock, Work& work, bool 
     }
     waitingEntries_ -= taken.size();
     work.running += taken.size();
-    if (!onCaller) {
-        elsewhere_ += taken.size();
-        if (work.tasks) tasksElsewhere_ += taken.size();
-    }
+    if (!onCaller) elsewhere_ += taken.size();
     // The next run, to a thread that sleeps: for a few jobs, the threads awake will do.
     if (free_ > 0 && work.waiting.size() >= (work.tasks ? 1 : RunLeast)) workWaits_.notify_one();
     // The scheduler's own threads give way always, so that what is told is
@@ -137,10 +131,7 @@ bool Scheduler::runEntries(std::unique_lock<std::mutex>& lock, Work& work, bool 
     }
     lock.lock();
     work.running -= taken.size();
-    if (!onCaller) {
-        elsewhere_ -= taken.size();
-        if (work.tasks) tasksElsewhere_ -= taken.size();
-    }
+    if (!onCaller) elsewhere_ -= taken.size();
     if (gaveWay) {
         keepFewer(onCaller);
         // Again, in their places, on the threads that are left.

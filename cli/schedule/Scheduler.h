@@ -10,8 +10,9 @@
 //
 // A thread is started only when work waits and no thread is free to take
 // it: never more threads than work, and never more than one for each core
-// the process may use (a run's tasks, the calling thread among them, on no
-// more). With one core there is no thread but the calling one. A thread with
+// the process may use, the calling thread among them (it gives the jobs,
+// and helps with a run's tasks). With one core there is no thread but the
+// calling one. A thread with
 // nothing to do sleeps on a condition variable. Each thread has a table of
 // file descriptors of its own, so that its opens and closes do not wait on
 // the other threads': what was open when the scheduler was made, and what
@@ -136,7 +137,7 @@ private:
     // alone when it is the one that gave way.
     void keepFewer(bool callerGaveWay);
     // Under the lock: the threads there may be besides the calling one.
-    unsigned threadsMost() const { return threads_ > 1 ? threads_.load() : 0; }
+    unsigned threadsMost() const { return threads_ - 1; }
     // Under the lock: wakes a sleeping thread for the work that waits, and
     // starts one if no free thread will take it; each thread, once
     // started, starts the next one wanted.
@@ -164,7 +165,6 @@ private:
     unsigned started_ = 0;               // threads started, or about to be, not yet left
     unsigned free_ = 0;                  // of them, those running no entry
     std::size_t elsewhere_ = 0;          // entries running on threads other than the calling one
-    std::size_t tasksElsewhere_ = 0;     // of them, a run's tasks
     std::size_t waiting_ = 0;            // waits on changed_
     bool gaveWay_ = false;               // a thread has given way
     bool stopping_ = false;

@@ -290,7 +290,7 @@ TEST(OrderedJobs, AJobAheadOfTheOrderStopsOnceItsFindingsHeldReachTheBound) {
     // its gate: job 1 hands its findings on until HeldMost are held, and
     // then, rather than run on, gives way, which opens the gate.
     using Jobs = OrderedJobs<int, int>;
-    Scheduler scheduler(3);
+    Scheduler scheduler(4);  // three threads besides the calling one: two once one gave way
     std::promise<void> open;
     const std::shared_future<void> opened = open.get_future().share();
     std::atomic<int> runsOf0 = 0, runsOf1 = 0;
@@ -330,7 +330,7 @@ TEST(OrderedJobs, AJobAheadOfTheOrderStopsOnceItsFindingsHeldReachTheBound) {
 TEST(OrderedJobs, AJobThatMayWaitRunsAloneAndHoldsBackNoJobAfterIt) {
     // Job 0 may wait: it waits until job 1 has run, as a FIFO waits for a
     // writer. Taken in a run with the jobs after it, it would wait for ever.
-    for (const unsigned threads : {2u, 8u}) {
+    for (const unsigned threads : {3u, 8u}) {  // two threads or more besides the calling one
         SCOPED_TRACE("threads " + std::to_string(threads));
         Scheduler scheduler(threads);
         std::promise<void> ran1;

@@ -209,7 +209,7 @@ TEST(Scheduler, ATaskThatFindsNoDescriptorFreeRunsAgainOnFewerThreadsDownToTheCa
 TEST(Scheduler, AddAfterAFailureIsRefused) {
     // Task a gives b, which fails, and c; a waits until c is dropped for b's
     // failure (c's destruction, not having run, opens the gate), then adds d.
-    Scheduler scheduler(2);  // the calling thread and one thread more for the tasks
+    Scheduler scheduler(2);  // the calling thread and one thread more
     std::promise<void> dropped;
     std::atomic<bool> cRan = false, dRan = false, refused = false;
     struct OnDrop {
@@ -244,7 +244,7 @@ TEST(Scheduler, ALaterRunGetsTheThreadsThatJobsNoLongerUse) {
     // opens job 0's gate and waits until the run's second task has begun:
     // the thread that ended job 0 takes it before any job that waits.
     using Jobs = OrderedJobs<int, int>;
-    Scheduler scheduler(2);
+    Scheduler scheduler(3);
     std::promise<void> open0, open1;
     const std::shared_future<void> job0 = open0.get_future().share(), job1 = open1.get_future().share();
     std::latch holding(2);
