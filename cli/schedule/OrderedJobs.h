@@ -118,9 +118,8 @@ public:
 
     // A job, shown after every job given before it; waits while Window are
     // given and not yet shown. Throws what a job or a showing threw. A job
-    // that may wait for something outside (a FIFO's writer) runs alone, the
-    // jobs before it shown without waiting for it and those after it run
-    // on other threads.
+    // that may wait for something outside (a FIFO's writer) ends the run of
+    // jobs its thread takes: those after it run on other threads.
     void add(Job job, bool mayWait = false) { give(std::move(job), mayWait ? Runs::Alone : Runs::InARun); }
     // A place in the order with nothing to run: shown with no findings.
     void addShown(Job job) { give(std::move(job), Runs::Not); }

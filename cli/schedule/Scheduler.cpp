@@ -87,7 +87,8 @@ std::size_t Scheduler::runShare(const Work& work) const {
 }
 
 bool Scheduler::runEntries(std::unique_lock<std::mutex>& lock, Work& work, bool onCaller) {
-    // A run of entries, one lock for all; an entry that runs alone ends a run, or is one.
+    // A run of entries, one lock for all; an entry that may wait ends a run:
+    // none waits behind it.
     std::vector<Entry> taken;
     try {
         taken.reserve(runShare(work));
@@ -96,7 +97,6 @@ bool Scheduler::runEntries(std::unique_lock<std::mutex>& lock, Work& work, bool 
         return true;
     }
     while (taken.size() < taken.capacity() && !work.waiting.empty()) {
-        if (work.waiting.front().alone && !taken.empty()) break;
         taken.push_back(std::move(work.waiting.front()));
         work.waiting.pop_front();
         if (taken.back().alone) break;
@@ -213,6 +213,7 @@ void Scheduler::serve() {
         if (!runEntries(lock, *work, false)) {
             --started_;
             changed();
+            startWanted(lock);  // for what it put back, if no thread left is free
             return;
         }
         ++free_;

@@ -81,7 +81,7 @@ private:
     struct Entry {
         std::size_t order;  // its place among the work's entries
         Task task;
-        bool alone;  // taken in a run of its own (it may wait for something outside)
+        bool alone;  // it may wait for something outside: it ends the run it is taken in
     };
     // Work the threads serve: a run's tasks or an OrderedJobs' jobs.
     struct Work {

@@ -4,8 +4,9 @@
 // archive's libraries among them), and the directories in it that cannot be
 // read.
 //
-// The whole tree is listed first, each directory a task of a Scheduler (every
-// core: a listing costs the host far more than walking its entries does),
+// The whole tree is listed first, each directory a task of a Scheduler's run
+// (every core, the threads that read the libraries of a path before it
+// among them: a listing costs the host far more than walking its entries does),
 // so that its unreadable directories are known before any library is shown,
 // as a walk that lists every directory before it reads a library has always
 // shown them. What is held is the tree's directories and, up to a budget,

@@ -1,7 +1,7 @@
 #pragma once
 // The walk the commands share: the Quick Libraries their paths lead to, each
-// handed to the command's job on a pool of threads (OrderedJobs: every core
-// the process may use), what the jobs find shown on the calling thread in the
+// handed to the command's job on the threads of one Scheduler (OrderedJobs:
+// every core the process may use), what the jobs find shown on the calling thread in the
 // order one reader going through them would meet them: the paths as given,
 // the libraries found below each in byte order of their paths, a library's
 // findings in the order its job found them, and a path that cannot be read
@@ -14,7 +14,7 @@
 //
 //     LibraryJob<Found> job{
 //         [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
-//             ... visit what the path holds (on a pool thread), findings.add(...) ...
+//             ... visit what the path holds (on a thread of the scheduler), findings.add(...) ...
 //         },
 //         [&](const std::string& path, const std::vector<Found>& found) { ... write them ... },
 //         [&](const std::string& path, const std::string& sentence) { ... a path not read ... }};
@@ -106,7 +106,7 @@ using LibraryFindings = Findings<WalkStep, Found>;
 
 // The library a finding belongs to, as a job keeps it: nothing for the path
 // its step reads, which the showing has, so that no copy of that path is made
-// on a pool thread and freed on the showing one; an archive's member as
+// on a thread of the scheduler and freed on the showing one; an archive's member as
 // ARCHIVE:MEMBER.
 class FoundLibrary {
 public:
@@ -121,7 +121,7 @@ private:
 // What a command does with the libraries of a walk.
 template <class Found>
 struct LibraryJob {
-    // On a pool thread: reads what a path holds (visitNamed or visitFound:
+    // On a thread of the scheduler: reads what a path holds (visitNamed or visitFound:
     // a library, or an archive's), adding what it finds. Must not touch
     // what show() changes.
     std::function<void(const std::string& path, bool named, LibraryFindings<Found>& findings)> read;

@@ -98,11 +98,12 @@ TEST(LibraryTree, HoldsTheEntriesOfTheDirectoriesListedWithinItsBudgetAndListsTh
 }
 
 TEST(LibraryTree, ADirectoryListedAgainIsEnteredOnlyWhereTheListingMetItByName) {
-    // Listed again, the root holds "n" in place of "m": "n", unknown to the
-    // listing, is passed over, not taken for the directory after it.
+    // Listed again as the walk comes to it, "p" holds "n" in place of "m":
+    // "n", unknown to the tree's listing, is passed over, not taken for the
+    // directory after it.
     const dos::test_support::TemporaryDirectory directory;
     const fs::path root = directory.path() / "t";
-    for (const char* file : {"a/A.QLB", "m/M.QLB", "z/Z.QLB"}) {
+    for (const char* file : {"p/a/A.QLB", "p/m/M.QLB", "p/z/Z.QLB"}) {
         fs::create_directories((root / file).parent_path());
         fixtures::writeFile((root / file).string(), "bytes");
     }
@@ -111,9 +112,9 @@ TEST(LibraryTree, ADirectoryListedAgainIsEnteredOnlyWhereTheListingMetItByName) 
         SCOPED_TRACE("threads " + std::to_string(threads));
         Scheduler scheduler(threads);
         LibraryTree tree(top, scheduler, 0);
-        fs::rename(root / "m", root / "n");
-        EXPECT_EQ(walked(tree), (std::vector<std::string>{top + "/a/A.QLB", top + "/z/Z.QLB"}));
-        fs::rename(root / "n", root / "m");
+        fs::rename(root / "p/m", root / "p/n");
+        EXPECT_EQ(walked(tree), (std::vector<std::string>{top + "/p/a/A.QLB", top + "/p/z/Z.QLB"}));
+        fs::rename(root / "p/n", root / "p/m");
     }
 }
 

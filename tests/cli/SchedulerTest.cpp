@@ -16,6 +16,7 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -236,6 +237,19 @@ TEST(Scheduler, AddAfterAFailureIsRefused) {
     EXPECT_FALSE(cRan);
     EXPECT_TRUE(refused);
     EXPECT_FALSE(dRan);
+}
+
+TEST(Scheduler, NoMemoryInATaskOnAThreadOfTheSchedulerReachesTheCaller) {
+    // Two tasks that meet: one of them runs elsewhere, and throws there.
+    Scheduler scheduler(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    Meeting meeting(2);
+    Threads threads;
+    const auto task = [&] {
+        meeting.join(threads);
+        if (std::this_thread::get_id() != caller) throw std::bad_alloc();
+    };
+    EXPECT_THROW(scheduler.run({task, task}), std::bad_alloc);
 }
 
 TEST(Scheduler, ALaterRunGetsTheThreadsThatJobsNoLongerUse) {
