@@ -213,10 +213,12 @@ private:
         }
         held_ += findings.batch_.size();
         place.last = std::move(findings.batch_);
-        // The thread showing, having moved first_ on, looks at the next
-        // place's done again: one of the two sees the other.
+        // Once done, the place is the showing's, which may remove it. The
+        // thread showing, having moved first_ on, looks at the next place's
+        // done again: one of the two sees the other.
+        const std::size_t number = place.number;
         place.done = true;
-        if (place.number != first_) return;
+        if (number != first_) return;
         std::unique_lock lock(scheduler_.mutex_);
         showFinal(lock);
     }

@@ -27,7 +27,7 @@ void Scheduler::run(std::vector<Task> tasks) {
     } catch (...) {
         fail(run, std::current_exception());
     }
-    startWanted(lock);
+    // Threads are started once the calling thread has taken its first task.
     serveUntil(lock, run, [&] { return run.waiting.empty() && run.running == 0; });
     run_ = nullptr;
     end(run);
@@ -104,6 +104,7 @@ bool Scheduler::runEntries(std::unique_lock<std::mutex>& lock, Work& work, bool 
     waitingEntries_ -= taken.size();
     work.running += taken.size();
     if (!onCaller) elsewhere_ += taken.size();
+    if (onCaller) startWanted(lock);  // for what it leaves
     // The next run, to a thread that sleeps: for a few jobs, the threads awake will do.
     if (free_ > 0 && work.waiting.size() >= (work.tasks ? 1 : RunLeast)) workWaits_.notify_one();
     // The scheduler's own threads give way always, so that what is told is
