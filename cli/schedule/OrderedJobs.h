@@ -169,6 +169,7 @@ private:
             if (!place.done) scheduler_.give(work_, [this, &place] { runJob(place); }, place.runs == Runs::Alone);
         }
         adding_.clear();
+        scheduler_.wake();
         scheduler_.startWanted(lock);
         showFinal(lock);  // a place with nothing to run may be next
     }
@@ -211,7 +212,7 @@ private:
         } catch (...) {
             place.failure = std::current_exception();
         }
-        held_ += findings.batch_.size();
+        if (!findings.batch_.empty()) held_ += findings.batch_.size();  // most jobs find nothing
         place.last = std::move(findings.batch_);
         // Once done, the place is the showing's, which may remove it. The
         // thread showing, having moved first_ on, looks at the next place's
@@ -237,7 +238,7 @@ private:
         }
         Place& place = findings.place_;
         place.handedOn += findings.batch_.size();
-        append(place, findings.batch_);
+        handOnBatch(place, findings.batch_);
         showFinal(lock);
         // A job ahead of the order, or faster than the showing, waits once
         // much is held; nothing is held back once the jobs stop.
@@ -256,8 +257,13 @@ private:
         }
     }
 
-    void append(Place& place, std::vector<Found>& found) {
+    // Under the lock: a batch handed on, held until it is shown.
+    void handOnBatch(Place& place, std::vector<Found>& found) {
         held_ += found.size();
+        append(place, found);
+    }
+
+    static void append(Place& place, std::vector<Found>& found) {
         if (place.found.empty())
             place.found = std::move(found);
         else
@@ -287,18 +293,31 @@ private:
         showingChanged();
     }
 
+    // Under the lock: the places done from the front on. The place after
+    // them is then the one shown next (first_), and is looked at again: its
+    // job, done meanwhile, may have seen first_ before it was moved on.
+    void collectFinal(std::vector<Place*>& final) {
+        std::size_t at = 0, shown = 0;
+        for (;;) {
+            for (; at < places_.size() && places_[at].done; ++at) {
+                Place& place = places_[at];
+                append(place, place.last);  // held since its job ended
+                shown += place.found.size();
+                final.push_back(&place);
+            }
+            const std::size_t next = at < places_.size() ? places_[at].number : given_;
+            if (first_.load(std::memory_order_relaxed) != next) first_ = next;
+            if (at == places_.size() || !places_[at].done) break;
+        }
+        held_ -= shown;
+    }
+
     // Runs of showing until nothing more is final.
     void showRuns(std::unique_lock<std::mutex>& lock) {
         // The places shown: only the thread showing removes one, once shown.
         std::vector<Place*> final;
         for (;;) {
-            for (std::size_t at = 0; at < places_.size() && places_[at].done; ++at) {
-                Place& place = places_[at];
-                append(place, place.last);
-                held_ -= place.found.size();
-                final.push_back(&place);
-                first_ = place.number + 1;
-            }
+            collectFinal(final);
             Place* partial = final.size() == places_.size() || places_[final.size()].found.empty()
                                  ? nullptr
                                  : &places_[final.size()];
@@ -343,8 +362,11 @@ private:
     Scheduler::Work work_{false};
     std::deque<Place> places_;    // from the one shown next on; none moves
     std::size_t given_ = 0;       // places given so far
-    std::atomic<std::size_t> first_ = 0;  // the number of the place shown next
-    std::atomic<std::size_t> held_ = 0;   // findings handed on, not yet shown
+    // The number of the place shown next, which each job's thread reads as
+    // the job ends: on a cache line of its own, apart from what the lock
+    // guards and from the findings held.
+    alignas(64) std::atomic<std::size_t> first_ = 0;
+    alignas(64) std::atomic<std::size_t> held_ = 0;  // findings handed on, not yet shown
     bool showing_ = false;        // a thread is showing
     std::exception_ptr failure_;  // what a job or a showing threw
     bool stopping_ = false;       // left early: nothing more is shown

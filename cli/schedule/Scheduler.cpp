@@ -163,8 +163,11 @@ void Scheduler::keepFewer(bool callerGaveWay) {
     changed();                // jobs waiting their turn give way too
 }
 
+void Scheduler::wake() {
+    if (free_ > 0) workWaits_.notify_one();
+}
+
 void Scheduler::startWanted(std::unique_lock<std::mutex>& lock) {
-    if (free_ > 0 && waitingEntries_ > 0) workWaits_.notify_one();
     if (stopping_ || waitingEntries_ <= free_ || started_ >= threadsMost()) return;
     ++started_;
     ++free_;

@@ -138,9 +138,12 @@ private:
     void keepFewer(bool callerGaveWay);
     // Under the lock: the threads there may be besides the calling one.
     unsigned threadsMost() const { return threads_ - 1; }
-    // Under the lock: wakes a sleeping thread for the work that waits, and
-    // starts one if no free thread will take it; each thread, once
-    // started, starts the next one wanted.
+    // Under the lock: wakes a thread for jobs given; each thread that takes
+    // a run of them wakes the next while enough are left (a task given
+    // wakes one itself).
+    void wake();
+    // Under the lock: starts a thread if work waits that no free thread
+    // will take; each thread, once started, starts the next one wanted.
     // Never throws: a thread the host refuses is done without, and no
     // memory for one is the failure of the work going on.
     void startWanted(std::unique_lock<std::mutex>& lock);
