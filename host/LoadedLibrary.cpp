@@ -54,4 +54,6 @@ void* LoadedLibrary::symbol(const char* name) const {
     return address;
 }
 
+void* LoadedLibrary::symbolIfAny(const char* name) const { return ::dlsym(handle_, name); }
+
 }  // namespace dos

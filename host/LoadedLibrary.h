@@ -21,6 +21,8 @@ public:
 
     // The address of one of its symbols; throws std::runtime_error when it has none.
     void* symbol(const char* name) const;
+    // The same, null when it has none: a function that older versions lack.
+    void* symbolIfAny(const char* name) const;
 
 private:
     void* handle_;

@@ -198,7 +198,17 @@ public:
         }
         if (archives::isArchiveName(path)) return walk(ArchiveChain(path, std::move(file)));
         HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
-        offer(path, bytes, visitor_);
+        if (!archives::isExecutableName(path)) return offer(path, bytes, visitor_);
+        // An executable: a library, else a self-extracting archive, else
+        // passed over without a word, as any file that holds no library.
+        if (offerLibrary(path, bytes, visitor_)) return;
+        try {
+            if (!archives::hasBytesBehindProgram(*file)) return;
+        } catch (const std::system_error& fault) {
+            return visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
+        }
+        ArchiveChain chain(path, std::move(file));
+        if (recognised(chain.innermost())) walk(chain);
     }
 
 private:
