@@ -29,7 +29,6 @@ constexpr std::array<std::string_view, 38> ArchiveEndings{
 // An MZ header: its signature, and the offsets of the bytes in its last
 // page of 512 (0 for a whole page) and of the count of its pages.
 constexpr std::string_view ExecutableSignature = "MZ";
-constexpr std::size_t ExecutableHeaderSize = 6;
 constexpr std::size_t LastPageBytesAt = 2;
 constexpr std::size_t PagesAt = 4;
 constexpr std::int64_t PageSize = 512;
@@ -96,13 +95,11 @@ bool isArchiveName(std::string_view name) {
 
 bool isExecutableName(std::string_view name) { return dos::endsWithIgnoringCase(name, ".exe"); }
 
-bool hasBytesBehindProgram(dos::HostFile& file) {
-    std::string header(ExecutableHeaderSize, '\0');
-    if (file.readAt(0, header) != header.size() || !header.starts_with(ExecutableSignature)) return false;
+std::optional<std::int64_t> programEnd(std::string_view header) {
+    if (header.size() < ExecutableHeaderSize || !header.starts_with(ExecutableSignature)) return std::nullopt;
     const auto pages = static_cast<std::int64_t>(littleEndian16(header, PagesAt));
     const auto lastPageBytes = static_cast<std::int64_t>(littleEndian16(header, LastPageBytesAt));
-    const std::int64_t programSize = pages * PageSize - (lastPageBytes == 0 ? 0 : PageSize - lastPageBytes);
-    return file.size() > programSize;
+    return pages * PageSize - (lastPageBytes == 0 ? 0 : PageSize - lastPageBytes);
 }
 
 ReaderVersion readerVersion() {

@@ -34,11 +34,12 @@ bool isArchiveName(std::string_view name);
 // letter case): one that may be a self-extracting archive.
 bool isExecutableName(std::string_view name);
 
-// Whether bytes follow the program an executable's header declares (an MZ
-// header's pages), where a self-extracting archive keeps its archive: an
-// executable without them is no archive. Reads the header alone; throws
-// std::system_error when it cannot be read.
-bool hasBytesBehindProgram(dos::HostFile& file);
+// Where the program an executable's header declares ends (its MZ header's
+// pages), the bytes after it being where a self-extracting archive keeps
+// its archive: an executable with none behind it is no archive. Nothing for
+// a header (the file's first ExecutableHeaderSize bytes) that is no MZ one.
+inline constexpr std::size_t ExecutableHeaderSize = 6;
+std::optional<std::int64_t> programEnd(std::string_view header);
 
 // The formats and filters of those libarchive is asked to read that the
 // host's libarchive lacks (by the names "ZIP", "RAR 5", "zstd", "lz4"...),

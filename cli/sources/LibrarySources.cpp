@@ -1,6 +1,7 @@
 #include "cli/sources/LibrarySources.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -203,7 +204,12 @@ public:
         // passed over without a word, as any file that holds no library.
         if (offerLibrary(path, bytes, visitor_)) return;
         try {
-            if (!archives::hasBytesBehindProgram(*file)) return;
+            // The header from the block the library's check read; past the program, one byte.
+            std::array<char, archives::ExecutableHeaderSize> header{};
+            bytes.readRecord(1, header);
+            const std::optional<std::int64_t> end = archives::programEnd({header.data(), header.size()});
+            char behind;
+            if (!end || bytes.readBytes(*end + 1, {&behind, 1}) == 0) return;
         } catch (const std::system_error& fault) {
             return visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
         }
