@@ -10,7 +10,7 @@ namespace dos {
 class LoadedLibrary {
 public:
     // Loads the library of that file name (its soname), found where the
-    // host finds shared libraries. Throws std::system_error (EMFILE or
+    // host finds shared libraries; it stays loaded until the process ends. Throws std::system_error (EMFILE or
     // ENFILE) when no descriptor was free to open its files, NoDescriptorFree
     // on a thread that gives way (HostThreads.h); else std::runtime_error
     // with the host's words when it cannot be loaded.
