@@ -199,7 +199,8 @@ Lines bashEndings() {
         std::string glob;
         for (const char c : ending) {
             const char upper = dos::capital(c);
-            glob += upper == c ? std::string(1, c) : std::string{'[', upper, c, ']'};
+            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            glob += upper == lower ? std::string(1, c) : std::string{'[', upper, lower, ']'};
         }
         globs.push_back(glob);
     }
