@@ -47,6 +47,7 @@ PACK = {"GRAPHICS.QLB": b"", "LIBS/DRAW.QLB": b"", "LIBS/KEYS.QLB": b"", "DOCS/R
 IN_ARCHIVES = [
     ("tarsen symbols T.", "tarsen symbols T.tar.gz "),  # a name of two endings
     ("tarsen symbols ol", "tarsen symbols old.Lzh "),  # in any letter case
+    ("tarsen symbols c", "tarsen symbols c.tar.z "),  # of an ending spelled ".tar.Z"
     ("tarsen symbols PACK.ZIP:libs/d", "tarsen symbols PACK.ZIP:LIBS/DRAW.QLB "),
     ("tarsen symbols PACK.ZIP:IN", "tarsen symbols PACK.ZIP:INNER.ZIP "),
     ("tarsen symbols PACK.ZIP:INNER.ZIP:", "tarsen symbols PACK.ZIP:INNER.ZIP:DEEP.QLB "),
@@ -164,7 +165,8 @@ class Completion(unittest.TestCase):
         with tarfile.open(os.path.join(cls.here, "T.tar.gz"), "w:gz") as archive:
             archive.add(pack, arcname="PACK.ZIP")
         # Offered by its name alone: nothing is read of it.
-        open(os.path.join(cls.here, "old.Lzh"), "w").close()
+        for name in ("old.Lzh", "c.tar.z"):
+            open(os.path.join(cls.here, name), "w").close()
         open(os.path.join(cls.here, "DOCS.QLB"), "w").close()
         cls.cases = cases()
 
