@@ -3,7 +3,6 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -18,13 +17,6 @@ namespace {
 
 // The bytes read at a time: from a host file, and out of a member.
 constexpr std::size_t BlockSize = 64 * 1024;
-
-constexpr std::array<std::string_view, 38> ArchiveEndings{
-    ".zip",      ".lzh",      ".lha",     ".7z",       ".cab",      ".rar",     ".tar",      ".cpio",
-    ".iso",      ".xar",      ".warc",    ".ar",       ".deb",      ".tar.gz",  ".tar.bz2",  ".tar.xz",
-    ".tar.lzma", ".tar.lz",   ".tar.zst", ".tar.Z",    ".tar.lz4",  ".tgz",     ".taz",      ".tbz",
-    ".tbz2",     ".tb2",      ".txz",     ".tlz",      ".tzst",     ".cpio.gz", ".cpio.bz2", ".cpio.xz",
-    ".cpio.lzma", ".cpio.lz", ".cpio.zst", ".cpio.Z", ".cpio.lz4", ".warc.gz"};
 
 // An MZ header: its signature, and the offsets of the bytes in its last
 // page of 512 (0 for a whole page) and of the count of its pages.
@@ -86,11 +78,9 @@ std::optional<std::string> nameOfHeaderEndingAt(std::string_view before) {
 
 }  // namespace
 
-std::span<const std::string_view> archiveNameEndings() { return ArchiveEndings; }
-
 bool isArchiveName(std::string_view name) {
-    return std::any_of(ArchiveEndings.begin(), ArchiveEndings.end(),
-                       [&](std::string_view ending) { return dos::endsWithIgnoringCase(name, ending); });
+    return std::ranges::any_of(archiveNameEndings(),
+                               [&](std::string_view ending) { return dos::endsWithIgnoringCase(name, ending); });
 }
 
 bool isExecutableName(std::string_view name) { return dos::endsWithIgnoringCase(name, ".exe"); }

@@ -26,8 +26,17 @@ namespace tarsen::archives {
 // file met in a walk, or a member, whose name ends in one of them in any
 // letter case is opened as an archive. Each is a format libarchive is asked
 // to read, or a tar or cpio (or WARC) compressed with a filter it is asked
-// to read.
-std::span<const std::string_view> archiveNameEndings();
+// to read. The shells' completions offer them too: their tool reads the list
+// from here, linking nothing.
+inline std::span<const std::string_view> archiveNameEndings() {
+    static constexpr std::string_view Endings[] = {
+        ".zip",      ".lzh",      ".lha",     ".7z",       ".cab",      ".rar",     ".tar",      ".cpio",
+        ".iso",      ".xar",      ".warc",    ".ar",       ".deb",      ".tar.gz",  ".tar.bz2",  ".tar.xz",
+        ".tar.lzma", ".tar.lz",   ".tar.zst", ".tar.Z",    ".tar.lz4",  ".tgz",     ".taz",      ".tbz",
+        ".tbz2",     ".tb2",      ".txz",     ".tlz",      ".tzst",     ".cpio.gz", ".cpio.bz2", ".cpio.xz",
+        ".cpio.lzma", ".cpio.lz", ".cpio.zst", ".cpio.Z", ".cpio.lz4", ".warc.gz"};
+    return Endings;
+}
 bool isArchiveName(std::string_view name);
 
 // Whether a file met in a walk is named as an executable (".exe" in any

@@ -12,6 +12,7 @@
 
 #include "archives/Archives.h"
 #include "cli/commands/Commands.h"
+#include "cli/commands/Completion.h"
 #include "cli/report/Output.h"
 #include "cli/table/CommandTable.h"
 #include "cli/table/Usage.h"
@@ -88,10 +89,25 @@ CLI::App* addCommand(CLI::App& app, const Command& command, Request& request) {
     return parser;
 }
 
+// tarsen __complete WORD: what the shells' completions ask, answered on
+// standard output alone.
+int complete(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    if (argc != 3) return usageMistake(err, std::string(CompleteCommand) + " takes one word");
+    Output output(out, err, Encoding::Ascii);
+    int status = ExitTrouble;
+    try {
+        status = completeWord(argv[2], output);
+    } catch (const OutputFailed&) {
+        // Said by finished().
+    }
+    return finished(output, status);
+}
+
 int runCommand(int argc, const char* const* argv, std::string_view version) {
     std::FILE* const out = stdout;
     std::FILE* const err = stderr;
     const std::string first = argc > 1 ? argv[1] : "";
+    if (first == CompleteCommand) return complete(argc, argv, out, err);
     if (!first.starts_with('-') && !commandNamed(first)) return usageMistake(err, "unknown command: " + first);
 
     CLI::App app("", "tarsen");

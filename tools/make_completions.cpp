@@ -1,5 +1,6 @@
 // make_completions: makes the shells' completions of the command line from
-// the command table, at build time.
+// the command table and the endings of libraries' and archives' names, at
+// build time.
 //   make_completions TEMPLATE_DIRECTORY OUTPUT_DIRECTORY
 // Each template (tarsen.bash.in, _tarsen.in, tarsen.fish.in) holds the
 // shell's own logic; a line that is a marker alone, "@commands@" say, is
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "archives/Archives.h"
 #include "cli/table/CommandTable.h"
+#include "text/TextBytes.h"
 #include "tools/ToolUsage.h"
 
 namespace {
@@ -175,6 +178,49 @@ Lines fishValued() {
     return {"set -g __tarsen_valued" + names};
 }
 
+// The endings a library's name and an archive's end in, without their dot,
+// as each shell spells them.
+std::vector<std::string> libraryEndings() {
+    std::vector<std::string> endings{"qlb"};
+    for (std::string_view ending : tarsen::archives::archiveNameEndings()) endings.emplace_back(ending.substr(1));
+    return endings;
+}
+
+std::string joined(const std::vector<std::string>& words, std::string_view between) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : std::string(between)) + word;
+    return text;
+}
+
+// local endings='[Qq][Ll][Bb]|...': an extended glob, each letter in either case.
+Lines bashEndings() {
+    std::vector<std::string> globs;
+    for (const std::string& ending : libraryEndings()) {
+        std::string glob;
+        for (const char c : ending) {
+            const char upper = dos::capital(c);
+            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            glob += upper == lower ? std::string(1, c) : std::string{'[', upper, lower, ']'};
+        }
+        globs.push_back(glob);
+    }
+    return {"local endings=" + singleQuoted(joined(globs, "|"))};
+}
+
+// endings='qlb|zip|...', matched in any letter case by (#i).
+Lines zshEndings() { return {"local endings=" + singleQuoted(joined(libraryEndings(), "|"))}; }
+
+// Regular expressions, their dots escaped.
+Lines fishEndings() {
+    std::string line = "set -g __tarsen_library_endings";
+    for (const std::string& ending : libraryEndings()) {
+        std::string pattern;
+        for (const char c : ending) pattern += c == '.' ? std::string("\\.") : std::string(1, c);
+        line += " " + singleQuoted(pattern);
+    }
+    return {line};
+}
+
 // The table for the completion test: each command's flags, its options
 // with a value and the value's kind, and each of its operands' name, kind
 // and whether it repeats.
@@ -243,13 +289,18 @@ int main(int argc, char** argv) {
         fs::create_directories(output);
         write(output / "tarsen.bash",
               filled(templates / "tarsen.bash.in",
-                     {{"@options@", bashOptions}, {"@values@", bashValues}, {"@operands@", bashOperands}}));
-        write(output / "_tarsen",
-              filled(templates / "_tarsen.in", {{"@commands@", zshCommands}, {"@arguments@", zshArguments}}));
+                     {{"@options@", bashOptions},
+                      {"@values@", bashValues},
+                      {"@operands@", bashOperands},
+                      {"@endings@", bashEndings}}));
+        write(output / "_tarsen", filled(templates / "_tarsen.in", {{"@commands@", zshCommands},
+                                                                    {"@arguments@", zshArguments},
+                                                                    {"@endings@", zshEndings}}));
         write(output / "tarsen.fish", filled(templates / "tarsen.fish.in", {{"@operands@", fishOperands},
                                                                            {"@valued@", fishValued},
                                                                            {"@commands@", fishCommands},
-                                                                           {"@flags@", fishFlags}}));
+                                                                           {"@flags@", fishFlags},
+                                                                           {"@endings@", fishEndings}}));
         write(output / "commands.json", tableAsJson());
     } catch (const std::exception& fault) {
         std::fprintf(stderr, "make_completions: %s\n", fault.what());

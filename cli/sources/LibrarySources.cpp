@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -166,7 +169,9 @@ bool recognised(const ArchiveOrigin& origin) {
 
 class Resolver {
 public:
-    explicit Resolver(LibraryVisitor& visitor) : visitor_(visitor) {}
+    // waiting: how a host file on the way to an archive is opened.
+    explicit Resolver(LibraryVisitor& visitor, dos::HostFile::Waiting waiting = dos::HostFile::Waiting::ForWriter)
+        : visitor_(visitor), waiting_(waiting) {}
 
     void named(const std::string& path) {
         std::unique_ptr<dos::HostFile> file;
@@ -215,6 +220,20 @@ public:
         }
         ArchiveChain chain(path, std::move(file));
         if (recognised(chain.innermost())) walk(chain);
+    }
+
+    std::optional<std::vector<std::string>> memberNames(const std::string& path) {
+        const std::optional<ArchiveChain> archive = archiveNamed(path);
+        if (!archive || archive->depth() > Limits.depthMost) return std::nullopt;
+        std::vector<std::string> names;
+        try {
+            const std::unique_ptr<archives::ArchiveReader> reader = archive->innermost().open();
+            while (std::optional<archives::ArchiveMember> member = reader->next())
+                if (member->regularFile) names.push_back(std::move(member->name));
+        } catch (const archives::ArchiveFailure&) {
+            // The names read before the damage.
+        }
+        return names;
     }
 
 private:
@@ -285,7 +304,7 @@ private:
     // is one; nothing where it names none.
     std::optional<ArchiveChain> archiveNamed(const std::string& text) {
         try {
-            auto file = std::make_unique<dos::HostFile>(host_, text, dos::HostFile::Waiting::ForWriter);
+            auto file = std::make_unique<dos::HostFile>(host_, text, waiting_);
             // No pipe is read as an archive within a longer path.
             if (!file->seekable()) return std::nullopt;
             HostFileBytes bytes(*file);
@@ -379,6 +398,7 @@ private:
     }
 
     LibraryVisitor& visitor_;
+    dos::HostFile::Waiting waiting_;
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
     archives::MemoryBudget budget_{Limits.heldMost};
@@ -400,6 +420,22 @@ void visitFound(const std::string& path, LibraryVisitor& visitor) {
     } catch (const std::bad_alloc&) {
         visitor.failed(path, LibraryFailure::outOfMemory());
     }
+}
+
+std::optional<std::vector<std::string>> memberNames(const std::string& archive) {
+    // Resolving a path that names an archive tells the visitor nothing.
+    struct Silent final : LibraryVisitor {
+        void library(const std::string&, LibraryFile&) override {}
+        void failed(const std::string&, const LibraryFailure&) override {}
+    } silent;
+    try {
+        // A FIFO is never waited for: the shell waits for the answer.
+        return Resolver(silent, dos::HostFile::Waiting::Never).memberNames(archive);
+    } catch (const std::runtime_error&) {
+        // A file on the way that cannot be read: no archive named.
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
 }
 
 void visitStep(const std::string& path, bool named, LibraryVisitor& visitor) {

@@ -8,7 +8,9 @@
 // named and to visitFound() for each file its walk of a directory meets; the
 // visitor hears of each library there, in order, and of each failure.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/library/LibrarySymbols.h"
 
@@ -54,5 +56,12 @@ void visitFound(const std::string& path, LibraryVisitor& visitor);
 
 // visitNamed() or visitFound(), as a walk's step says.
 void visitStep(const std::string& path, bool named, LibraryVisitor& visitor);
+
+// The names of the regular members of the archive that archive names (a
+// host file, or a member as visitNamed() resolves ARCHIVE:MEMBER), in the
+// archive's order, as far as it can be read; nothing where it names none.
+// Only its directory is read, after the archives it lies in up to it, and
+// nothing is said: what the shells' completions offer inside an archive.
+std::optional<std::vector<std::string>> memberNames(const std::string& archive);
 
 }  // namespace tarsen::cli

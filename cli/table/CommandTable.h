@@ -24,7 +24,7 @@ struct Operand {
     };
     // What a shell completes it with.
     enum class Kind {
-        Library,    // a Quick Library, or a directory on the way to one
+        Library,    // a Quick Library, an archive or a directory on the way to one; an archive's member
         Source,     // a BASIC source or include file (.bas, .bi), or a directory on the way to one
         Directory,
         Word,       // anything typed: nothing to complete

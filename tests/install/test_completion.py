@@ -4,17 +4,22 @@ types up to a Tab. The cases come from the command table the completions are
 made from (the build's completion/commands.json, whose commands are those
 tarsen --help shows): every command and long option from its first letters,
 no option of another command, and each operand by its kind, in a directory
-holding libraries, other files and a directory, and with nothing typed yet in
-its subdirectory, which holds a directory and another file."""
+holding libraries, archives, other files and a directory, and with nothing
+typed yet in its subdirectory, which holds a directory and another file.
+Inside an archive (ARCHIVE:, nested ones too) the members come from tarsen
+itself: its libraries, nested archives and the folders holding them."""
 
+import io
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -26,13 +31,39 @@ PROMPT = "ready>"
 # What the Tab makes of a word at an operand of each kind the table names,
 # by the directory the shell is in ("" the fixture's top, or its sub/).
 LIBRARY = {("", "li"): "lib.QLB ", ("", "Mi"): "Mixed.Qlb ", ("", "su"): "sub/",  # or a directory on the way
-           ("sub", ""): "inner/"}
+           ("sub", ""): "inner/",
+           ("", "P"): "PACK.ZIP ", ("", "PACK.ZIP:L"): "PACK.ZIP:LIBS/"}  # an archive, and a folder in it
 DIRECTORY = {("", "su"): "sub/", ("sub", ""): "inner/"}
 NAME = {("", "li"): "li", ("", "su"): "su", ("sub", ""): ""}
 SOURCE = {("", "pr"): "prog.BAS ", ("", "Mi"): "Mixed.bi ", ("", "su"): "sub/", ("sub", ""): "inner/"}
 # Past the last operand (where zsh offers the options, as it does wherever they alone may come).
 NOTHING = {("", "li"): "li", ("", "su"): "su"}
 OPERAND_KINDS = {"library": LIBRARY, "source": SOURCE, "directory": DIRECTORY, "word": NAME}
+# The archives of the fixture's top and what they hold: PACK.ZIP, and a tar
+# holding it (member paths without a leading "./"). DOCS/ holds no library.
+PACK = {"GRAPHICS.QLB": b"", "LIBS/DRAW.QLB": b"", "LIBS/KEYS.QLB": b"", "DOCS/README.TXT": b"", "NOTES.TXT": b"",
+        "INNER.ZIP": {"DEEP.QLB": b""}}
+# Paths into them, as a library operand: whole lines before and after the Tab.
+IN_ARCHIVES = [
+    ("tarsen symbols T.", "tarsen symbols T.tar.gz "),  # a name of two endings
+    ("tarsen symbols ol", "tarsen symbols old.Lzh "),  # in any letter case
+    ("tarsen symbols c", "tarsen symbols c.tar.z "),  # of an ending spelled ".tar.Z"
+    ("tarsen symbols PACK.ZIP:libs/d", "tarsen symbols PACK.ZIP:LIBS/DRAW.QLB "),
+    ("tarsen symbols PACK.ZIP:IN", "tarsen symbols PACK.ZIP:INNER.ZIP "),
+    ("tarsen symbols PACK.ZIP:INNER.ZIP:", "tarsen symbols PACK.ZIP:INNER.ZIP:DEEP.QLB "),
+    ("tarsen symbols T.tar.gz:PACK.ZIP:G", "tarsen symbols T.tar.gz:PACK.ZIP:GRAPHICS.QLB "),
+    # A folder of no library: nothing, though a host file DOCS.QLB would complete "D".
+    ("tarsen symbols PACK.ZIP:D", "tarsen symbols PACK.ZIP:D"),
+    ("tarsen symbols lib.QLB:", "tarsen symbols lib.QLB:"),  # a library is no archive
+    # A path into an archive is one operand: NEW is completed after it.
+    ("tarsen diff PACK.ZIP:GRAPHICS.QLB li", "tarsen diff PACK.ZIP:GRAPHICS.QLB lib.QLB "),
+]
+# What the shell lists for a line: the names shown, and names it must not show.
+LISTINGS = [
+    ("tarsen symbols ", ["lib.QLB", "Mixed.Qlb", "PACK.ZIP", "T.tar.gz", "old.Lzh", "sub/"],
+     ["lib.txt", "prog.BAS", "Mixed.bi"]),
+    ("tarsen symbols PACK.ZIP:", ["GRAPHICS.QLB", "INNER.ZIP", "LIBS/"], ["DOCS", "NOTES.TXT", "README.TXT"]),
+]
 
 
 def usage():
@@ -102,7 +133,17 @@ def cases():
             before = " ".join(["tarsen", command, *options, *[f"{o} X" for o in values], *["X"] * position])
             for (directory, typed), result in completes.items():
                 found.append((directory, f"{before} {typed}", f"{before} {result}"))
+    found += [("", typed, expected) for typed, expected in IN_ARCHIVES]
     return sorted(found, key=lambda case: case[0])
+
+
+def zip_bytes(members):
+    """A ZIP of members (a name, and its bytes or the members of a ZIP inside)."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        for name, content in members.items():
+            archive.writestr(name, zip_bytes(content) if isinstance(content, dict) else content)
+    return out.getvalue()
 
 
 class Completion(unittest.TestCase):
@@ -118,6 +159,15 @@ class Completion(unittest.TestCase):
         for name in ("lib.QLB", "lib.txt", "Mixed.Qlb", "Mixed.txt", "Mixed.bi", "prog.BAS", "prog.txt", "sub.txt",
                      "sub/notes.txt"):
             open(os.path.join(cls.here, name), "w").close()
+        pack = os.path.join(cls.here, "PACK.ZIP")
+        with open(pack, "wb") as f:
+            f.write(zip_bytes(PACK))
+        with tarfile.open(os.path.join(cls.here, "T.tar.gz"), "w:gz") as archive:
+            archive.add(pack, arcname="PACK.ZIP")
+        # Offered by its name alone: nothing is read of it.
+        for name in ("old.Lzh", "c.tar.z"):
+            open(os.path.join(cls.here, name), "w").close()
+        open(os.path.join(cls.here, "DOCS.QLB"), "w").close()
         cls.cases = cases()
 
     def shell_file(self, path, text):
@@ -127,9 +177,10 @@ class Completion(unittest.TestCase):
             f.write(text)
         return path
 
-    def completes(self, argv):
+    def completes(self, argv, list_keys):
         """Types every case into the shell started by argv, with a Tab and a
-        mark after it: the mark shows on the line once the Tab is done."""
+        mark after it: the mark shows on the line once the Tab is done; then
+        each line to list, with the keys that list what completes it."""
         share = os.path.join(self.stage, "usr", "share")
         env = {"HOME": self.home, "PATH": os.path.join(self.stage, "usr", "bin") + ":/usr/bin:/bin"}
         with Terminal(["env", f"XDG_DATA_DIRS={share}:/usr/share", *argv], cwd=self.here, env=env,
@@ -149,17 +200,29 @@ class Completion(unittest.TestCase):
                     self.assertEqual(line, f"{PROMPT} {expected}@@")
                 term.send("C-u", "C-l")
                 term.wait_until(lambda: term.screen().strip() == PROMPT, what="an empty line")
+            if here:
+                term.send_line(f"cd {self.here}")
+                term.send("C-l")
+                term.wait_until(lambda: term.screen().strip() == PROMPT, what="the prompt alone")
+            for typed, shown, left_out in LISTINGS:
+                with self.subTest(shell=argv[0], listed=typed):
+                    term.send(typed, *list_keys)
+                    term.wait_until(lambda: all(name in term.screen() for name in shown), what=f"{shown} listed")
+                    screen = term.screen()
+                    self.assertEqual([name for name in left_out if name in screen], [], screen)
+                term.send("C-c", "C-l")
+                term.wait_until(lambda: term.screen().strip() == PROMPT, what="the prompt alone")
 
     def test_bash_with_bash_completion(self):
         rc = self.shell_file(".bashrc", f"source /usr/share/bash-completion/bash_completion\nPS1='{PROMPT} '\n")
-        self.completes(["bash", "--noprofile", "--rcfile", rc, "-i"])
+        self.completes(["bash", "--noprofile", "--rcfile", rc, "-i"], ["Tab", "Tab"])
 
     def test_zsh(self):
         # As Debian's zsh has share/zsh/vendor-completions in its fpath.
         vendor = os.path.join(self.stage, "usr", "share", "zsh", "vendor-completions")
         self.shell_file(".zshrc", f"PS1='{PROMPT} '\nfpath=({vendor} $fpath)\n"
                                   f"autoload -Uz compinit && compinit -u -d {self.home}/.zcompdump\n")
-        self.completes(["zsh", "-d", "-i"])
+        self.completes(["zsh", "-d", "-i"], ["Tab"])
 
     def test_fish(self):
         self.shell_file(".config/fish/config.fish",
@@ -167,7 +230,7 @@ class Completion(unittest.TestCase):
                         "set -g fish_autosuggestion_enabled 0\n")
         # Without it fish starts making completions from every manual page.
         os.makedirs(os.path.join(self.home, ".local", "share", "fish", "generated_completions"))
-        self.completes(["fish"])
+        self.completes(["fish"], ["Tab"])
 
 
 if __name__ == "__main__":

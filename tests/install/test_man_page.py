@@ -49,6 +49,7 @@ class ManPage(unittest.TestCase):
             "ARCHIVES": ["libarchive", r"\.lzh", "ARCHIVE : MEMBER", "byte order of their member paths",
                          "code page 437", "larger than 64 MiB", "encrypted, not read", "damaged archive",
                          "more than 8 archives deep"],
+            "COMPLETION": ["bash", "zsh", "fish", "archives", r"^\.IB ARCHIVE :$", r"^\.B tarsen __complete$"],
             "ENVIRONMENT": ["TARSEN_DRIVES", "TARSEN_PRINTER", "COMSPEC", "SHELL", "TERM", "LC_ALL", "LANG"],
             "FILES": ["TARSEN.DEF", "cs.ovl", "hdr2.ovl", "main.ovl", "soreg.ovl", "DEFSET.OVL", "list.ovl"],
             "EXIT STATUS": [r"^\.B 0$", r"^\.B 130$", r"^\.B 2$", r"^\.B 70$", r"^\.B find$", "1 when nothing",
