@@ -70,6 +70,8 @@ std::string fullHelp() {
         "file is an archive by its content; in a walk, by its name (.zip .lzh .lha .7z\n"
         ".cab .rar .tar .tgz .tar.gz .tar.bz2 .tar.xz .iso). Members larger than\n"
         "64 MiB or encrypted are not read.\n"
+        "MEMBER may be typed in any letter case, with or without ./ before it, and may\n"
+        "name a folder of the archive: the libraries below it.\n"
         "Names are read whole, up to 4096 bytes (the full-screen listing shows one of\n"
         "40 bytes or more as a blank line), and shown as the screen's glyphs in a UTF-8\n"
         "locale, else as ASCII with \\xHH for every other byte.\n"
