@@ -22,6 +22,7 @@ Bytes library(const Bytes& code) { return buildQlb(symbols({code}), symbols({"D"
 //   twice.zip  A.QLB (UPPER), a.qlb (LOWER)
 //   folds.zip  LIBS/A.QLB (FOLDA), libs/B.QLB (FOLDB)
 //   n.tar.gz   B.ZIP holding LIBS/X.QLB (NESTED)
+//   odd/many.zip  ten spellings of A.QLB, a.qlb not among them; E<ESC>.QLB, e<ESC>.qlb
 class MemberPaths : public FixtureTree {
 public:
     MemberPaths() {
@@ -39,6 +40,11 @@ public:
                                          WrittenFilter::Gzip));
         write("twice.zip", zipArchive({{"A.QLB", library("UPPER")}, {"a.qlb", library("LOWER")}}));
         write("folds.zip", zipArchive({{"LIBS/A.QLB", library("FOLDA")}, {"libs/B.QLB", library("FOLDB")}}));
+        std::vector<ZipMember> many;
+        for (const char* name : {"A.QLB", "A.QLb", "A.QlB", "A.Qlb", "A.qLB", "A.qLb", "A.qlB", "A.qlb", "a.QLB", "a.QLb",
+                                 "E\x1B.QLB", "e\x1B.qlb"})
+            many.push_back({name, library("MANY")});
+        write("odd/many.zip", zipArchive(many));
         write("n.tar.gz", writtenArchive(WrittenFormat::Tar,
                                          {{"B.ZIP", writtenArchive(WrittenFormat::Zip, {{"LIBS/X.QLB", library("NESTED")}})}},
                                          WrittenFilter::Gzip));
@@ -64,6 +70,12 @@ TEST(MemberPaths, NameTheMemberAsUsersTypeIt) {
          "tarsen: case.tgz:A.qlb: names more than one member (A.QLB, a.qlb)\n", 2},
         {"two folders that match loosely", {"find", "FOLD*", "folds.zip:Libs"}, "C", "",
          "tarsen: folds.zip:Libs: names more than one member (LIBS, libs)\n", 2},
+        {"many that match: the first eight noted", {"symbols", "odd/many.zip:a.qlb"}, "C", "",
+         "tarsen: odd/many.zip:a.qlb: names more than one member (A.QLB, A.QLb, A.QlB, A.Qlb, A.qLB, A.qLb, A.qlB, "
+         "A.qlb, ...)\n",
+         2},
+        {"a control byte in a name shown as an escape", {"symbols", "odd/many.zip:E\x1B.qlb"}, "C", "",
+         "tarsen: odd/many.zip:E\\x1b.qlb: names more than one member (E\\x1b.QLB, e\\x1b.qlb)\n", 2},
         {"none", {"symbols", "pack.zip:LIBS/NOPE.QLB"}, "C", "",
          "tarsen: pack.zip:LIBS/NOPE.QLB: not found in the archive\n", 2},
         {"a member of a nested archive, each typed loosely", {"symbols", "n.tar.gz:b.zip:libs/x.qlb"}, "C",
