@@ -19,8 +19,19 @@ namespace {
 // The bytes read at a time: from a host file, and out of a member.
 constexpr std::size_t BlockSize = 64 * 1024;
 
-constexpr std::array<std::string_view, 12> ArchiveEndings{".zip", ".lzh", ".lha", ".7z",     ".cab",     ".rar",
-                                                          ".tar", ".tgz", ".iso", ".tar.gz", ".tar.bz2", ".tar.xz"};
+constexpr std::array<std::string_view, 38> ArchiveEndings{
+    ".zip",      ".lzh",      ".lha",     ".7z",       ".cab",      ".rar",     ".tar",      ".cpio",
+    ".iso",      ".xar",      ".warc",    ".ar",       ".deb",      ".tar.gz",  ".tar.bz2",  ".tar.xz",
+    ".tar.lzma", ".tar.lz",   ".tar.zst", ".tar.Z",    ".tar.lz4",  ".tgz",     ".taz",      ".tbz",
+    ".tbz2",     ".tb2",      ".txz",     ".tlz",      ".tzst",     ".cpio.gz", ".cpio.bz2", ".cpio.xz",
+    ".cpio.lzma", ".cpio.lz", ".cpio.zst", ".cpio.Z", ".cpio.lz4", ".warc.gz"};
+
+// An MZ header: its signature, and the offsets of the bytes in its last
+// page of 512 (0 for a whole page) and of the count of its pages.
+constexpr std::string_view ExecutableSignature = "MZ";
+constexpr std::size_t LastPageBytesAt = 2;
+constexpr std::size_t PagesAt = 4;
+constexpr std::int64_t PageSize = 512;
 
 // libarchive converts names into the calling thread's character set: UTF-8
 // while it works for us, whatever the program's own locale.
@@ -75,9 +86,27 @@ std::optional<std::string> nameOfHeaderEndingAt(std::string_view before) {
 
 }  // namespace
 
+std::span<const std::string_view> archiveNameEndings() { return ArchiveEndings; }
+
 bool isArchiveName(std::string_view name) {
     return std::any_of(ArchiveEndings.begin(), ArchiveEndings.end(),
                        [&](std::string_view ending) { return dos::endsWithIgnoringCase(name, ending); });
+}
+
+bool isExecutableName(std::string_view name) { return dos::endsWithIgnoringCase(name, ".exe"); }
+
+std::optional<std::int64_t> programEnd(std::string_view header) {
+    if (header.size() < ExecutableHeaderSize || !header.starts_with(ExecutableSignature)) return std::nullopt;
+    const auto pages = static_cast<std::int64_t>(littleEndian16(header, PagesAt));
+    const auto lastPageBytes = static_cast<std::int64_t>(littleEndian16(header, LastPageBytesAt));
+    return pages * PageSize - (lastPageBytes == 0 ? 0 : PageSize - lastPageBytes);
+}
+
+ReaderVersion readerVersion() {
+    const LibArchive& api = libArchive();
+    ReaderVersion version{api.archive_version_string(), {}};
+    for (const std::string_view lacking : api.supports.lacking) version.lacking.emplace_back(lacking);
+    return version;
 }
 
 // Where the archive's bytes come from, and the fault of that source that
@@ -220,20 +249,8 @@ void ArchiveReader::open(int (*openWith)(archive*, Source&)) {
     archive_.reset(api.archive_read_new());
     if (!archive_) throw std::bad_alloc();
     archive* const handle = archive_.get();
-    // What libarchive reads by itself, without a program of the host's: no
-    // mtree, whose entries name host files, and no empty "archive" for a
-    // file of no bytes.
-    for (int (*const support)(archive*) :
-         {api.archive_read_support_format_7zip, api.archive_read_support_format_ar, api.archive_read_support_format_cab,
-          api.archive_read_support_format_cpio, api.archive_read_support_format_iso9660,
-          api.archive_read_support_format_lha, api.archive_read_support_format_rar,
-          api.archive_read_support_format_rar5, api.archive_read_support_format_tar,
-          api.archive_read_support_format_warc, api.archive_read_support_format_xar,
-          api.archive_read_support_format_zip, api.archive_read_support_filter_bzip2,
-          api.archive_read_support_filter_compress, api.archive_read_support_filter_gzip,
-          api.archive_read_support_filter_lzip, api.archive_read_support_filter_lzma,
-          api.archive_read_support_filter_xz, api.archive_read_support_filter_zstd})
-        if (support(handle) < ARCHIVE_WARN) fail();
+    for (const ReadSupport& support : api.supports.read)
+        if (support.support(handle) < ARCHIVE_WARN) fail();
     // The DOS convention for the names that do not say their characters.
     if (api.archive_read_set_options(handle, "zip:hdrcharset=CP437,lha:hdrcharset=CP437") < ARCHIVE_WARN ||
         api.archive_read_set_callback_data(handle, source_.get()) != ARCHIVE_OK ||

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archives/HeldBytes.h"
 #include "host/HostFile.h"
@@ -21,9 +22,33 @@ struct archive;
 
 namespace tarsen::archives {
 
-// Whether a file met in a walk, or a member, is opened as an archive: by the
-// ending of its name, in any letter case.
+// The endings of the names of archives, as they are usually spelled: a
+// file met in a walk, or a member, whose name ends in one of them in any
+// letter case is opened as an archive. Each is a format libarchive is asked
+// to read, or a tar or cpio (or WARC) compressed with a filter it is asked
+// to read.
+std::span<const std::string_view> archiveNameEndings();
 bool isArchiveName(std::string_view name);
+
+// Whether a file met in a walk is named as an executable (".exe" in any
+// letter case): one that may be a self-extracting archive.
+bool isExecutableName(std::string_view name);
+
+// Where the program an executable's header declares ends (its MZ header's
+// pages), the bytes after it being where a self-extracting archive keeps
+// its archive: an executable with none behind it is no archive. Nothing for
+// a header (the file's first ExecutableHeaderSize bytes) that is no MZ one.
+inline constexpr std::size_t ExecutableHeaderSize = 6;
+std::optional<std::int64_t> programEnd(std::string_view header);
+
+// The formats and filters of those libarchive is asked to read that the
+// host's libarchive lacks (by the names "ZIP", "RAR 5", "zstd", "lz4"...),
+// and its version; throws std::runtime_error when it cannot be loaded.
+struct ReaderVersion {
+    std::string version;  // "libarchive 3.6.2"
+    std::vector<std::string> lacking;
+};
+ReaderVersion readerVersion();
 
 // Why an archive cannot be read on: libarchive's words as "damaged archive
 // (...)", or the host's sentence for a file that cannot be read. depth is

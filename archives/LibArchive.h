@@ -8,30 +8,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <span>
+#include <string_view>
+#include <vector>
+
 namespace tarsen::archives {
 
 #define TARSEN_LIBARCHIVE_FUNCTIONS(FUNCTION)                                                                     \
     FUNCTION(archive_read_new)                                                                                    \
     FUNCTION(archive_read_free)                                                                                   \
-    FUNCTION(archive_read_support_format_7zip)                                                                    \
-    FUNCTION(archive_read_support_format_ar)                                                                      \
-    FUNCTION(archive_read_support_format_cab)                                                                     \
-    FUNCTION(archive_read_support_format_cpio)                                                                    \
-    FUNCTION(archive_read_support_format_iso9660)                                                                 \
-    FUNCTION(archive_read_support_format_lha)                                                                     \
-    FUNCTION(archive_read_support_format_rar)                                                                     \
-    FUNCTION(archive_read_support_format_rar5)                                                                    \
-    FUNCTION(archive_read_support_format_tar)                                                                     \
-    FUNCTION(archive_read_support_format_warc)                                                                    \
-    FUNCTION(archive_read_support_format_xar)                                                                     \
-    FUNCTION(archive_read_support_format_zip)                                                                     \
-    FUNCTION(archive_read_support_filter_bzip2)                                                                   \
-    FUNCTION(archive_read_support_filter_compress)                                                                \
-    FUNCTION(archive_read_support_filter_gzip)                                                                    \
-    FUNCTION(archive_read_support_filter_lzip)                                                                    \
-    FUNCTION(archive_read_support_filter_lzma)                                                                    \
-    FUNCTION(archive_read_support_filter_xz)                                                                      \
-    FUNCTION(archive_read_support_filter_zstd)                                                                    \
+    FUNCTION(archive_version_string)                                                                              \
     FUNCTION(archive_read_set_options)                                                                            \
     FUNCTION(archive_read_set_callback_data)                                                                      \
     FUNCTION(archive_read_set_read_callback)                                                                      \
@@ -55,10 +41,29 @@ namespace tarsen::archives {
     FUNCTION(archive_entry_size_is_set)                                                                           \
     FUNCTION(archive_entry_size)
 
+// A format or a filter libarchive is asked to read, and the function that
+// asks it; none where the loaded library has no such function.
+struct ReadSupport {
+    std::string_view name;  // as --version names one the host's libarchive lacks
+    int (*support)(archive*);
+};
+
+// Those of wanted that libarchive reads by itself, each tried on probe (a
+// handle read from never): one whose function is missing, or answers
+// ARCHIVE_WARN (it would start a program of the host's to read it) or
+// worse, is lacking.
+struct ReadSupports {
+    std::vector<ReadSupport> read;
+    std::vector<std::string_view> lacking;
+};
+ReadSupports probeReadSupports(std::span<const ReadSupport> wanted, archive* probe);
+
 struct LibArchive {
 #define TARSEN_LIBARCHIVE_MEMBER(name) decltype(&::name) name;
     TARSEN_LIBARCHIVE_FUNCTIONS(TARSEN_LIBARCHIVE_MEMBER)
 #undef TARSEN_LIBARCHIVE_MEMBER
+    // The formats and filters every archive is opened with, and those lacking.
+    ReadSupports supports;
 };
 
 // The functions, libarchive loaded at the first call. Throws

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "archives/Archives.h"
 #include "cli/commands/Commands.h"
 #include "cli/report/Output.h"
 #include "cli/table/CommandTable.h"
@@ -42,6 +44,22 @@ int writeOut(std::FILE* out, std::FILE* err, std::string_view text) {
     Output output(out, err, Encoding::Ascii);
     output.add(text);
     return finished(output, ExitSuccess);
+}
+
+// The version, and the archives the host's libarchive leaves unread: the
+// formats and filters it lacks, or all where it cannot be loaded.
+std::string versionText(std::string_view version) {
+    std::string text = "tarsen " + std::string(version) + "\n";
+    try {
+        const archives::ReaderVersion reader = archives::readerVersion();
+        if (reader.lacking.empty()) return text;
+        text += reader.version + " lacks ";
+        for (std::size_t at = 0; at < reader.lacking.size(); ++at)
+            text += (at == 0 ? "" : at + 1 == reader.lacking.size() ? " and " : ", ") + reader.lacking[at];
+        return text + ": archives that need them are not read\n";
+    } catch (const std::runtime_error& unloaded) {
+        return text + unloaded.what() + ": no archive is read\n";
+    }
 }
 
 // The command's flags and operands as the parser's, filling in its request.
@@ -96,7 +114,7 @@ int runCommand(int argc, const char* const* argv, std::string_view version) {
     } catch (const CLI::ParseError& mistake) {
         return usageMistake(err, mistake.what());
     }
-    if (showVersion) return writeOut(out, err, "tarsen " + std::string(version) + "\n");
+    if (showVersion) return writeOut(out, err, versionText(version));
     const auto chosen =
         std::find_if(parsers.begin(), parsers.end(), [](const CLI::App* parser) { return static_cast<bool>(*parser); });
     if (chosen == parsers.end()) return usageMistake(err, "a command is missing");

@@ -35,7 +35,11 @@ int descriptorShortage(const std::string& words) {
 
 }  // namespace
 
-LoadedLibrary::LoadedLibrary(const std::string& name) : handle_(::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+// Never unmapped once loaded, nor the libraries it needs: what their globals
+// hold stays reachable until the process ends (a library unmapped at the exit
+// would leave the memory of its one-time set-up, libxml2's say, looking leaked).
+LoadedLibrary::LoadedLibrary(const std::string& name)
+    : handle_(::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     if (handle_) return;
     const std::string words = hostWords();
     if (const int shortage = descriptorShortage(words)) {
@@ -53,5 +57,7 @@ void* LoadedLibrary::symbol(const char* name) const {
     if (!address) throw std::runtime_error(hostWords());
     return address;
 }
+
+void* LoadedLibrary::symbolIfAny(const char* name) const { return ::dlsym(handle_, name); }
 
 }  // namespace dos

@@ -10,7 +10,7 @@ namespace dos {
 class LoadedLibrary {
 public:
     // Loads the library of that file name (its soname), found where the
-    // host finds shared libraries. Throws std::system_error (EMFILE or
+    // host finds shared libraries; it stays loaded until the process ends. Throws std::system_error (EMFILE or
     // ENFILE) when no descriptor was free to open its files, NoDescriptorFree
     // on a thread that gives way (HostThreads.h); else std::runtime_error
     // with the host's words when it cannot be loaded.
@@ -21,6 +21,8 @@ public:
 
     // The address of one of its symbols; throws std::runtime_error when it has none.
     void* symbol(const char* name) const;
+    // The same, null when it has none: a function that older versions lack.
+    void* symbolIfAny(const char* name) const;
 
 private:
     void* handle_;

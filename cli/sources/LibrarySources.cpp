@@ -1,6 +1,7 @@
 #include "cli/sources/LibrarySources.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -234,7 +235,22 @@ public:
         }
         if (archives::isArchiveName(path)) return walk(ArchiveChain(path, std::move(file)));
         HostFileBytes bytes(*file, true);  // what a walk finds is a regular file
-        offer(path, bytes, visitor_);
+        if (!archives::isExecutableName(path)) return offer(path, bytes, visitor_);
+        // An executable: a library, else a self-extracting archive, else
+        // passed over without a word, as any file that holds no library.
+        if (offerLibrary(path, bytes, visitor_)) return;
+        try {
+            // The header from the block the library's check read; past the program, one byte.
+            std::array<char, archives::ExecutableHeaderSize> header{};
+            bytes.readRecord(1, header);
+            const std::optional<std::int64_t> end = archives::programEnd({header.data(), header.size()});
+            char behind;
+            if (!end || bytes.readBytes(*end + 1, {&behind, 1}) == 0) return;
+        } catch (const std::system_error& fault) {
+            return visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
+        }
+        ArchiveChain chain(path, std::move(file));
+        if (recognised(chain.innermost())) walk(chain);
     }
 
 private:

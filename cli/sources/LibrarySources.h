@@ -54,7 +54,10 @@ enum class NamedReach {
 void visitNamed(const std::string& named, LibraryVisitor& visitor, NamedReach reach = NamedReach::Library);
 
 // A regular file a walk of a directory met: an archive when isArchiveName()
-// says so by its name, else a library. A FIFO is never waited for.
+// says so by its name, else a library; one named as an executable
+// (isExecutableName()) that is no library is an archive when bytes follow
+// its program and libarchive recognises one there (a self-extracting ZIP or
+// LHA), else nothing the visitor hears of. A FIFO is never waited for.
 void visitFound(const std::string& path, LibraryVisitor& visitor);
 
 // visitNamed() or visitFound(), as a walk's step says.

@@ -25,7 +25,9 @@ std::string hostPath(std::string_view path) { return path.empty() ? "." : std::s
 
 bool isLibraryName(std::string_view name) { return !hidden(name) && dos::endsWithIgnoringCase(name, ".qlb"); }
 
-bool holdsLibraries(std::string_view name) { return isLibraryName(name) || (!hidden(name) && archives::isArchiveName(name)); }
+bool holdsLibraries(std::string_view name) {
+    return isLibraryName(name) || (!hidden(name) && (archives::isArchiveName(name) || archives::isExecutableName(name)));
+}
 
 std::vector<std::string> librariesIn(const std::string& directory) {
     std::vector<dos::HostEntry> entries = dos::listHostDirectory(hostPath(directory));
@@ -51,7 +53,8 @@ bool beforeInWalkOrder(const dos::HostEntry& a, const dos::HostEntry& b) {
         if (at < entry.name.size()) return static_cast<unsigned char>(entry.name[at]);
         if (at > entry.name.size()) return -1;
         if (entry.kind == dos::HostEntryKind::Directory) return '/';
-        return archives::isArchiveName(entry.name) ? ':' : -1;
+        // An executable counts as the self-extracting archive it may be.
+        return archives::isArchiveName(entry.name) || archives::isExecutableName(entry.name) ? ':' : -1;
     };
     for (std::size_t at = 0;; ++at) {
         const int x = orderByte(a, at), y = orderByte(b, at);

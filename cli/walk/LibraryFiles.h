@@ -2,7 +2,8 @@
 // Which host files hold Quick Libraries to the commands, and where they lie:
 // regular entries, not hidden (a name starting with "."), whose name ends in
 // ".qlb" in any case, and the archives among them by their names (see
-// isArchiveName); directories are entered only where they are directories
+// isArchiveName), executables too (isExecutableName: a self-extracting
+// archive is one); directories are entered only where they are directories
 // themselves, never through a link.
 
 #include <string>

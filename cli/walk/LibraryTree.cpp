@@ -19,10 +19,10 @@ std::vector<dos::HostEntry> walkedEntries(const std::string& directory) {
 
 }  // namespace
 
-LibraryTree::LibraryTree(std::string root, WorkCrew& crew, std::size_t heldEntriesMost)
+LibraryTree::LibraryTree(std::string root, Scheduler& scheduler, std::size_t heldEntriesMost)
     : heldEntriesMost_(heldEntriesMost) {
     Directory& top = added(std::move(root), "");
-    crew.run({[this, &top, &crew] { list(top, crew); }});
+    scheduler.run({[this, &top, &scheduler] { list(top, scheduler); }});
     if (top.sentence.empty()) enter(top);
 }
 
@@ -34,7 +34,7 @@ LibraryTree::Directory& LibraryTree::added(std::string path, std::string name) {
     return directory;
 }
 
-void LibraryTree::list(Directory& directory, WorkCrew& crew) {
+void LibraryTree::list(Directory& directory, Scheduler& scheduler) {
     std::vector<dos::HostEntry> entries;
     try {
         entries = walkedEntries(directory.path);
@@ -49,10 +49,10 @@ void LibraryTree::list(Directory& directory, WorkCrew& crew) {
         if (entry.kind == dos::HostEntryKind::Directory)
             directory.below.push_back(&added(joinPath(directory.path, entry.name), entry.name));
     if (held) directory.entries = std::move(entries);
-    std::vector<WorkCrew::Task> listings;
+    std::vector<Scheduler::Task> listings;
     listings.reserve(directory.below.size());
-    for (Directory* below : directory.below) listings.emplace_back([this, below, &crew] { list(*below, crew); });
-    crew.add(std::move(listings));
+    for (Directory* below : directory.below) listings.emplace_back([this, below, &scheduler] { list(*below, scheduler); });
+    scheduler.add(std::move(listings));
 }
 
 std::vector<UnreadableDirectory> LibraryTree::unreadable() const {

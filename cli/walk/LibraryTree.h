@@ -4,8 +4,9 @@
 // archive's libraries among them), and the directories in it that cannot be
 // read.
 //
-// The whole tree is listed first, each directory a task of a WorkCrew (every
-// core: a listing costs the host far more than walking its entries does),
+// The whole tree is listed first, each directory a task of a Scheduler's run
+// (every core, the threads that read the libraries of a path before it
+// among them: a listing costs the host far more than walking its entries does),
 // so that its unreadable directories are known before any library is shown,
 // as a walk that lists every directory before it reads a library has always
 // shown them. What is held is the tree's directories and, up to a budget,
@@ -22,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/schedule/WorkCrew.h"
+#include "cli/schedule/Scheduler.h"
 #include "host/HostPaths.h"
 
 namespace tarsen::cli {
@@ -41,7 +42,7 @@ public:
     // Lists the tree below root (as the user gave it; empty for the current
     // directory, whose libraries' paths are then their names below it).
     // Throws std::bad_alloc when memory runs out.
-    LibraryTree(std::string root, WorkCrew& crew, std::size_t heldEntriesMost = HeldEntriesMost);
+    LibraryTree(std::string root, Scheduler& scheduler, std::size_t heldEntriesMost = HeldEntriesMost);
     LibraryTree(const LibraryTree&) = delete;
     LibraryTree& operator=(const LibraryTree&) = delete;
 
@@ -67,8 +68,8 @@ private:
         std::size_t nextBelow = 0;
     };
 
-    // A task: lists one directory, and gives the crew its directories' listings.
-    void list(Directory& directory, WorkCrew& crew);
+    // A task: lists one directory, and gives the scheduler its directories' listings.
+    void list(Directory& directory, Scheduler& scheduler);
     Directory& added(std::string path, std::string name);
     // The walk goes down into a directory.
     void enter(Directory& directory);

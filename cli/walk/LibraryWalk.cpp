@@ -9,11 +9,11 @@
 
 namespace tarsen::cli {
 
-WalkSteps::WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew,
+WalkSteps::WalkSteps(const std::vector<std::string>& paths, WalkReach reach, Scheduler& scheduler,
                      std::size_t heldEntriesMost)
     : paths_(paths.empty() ? std::vector<std::string>{""} : paths),
       reach_(reach),
-      crew_(crew),
+      scheduler_(scheduler),
       heldEntriesMost_(heldEntriesMost) {}
 
 WalkStep WalkSteps::unreadable(const std::string& path, std::string sentence) {
@@ -63,7 +63,7 @@ bool WalkSteps::beginPath() {
         return true;
     }
     try {
-        tree_.emplace(path, crew_, heldEntriesMost_);
+        tree_.emplace(path, scheduler_, heldEntriesMost_);
         named_ = WalkStep{WalkStep::Kind::UnreadableBelow, path, false, {}, tree_->unreadable()};
     } catch (const std::bad_alloc&) {
         tree_.reset();
@@ -77,7 +77,7 @@ WalkSteps::Listing& WalkSteps::listingOf(std::size_t at) {
     listedFrom_ = at;
     listings_ = std::vector<Listing>(std::min(ListedAtOnce, paths_.size() - at));
     std::atomic<std::size_t> held = 0;
-    std::vector<WorkCrew::Task> tasks;
+    std::vector<Scheduler::Task> tasks;
     for (std::size_t i = 0; i < listings_.size(); ++i)
         tasks.emplace_back([this, i, &held] {
             Listing& listing = listings_[i];
@@ -85,7 +85,7 @@ WalkSteps::Listing& WalkSteps::listingOf(std::size_t at) {
             const std::size_t count = listing.libraries.size();
             if (held.fetch_add(count) + count > heldEntriesMost_) listing = Listing{{}, {}, true};
         });
-    crew_.run(std::move(tasks));
+    scheduler_.run(std::move(tasks));
     return listings_.front();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The walk the commands share: the Quick Libraries their paths lead to, each
-// handed to the command's job on a pool of threads (OrderedJobs: every core
-// the process may use), what the jobs find shown on the calling thread in the
+// handed to the command's job on the threads of one Scheduler (OrderedJobs:
+// every core the process may use), what the jobs find shown on the calling thread in the
 // order one reader going through them would meet them: the paths as given,
 // the libraries found below each in byte order of their paths, a library's
 // findings in the order its job found them, and a path that cannot be read
@@ -14,7 +14,7 @@
 //
 //     LibraryJob<Found> job{
 //         [](const std::string& path, bool named, LibraryFindings<Found>& findings) {
-//             ... visit what the path holds (on a pool thread), findings.add(...) ...
+//             ... visit what the path holds (on a thread of the scheduler), findings.add(...) ...
 //         },
 //         [&](const std::string& path, const std::vector<Found>& found) { ... write them ... },
 //         [&](const std::string& path, const std::string& sentence) { ... a path not read ... }};
@@ -30,7 +30,7 @@
 #include "cli/report/Output.h"
 #include "cli/report/Reporter.h"
 #include "cli/schedule/OrderedJobs.h"
-#include "cli/schedule/WorkCrew.h"
+#include "cli/schedule/Scheduler.h"
 #include "cli/walk/LibraryFiles.h"
 #include "cli/walk/LibraryTree.h"
 
@@ -64,7 +64,7 @@ struct WalkStep {
 class WalkSteps {
 public:
     // heldEntriesMost: what the listings hold for the walk at most (LibraryTree).
-    WalkSteps(const std::vector<std::string>& paths, WalkReach reach, WorkCrew& crew,
+    WalkSteps(const std::vector<std::string>& paths, WalkReach reach, Scheduler& scheduler,
               std::size_t heldEntriesMost = LibraryTree::HeldEntriesMost);
     std::optional<WalkStep> next();
 
@@ -75,7 +75,7 @@ private:
         std::optional<std::string> sentence;
         bool listAgain = false;  // its libraries were not held: listed when the walk comes to it
     };
-    // How many named directories are listed at a time on the crew; what they
+    // How many named directories are listed at a time on the scheduler; what they
     // hold is held up to the budget a tree's listing has.
     static constexpr std::size_t ListedAtOnce = 4096;
 
@@ -90,7 +90,7 @@ private:
 
     std::vector<std::string> paths_;
     WalkReach reach_;
-    WorkCrew& crew_;
+    Scheduler& scheduler_;
     std::size_t heldEntriesMost_;
     std::size_t nextPath_ = 0;
     std::optional<WalkStep> named_;  // the path itself, or a tree's first step
@@ -106,7 +106,7 @@ using LibraryFindings = Findings<WalkStep, Found>;
 
 // The library a finding belongs to, as a job keeps it: nothing for the path
 // its step reads, which the showing has, so that no copy of that path is made
-// on a pool thread and freed on the showing one; an archive's member as
+// on a thread of the scheduler and freed on the showing one; an archive's member as
 // ARCHIVE:MEMBER.
 class FoundLibrary {
 public:
@@ -121,7 +121,7 @@ private:
 // What a command does with the libraries of a walk.
 template <class Found>
 struct LibraryJob {
-    // On a pool thread: reads what a path holds (visitNamed or visitFound:
+    // On a thread of the scheduler: reads what a path holds (visitNamed or visitFound:
     // a library, or an archive's), adding what it finds. Must not touch
     // what show() changes.
     std::function<void(const std::string& path, bool named, LibraryFindings<Found>& findings)> read;
@@ -135,7 +135,7 @@ struct LibraryJob {
 template <class Found>
 void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const LibraryJob<Found>& job,
                    Reporter& reporter) {
-    WorkCrew crew;
+    Scheduler scheduler;
     OrderedJobs<WalkStep, Found> jobs(
         [&](WalkStep& step, LibraryFindings<Found>& findings) { job.read(step.path, step.named, findings); },
         [&](const WalkStep& step, std::vector<Found>& found) {
@@ -148,9 +148,9 @@ void walkLibraries(const std::vector<std::string>& paths, WalkReach reach, const
                 return;
             }
         },
-        [&] { return reporter.sendFinal(); }, crew);
+        [&] { return reporter.sendFinal(); }, scheduler);
     try {
-        WalkSteps steps(paths, reach, crew);
+        WalkSteps steps(paths, reach, scheduler);
         while (std::optional<WalkStep> step = steps.next()) {
             if (step->kind != WalkStep::Kind::Library)
                 jobs.addShown(std::move(*step));

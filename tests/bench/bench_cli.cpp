@@ -17,6 +17,10 @@
 //   cost at most 3 times. A deflated member is inflated whole, where find
 //   reads an unpacked library's headers, tables and names alone: the stored
 //   ones show what the archives cost besides zlib;
+// - `tarsen find` over the 2,000 libraries, each beside an ordinary DOS
+//   program of 32 KB, beside find over them alone: a walk looks into each
+//   .EXE as the self-extracting archive it may be, reading its header alone,
+//   and may cost at most 1.3 times;
 // - `tarsen find` in a .tgz of 16 tars of 16 libraries of 17 MiB each (4.3 GB
 //   unpacked, about 20 MB packed) beside `gzip -dc` of it: nested archives
 //   are read in one pass, out of their outer one as it is read, so the nest
@@ -74,8 +78,9 @@ Bytes treeLibrary(int number) {
     return bytes;
 }
 
-// How a tree holds its libraries: as files, or each in a ZIP of its own.
-enum class Packed { No, Deflated, Stored };
+// How a tree holds its libraries: as files, or each in a ZIP of its own, or
+// as files each beside an ordinary DOS program of 32 KB (PROGn.EXE).
+enum class Packed { No, Deflated, Stored, BesidePrograms };
 
 // A tree of libraries spread over the 350 directories, made once for each
 // size and packing.
@@ -92,7 +97,11 @@ public:
             const std::string name = "LIB" + std::to_string(number);
             const std::string path = directories_[static_cast<std::size_t>(number) % directories_.size()] + "/" + name;
             const Bytes library = treeLibrary(number);
-            if (packed == Packed::No)
+            if (packed == Packed::BesidePrograms)
+                writeFile(directories_[static_cast<std::size_t>(number) % directories_.size()] + "/PROG" +
+                              std::to_string(number) + ".EXE",
+                          dosProgram(LibrarySize));
+            if (packed == Packed::No || packed == Packed::BesidePrograms)
                 writeFile(path + ".QLB", library);
             else
                 writeFile(path + ".ZIP", writtenArchive(packed == Packed::Deflated ? WrittenFormat::Zip : WrittenFormat::StoredZip,
@@ -291,6 +300,12 @@ void BM_FindInZipsBesideUnpacked(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "deflated" : "stored");
 }
 BENCHMARK(BM_FindInZipsBesideUnpacked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_FindBesideProgramsBesideWithout(benchmark::State& state) {
+    const Tree& mixed = tree(2'000, Packed::BesidePrograms);
+    runBeside(state, findCommand(mixed), {{"without", findCommand(tree(2'000))}}, mixed.output());
+}
+BENCHMARK(BM_FindBesideProgramsBesideWithout)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FindInANestedTgzBesideGzip(benchmark::State& state) {
     const fs::path& nest = nestedTgz();

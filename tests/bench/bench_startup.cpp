@@ -1,6 +1,7 @@
-// Start-up of the real program as whole processes: `tarsen --version`, and
-// the full-screen program on a pseudo-terminal from its start until its
-// first screen (the first title screen) has been drawn. The terminal side
+// Start-up of the real program as whole processes: `tarsen --help` (the
+// command line's start, no archive library loaded; --version loads it to
+// say what it lacks), and the full-screen program on a pseudo-terminal from
+// its start until its first screen (the first title screen) has been drawn. The terminal side
 // answers the start-up cursor query at once, as a terminal does.
 //
 // The program measured is the `tarsen` beside this benchmark, or the one
@@ -117,7 +118,7 @@ void BM_FirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_Version(benchmark::State& state) {
+void BM_Help(benchmark::State& state) {
     const std::string program = programPath();
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -125,17 +126,17 @@ void BM_Version(benchmark::State& state) {
         if (child == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
-            ::execl(program.c_str(), program.c_str(), "--version", static_cast<char*>(nullptr));
+            ::execl(program.c_str(), program.c_str(), "--help", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("tarsen --version failed");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("tarsen --help failed");
     }
     state.SetLabel(program);
 }
-BENCHMARK(BM_Version)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Help)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

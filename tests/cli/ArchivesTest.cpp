@@ -74,10 +74,19 @@ const std::vector<Format>& formats() {
         {"M.TAR.GZ", writtenArchive(WrittenFormat::Tar, Pair, WrittenFilter::Gzip)},
         {"N.CPIO", writtenArchive(WrittenFormat::Cpio, Pair)},
         {"O.TAR.ZST", writtenArchive(WrittenFormat::Tar, Pair, WrittenFilter::Zstd)},
+        {"P.TAR.LZMA", writtenArchive(WrittenFormat::Tar, Pair, WrittenFilter::Lzma)},
+        {"Q.TAR.LZ", writtenArchive(WrittenFormat::Tar, Pair, WrittenFilter::Lzip)},
+        {"R.TAZ", writtenArchive(WrittenFormat::Tar, Pair, WrittenFilter::Compress)},
+        {"S.TAR.LZ4", writtenArchive(WrittenFormat::Tar, Pair, WrittenFilter::Lz4)},
+        {"T.XAR", writtenArchive(WrittenFormat::Xar, Pair)},
+        {"U.WARC", writtenArchive(WrittenFormat::Warc, Pair)},
+        {"V.cpio.xz", writtenArchive(WrittenFormat::Cpio, Pair, WrittenFilter::Xz)},
+        {"W.BIN", zipOf(Pair)},
+        {"X.TAR.GZ.OLD", writtenArchive(WrittenFormat::Tar, Pair, WrittenFilter::Gzip)},
     };
     return all;
 }
-constexpr std::size_t OpenedByName = 13;
+constexpr std::size_t OpenedByName = 22;
 
 // The fixture tree, made once:
 //   x/X.ZIP                OTHER.QLB, LIBS/GRAPHICS.QLB

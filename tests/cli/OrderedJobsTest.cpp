@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <future>
+#include <new>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -64,7 +67,7 @@ Shown runJobs(const std::vector<Job>& jobs, unsigned threads, GivingWay givingWa
     Shown run;
     std::atomic<int> showing = 0;
     const std::thread::id caller = std::this_thread::get_id();
-    WorkCrew crew(threads);
+    Scheduler scheduler(threads);
     OrderedJobs<Job, Found> pool(
         [&](Job& job, Findings<Job, Found>& findings) {
             const auto maybeGiveWay = [&] {
@@ -87,7 +90,7 @@ Shown runJobs(const std::vector<Job>& jobs, unsigned threads, GivingWay givingWa
             run.shown.insert(run.shown.end(), found.begin(), found.end());
             --showing;
         },
-        [] { return true; }, crew);
+        [] { return true; }, scheduler);
     for (const Job& job : jobs) {
         if (job.shown)
             pool.addShown(job);
@@ -164,14 +167,14 @@ TEST(OrderedJobs, WhatAJobThrowsReachesTheCallingThreadAfterTheJobsBeforeIt) {
     for (const unsigned threads : {1u, 8u}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         std::vector<int> shown;
-        WorkCrew crew(threads);
+        Scheduler scheduler(threads);
         OrderedJobs<int, int> pool(
             [](int& job, Findings<int, int>& findings) {
                 if (job == 50) throw std::runtime_error("job 50");
                 findings.add(job);
             },
             [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); }, [] { return true; },
-            crew);
+            scheduler);
         try {
             for (int job = 0; job < 200; ++job) pool.add(job);
             pool.finish();
@@ -191,7 +194,7 @@ TEST(OrderedJobs, AShowingThatCannotBeSentOnStopsThePoolAtOnce) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         std::atomic<bool> stopped = false;
         std::atomic<int> begunAfter = 0;
-        WorkCrew crew(threads);
+        Scheduler scheduler(threads);
         OrderedJobs<int, int> pool(
             [&](int& job, Findings<int, int>& findings) {
                 if (stopped) ++begunAfter;
@@ -202,7 +205,7 @@ TEST(OrderedJobs, AShowingThatCannotBeSentOnStopsThePoolAtOnce) {
                 stopped = true;
                 return false;
             },
-            crew);
+            scheduler);
         try {
             for (int job = 0; job < 20'000; ++job) pool.add(job);
             pool.finish();
@@ -222,7 +225,7 @@ TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
     std::atomic<int> sent = 0;
     std::vector<int> shown, shownAtFirstSending;
     bool releasedAtFirstSending = true;
-    WorkCrew crew(4);
+    Scheduler scheduler(4);
     OrderedJobs<int, int> pool(
         [&](int& job, Findings<int, int>& findings) {
             if (job == 3)
@@ -238,7 +241,7 @@ TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
             ++sent;
             return true;
         },
-        crew);
+        scheduler);
     for (int job = 0; job < 6; ++job) pool.add(job);
     std::thread releaser([&] {
         while (sent == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -250,6 +253,125 @@ TEST(OrderedJobs, AfterEachRunOfShowingWhatWasShownIsSentOn) {
     EXPECT_FALSE(releasedAtFirstSending);
     EXPECT_FALSE(shownAtFirstSending.empty());
     EXPECT_LE(shownAtFirstSending.size(), 3u);
+}
+
+TEST(OrderedJobs, NoMoreThanTheWindowOfJobsIsGivenAheadOfTheOneShownNext) {
+    // Down to the calling thread (a thread gave way), the jobs run only
+    // while it waits: the first runs once the window is full, not sooner
+    // and not at the end.
+    using Jobs = OrderedJobs<int, int>;
+    Scheduler scheduler(2);
+    std::atomic<int> returned = 0;
+    int returnedAtFirst = -1;
+    Jobs jobs(
+        [&](int&, Findings<int, int>&) {
+            if (returnedAtFirst < 0) returnedAtFirst = returned;
+        },
+        [](const int&, std::vector<int>&) {}, [] { return true; }, scheduler);
+    std::promise<void> triedElsewhere;
+    std::atomic<bool> tried = false;
+    scheduler.run({[&] { triedElsewhere.get_future().wait(); },
+                   [&] {
+                       if (!tried.exchange(true)) triedElsewhere.set_value();
+                       dos::giveWayWhenNoDescriptor(EMFILE);  // on a thread of the scheduler's
+                   }});
+    ASSERT_EQ(scheduler.threads(), 1u);
+    for (int job = 0; job < 3 * static_cast<int>(Jobs::Window); ++job) {
+        jobs.add(job);
+        ++returned;
+    }
+    jobs.finish();
+    EXPECT_EQ(returnedAtFirst, static_cast<int>(Jobs::Window + Jobs::AddMost) - 1);
+}
+
+TEST(OrderedJobs, AJobAheadOfTheOrderStopsOnceItsFindingsHeldReachTheBound) {
+    // Job 0, the one shown next, gives way once (a descriptor short), which
+    // makes a job that would wait its turn give way too, and then waits at
+    // its gate: job 1 hands its findings on until HeldMost are held, and
+    // then, rather than run on, gives way, which opens the gate.
+    using Jobs = OrderedJobs<int, int>;
+    Scheduler scheduler(4);  // three threads besides the calling one: two once one gave way
+    std::promise<void> open;
+    const std::shared_future<void> opened = open.get_future().share();
+    std::atomic<int> runsOf0 = 0, runsOf1 = 0;
+    std::atomic<long> addedWhenStopped = -1;
+    std::vector<int> shown;
+    Jobs jobs(
+        [&](int& job, Findings<int, int>& findings) {
+            if (job == 0) {
+                if (runsOf0++ == 0) dos::giveWayWhenNoDescriptor(EMFILE);
+                return opened.wait();
+            }
+            const bool first = runsOf1++ == 0;
+            long added = 0;
+            try {
+                for (int i = 0; i < 2 * static_cast<int>(Jobs::HeldMost); ++i, ++added) findings.add(i);
+            } catch (const dos::NoDescriptorFree&) {
+                if (first) {
+                    addedWhenStopped = added;
+                    open.set_value();
+                }
+                throw;
+            }
+            if (first) open.set_value();  // run on past the bound: the gate opens all the same
+        },
+        [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); },
+        [] { return true; }, scheduler);
+    jobs.add(0, true);
+    jobs.add(1, true);
+    jobs.finish();
+    // It stopped in the batch that brought the findings held to the bound.
+    EXPECT_EQ(addedWhenStopped, static_cast<long>(Jobs::HeldMost) - 1);
+    std::vector<int> expected(2 * Jobs::HeldMost);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(OrderedJobs, AJobThatMayWaitRunsAloneAndHoldsBackNoJobAfterIt) {
+    // Job 0 may wait: it waits until job 1 has run, as a FIFO waits for a
+    // writer. Taken in a run with the jobs after it, it would wait for ever.
+    for (const unsigned threads : {3u, 8u}) {  // two threads or more besides the calling one
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        Scheduler scheduler(threads);
+        std::promise<void> ran1;
+        const std::shared_future<void> written = ran1.get_future().share();
+        std::vector<int> shown;
+        OrderedJobs<int, int> jobs(
+            [&](int& job, Findings<int, int>& findings) {
+                if (job == 0) written.wait();
+                if (job == 1) ran1.set_value();
+                findings.add(job);
+            },
+            [&](const int&, std::vector<int>& found) { shown.insert(shown.end(), found.begin(), found.end()); },
+            [] { return true; }, scheduler);
+        jobs.add(0, true);
+        for (int job = 1; job < 100; ++job) jobs.add(job);
+        jobs.finish();
+        ASSERT_EQ(shown.size(), 100u);
+        for (int job = 0; job < 100; ++job) EXPECT_EQ(shown[static_cast<std::size_t>(job)], job);
+    }
+}
+
+TEST(OrderedJobs, NoMemoryWhileShowingOnAThreadOfTheSchedulerReachesTheCallingThread) {
+    Scheduler scheduler(8);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> thrown = false;
+    OrderedJobs<int, int> jobs(
+        [](int& job, Findings<int, int>& findings) { findings.add(job); },
+        [&](const int&, std::vector<int>&) {
+            if (std::this_thread::get_id() != caller) {
+                thrown = true;
+                throw std::bad_alloc();
+            }
+        },
+        [] { return true; }, scheduler);
+    EXPECT_THROW(
+        {
+            for (int job = 0; job < 2'000; ++job) jobs.add(job);
+            jobs.finish();
+        },
+        std::bad_alloc);
+    EXPECT_TRUE(thrown);
 }
 
 }  // namespace

@@ -73,6 +73,50 @@ void writeZeros(std::uint64_t count, Write&& write) {
 
 }  // namespace
 
+Bytes dosProgram(std::size_t size) {
+    if (size < 32) throw std::invalid_argument("a DOS program of at least 32 bytes");
+    Bytes program = "MZ";
+    put16(program, static_cast<std::uint32_t>(size % 512));          // bytes in the last page
+    put16(program, static_cast<std::uint32_t>((size + 511) / 512));  // pages
+    put16(program, 0);                                               // no relocations
+    put16(program, 2);                                               // header paragraphs
+    program.resize(size, '\0');
+    return program;
+}
+
+Bytes selfExtracting(const Bytes& program, const Bytes& archive) {
+    Bytes moved = archive;
+    const auto field32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int byte = 3; byte >= 0; --byte)
+            value = value << 8 | static_cast<unsigned char>(moved[at + static_cast<std::size_t>(byte)]);
+        return value;
+    };
+    const auto move32 = [&](std::size_t at) {
+        Bytes field;
+        put32(field, field32(at) + static_cast<std::uint32_t>(program.size()));
+        moved.replace(at, 4, field);
+    };
+    constexpr std::size_t EndSize = 22;
+    if (moved.size() >= EndSize && moved.compare(moved.size() - EndSize, 4, "PK\x05\x06") == 0) {
+        const std::size_t end = moved.size() - EndSize;
+        std::size_t entry = field32(end + 16);
+        for (std::size_t left = static_cast<unsigned char>(moved[end + 10]) |
+                                static_cast<std::size_t>(static_cast<unsigned char>(moved[end + 11])) << 8;
+             left > 0; --left) {
+            const auto length16 = [&](std::size_t at) {
+                return static_cast<std::size_t>(static_cast<unsigned char>(moved[at])) |
+                       static_cast<std::size_t>(static_cast<unsigned char>(moved[at + 1])) << 8;
+            };
+            const std::size_t next = entry + 46 + length16(entry + 28) + length16(entry + 30) + length16(entry + 32);
+            move32(entry + 42);  // the member's local header
+            entry = next;
+        }
+        move32(end + 16);  // the central directory
+    }
+    return program + moved;
+}
+
 std::uint32_t crc32(const Bytes& bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> entries{};
@@ -101,6 +145,9 @@ Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& membe
     case WrittenFormat::Tar: check(w, archive_write_set_format_pax_restricted(w)); break;
     case WrittenFormat::Cpio: check(w, archive_write_set_format_cpio_newc(w)); break;
     case WrittenFormat::Iso9660: check(w, archive_write_set_format_iso9660(w)); break;
+    case WrittenFormat::Xar: check(w, archive_write_set_format_xar(w)); break;
+    case WrittenFormat::Warc: check(w, archive_write_set_format_warc(w)); break;
+    case WrittenFormat::Ar: check(w, archive_write_set_format_ar_bsd(w)); break;
     case WrittenFormat::Raw: check(w, archive_write_set_format_raw(w)); break;
     }
     switch (filter) {
@@ -109,6 +156,10 @@ Bytes writtenArchive(WrittenFormat format, const std::vector<MemberBytes>& membe
     case WrittenFilter::Bzip2: check(w, archive_write_add_filter_bzip2(w)); break;
     case WrittenFilter::Xz: check(w, archive_write_add_filter_xz(w)); break;
     case WrittenFilter::Zstd: check(w, archive_write_add_filter_zstd(w)); break;
+    case WrittenFilter::Lzma: check(w, archive_write_add_filter_lzma(w)); break;
+    case WrittenFilter::Lzip: check(w, archive_write_add_filter_lzip(w)); break;
+    case WrittenFilter::Compress: check(w, archive_write_add_filter_compress(w)); break;
+    case WrittenFilter::Lz4: check(w, archive_write_add_filter_lz4(w)); break;
     }
     Bytes out;
     const auto append = [](archive*, void* client, const void* buffer, std::size_t size) -> la_ssize_t {

@@ -25,8 +25,8 @@ struct MemberBytes {
 };
 
 // Raw: the one member's bytes alone, to be compressed by a filter.
-enum class WrittenFormat { Zip, StoredZip, SevenZip, Tar, Cpio, Iso9660, Raw };
-enum class WrittenFilter { None, Gzip, Bzip2, Xz, Zstd };
+enum class WrittenFormat { Zip, StoredZip, SevenZip, Tar, Cpio, Iso9660, Xar, Warc, Ar, Raw };
+enum class WrittenFilter { None, Gzip, Bzip2, Xz, Zstd, Lzma, Lzip, Compress, Lz4 };
 
 // Written by libarchive, in the order given; names as UTF-8. A ZIP's
 // members are deflated (at the default level), a StoredZip's stored.
@@ -82,6 +82,16 @@ Bytes cabArchive(const std::vector<MemberBytes>& members);
 
 // RAR 4, every member stored.
 Bytes rarArchive(const std::vector<MemberBytes>& members);
+
+// A DOS program of size bytes (at least 32) that does nothing: an MZ header
+// declaring exactly those bytes, then zeros.
+Bytes dosProgram(std::size_t size);
+
+// A self-extracting archive: the program, then the archive after it. A ZIP
+// (its end record without a comment) has its offsets moved by the
+// program's size, as `zip -A` adjusts them, so that they count from the
+// file's start; any other archive follows as it is.
+Bytes selfExtracting(const Bytes& program, const Bytes& archive);
 
 // The CRC-32 of ZIP, gzip and PNG.
 std::uint32_t crc32(const Bytes& bytes);
