@@ -300,7 +300,7 @@ std::optional<ArchiveMember> ArchiveReader::next() {
         ArchiveMember member{
             std::move(*name), api.archive_entry_filetype(entry) == AE_IFREG && !api.archive_entry_hardlink(entry),
             api.archive_entry_is_data_encrypted(entry) != 0 || api.archive_entry_is_metadata_encrypted(entry) != 0,
-            std::nullopt};
+            std::nullopt, api.archive_entry_filetype(entry) == AE_IFDIR};
         std::replace(member.name.begin(), member.name.end(), '\\', '/');
         if (api.archive_entry_size_is_set(entry))
             member.size = static_cast<std::uint64_t>(api.archive_entry_size(entry));

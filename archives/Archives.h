@@ -92,6 +92,7 @@ struct ArchiveMember {
     bool regularFile;  // a file with bytes of its own: no directory, link or device
     bool encrypted;
     std::optional<std::uint64_t> size;  // as declared
+    bool folder = false;  // a folder's own entry
 };
 
 // What reading a member into memory came to.

@@ -1,4 +1,4 @@
-// tarsen libraries [--all] [--json] [DIRECTORY...]
+// tarsen libraries [--all] [--json] [DIRECTORY...], a DIRECTORY an archive or a folder in one too
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,16 +18,18 @@ struct Counted {
     long code = 0;
     long data = 0;
     std::optional<LibraryFailure> failure;
+    // A path named that gives no libraries stands as a directory that cannot be read does.
+    Failure how = Failure::Listed;
 };
 
 // On a pool thread: the libraries one file holds, counted into findings.
 class Counting final : public LibraryVisitor {
 public:
-    Counting(const std::string& path, bool all, LibraryFindings<Counted>& findings)
-        : path_(path), all_(all), findings_(findings) {}
+    Counting(const std::string& path, bool named, bool all, LibraryFindings<Counted>& findings)
+        : path_(path), named_(named), all_(all), findings_(findings) {}
 
     void library(const std::string& path, LibraryFile& library) override {
-        Counted counted{FoundLibrary(path_, path), 0, 0, std::nullopt};
+        Counted counted{FoundLibrary(path_, path), 0, 0, std::nullopt, Failure::Listed};
         try {
             readSymbols(library, [&](const SymbolEntry& entry) {
                 if (entry.listed || all_) ++(entry.table == SymbolTable::Code ? counted.code : counted.data);
@@ -38,11 +40,13 @@ public:
         findings_.add(std::move(counted));
     }
     void failed(const std::string& path, const LibraryFailure& failure) override {
-        findings_.add(Counted{FoundLibrary(path_, path), 0, 0, failure});
+        const Failure how = named_ && path == path_ ? Failure::Result : Failure::Listed;
+        findings_.add(Counted{FoundLibrary(path_, path), 0, 0, failure, how});
     }
 
 private:
     const std::string& path_;
+    bool named_;
     bool all_;
     LibraryFindings<Counted>& findings_;
 };
@@ -53,9 +57,9 @@ int listLibraries(const Request& request, Reporter& reporter) {
     int status = ExitSuccess;
     Record line;  // one for every library: its room kept
     const LibraryJob<Counted> job{
-        [all = request.has(AllFlag)](const std::string& path, bool, LibraryFindings<Counted>& findings) {
-            Counting counting(path, all, findings);
-            visitFound(path, counting);
+        [all = request.has(AllFlag)](const std::string& path, bool named, LibraryFindings<Counted>& findings) {
+            Counting counting(path, named, all, findings);
+            visitStep(path, named, counting, NamedReach::Directory);
         },
         [&](const std::string& path, const std::vector<Counted>& found) {
             for (const Counted& each : found) {
@@ -68,7 +72,7 @@ int listLibraries(const Request& request, Reporter& reporter) {
                 }
                 status = ExitTrouble;
                 if (!each.failure->notValid()) {
-                    reporter.failure(library, each.failure->what(), Failure::Listed);
+                    reporter.failure(library, each.failure->what(), each.how);
                     continue;
                 }
                 // A line of the listing: the directory holds it.

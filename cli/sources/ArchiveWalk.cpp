@@ -8,15 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "cli/sources/MemberMatch.h"
 #include "cli/walk/LibraryFiles.h"
 #include "text/TextBytes.h"
 
 namespace tarsen::cli {
-
-namespace {
-// An archive read again that does not hold what it did: rewritten meanwhile.
-constexpr std::string_view ChangedSentence = "damaged archive (its members changed while it was read)";
-}  // namespace
 
 std::unique_ptr<archives::ArchiveReader> HostArchive::open() const { return std::make_unique<archives::ArchiveReader>(file_, depth()); }
 
@@ -272,8 +268,10 @@ class OrderedWalk {
 public:
     using OpenFirst = std::function<std::unique_ptr<archives::ArchiveReader>()>;
 
-    OrderedWalk(const ArchiveOrigin& origin, const std::string& path, const WalkContext& context)
-        : origin_(origin), path_(path), context_(context) {}
+    // below: the folder whose members are walked ("": every one).
+    OrderedWalk(const ArchiveOrigin& origin, const std::string& path, const WalkContext& context,
+                std::string_view below = {})
+        : origin_(origin), path_(path), context_(context), below_(below) {}
 
     // openFirst gives the reader of the first pass: the archive opened, or
     // read on out of its outer one; the later passes open the origin.
@@ -318,7 +316,7 @@ private:
             std::optional<archives::ArchiveMember> entry = reader.next();
             if (!entry) return;
             const MemberKind kind = memberKind(*entry);
-            if (kind == MemberKind::Other) continue;
+            if (kind == MemberKind::Other || !liesBelow(entry->name, below_)) continue;
             std::string key = keyOf(*entry, kind);
             Member& member = members_.emplace_back(Member{std::move(*entry), kind, index, std::move(key), {}});
             member.lost = true;  // until it has been read: damage on the way loses it
@@ -417,6 +415,7 @@ private:
     const ArchiveOrigin& origin_;
     const std::string& path_;
     const WalkContext& context_;
+    std::string_view below_;
     std::vector<Member> members_;  // in the archive's order
     std::vector<Member*> sorted_;  // in the order they are handed on
     std::size_t cursor_ = 0;       // in sorted_: the next to hand on
@@ -427,10 +426,10 @@ private:
 }  // namespace
 
 void walkArchive(const ArchiveOrigin& origin, const std::string& path, ArchiveVisitor& visitor, archives::MemoryBudget& budget,
-                 const ArchiveLimits& limits) {
+                 const ArchiveLimits& limits, std::string_view below) {
     archives::MemoryBudget digests(limits.digestsMost);
     const WalkContext context{visitor, budget, digests, limits};
-    OrderedWalk(origin, path, context).run([&] { return origin.open(); });
+    OrderedWalk(origin, path, context, below).run([&] { return origin.open(); });
 }
 
 }  // namespace tarsen::cli

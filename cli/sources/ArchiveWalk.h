@@ -99,13 +99,16 @@ private:
 // The sentences for members not read.
 inline constexpr std::string_view EncryptedSentence = "encrypted, not read";
 inline constexpr std::string_view TooDeepSentence = "more than 8 archives deep, not read";
+// An archive read again that does not hold what it did: rewritten meanwhile.
+inline constexpr std::string_view ChangedSentence = "damaged archive (its members changed while it was read)";
 std::string unreadableSentence(std::string_view words);
 
 // Every library of the archive at path, in order, then the archive's own
-// failure, if it has one. Throws ArchiveFailure for an archive outside it
-// that fails meanwhile. budget is the members' (heldMost); the digests have
-// one of their own.
+// failure, if it has one; only those below the folder below where one is
+// given (as MemberMatch spells it). Throws ArchiveFailure for an archive
+// outside it that fails meanwhile. budget is the members' (heldMost); the
+// digests have one of their own.
 void walkArchive(const ArchiveOrigin& origin, const std::string& path, ArchiveVisitor& visitor, archives::MemoryBudget& budget,
-                 const ArchiveLimits& limits);
+                 const ArchiveLimits& limits, std::string_view below = {});
 
 }  // namespace tarsen::cli

@@ -15,6 +15,7 @@
 #include "cli/sources/ArchiveWalk.h"
 #include "cli/sources/HeldLibraryBytes.h"
 #include "cli/sources/HostFileBytes.h"
+#include "cli/sources/MemberMatch.h"
 #include "host/FaultInjection.h"
 #include "host/HostCalls.h"
 #include "host/HostFile.h"
@@ -25,6 +26,30 @@ namespace {
 
 const ArchiveLimits Limits{};
 constexpr const char* NotFoundSentence = "not found in the archive";
+constexpr const char* FolderSentence = "a folder in the archive, not a library";
+
+// What libraries names that is no archive and no folder: the host's sentence for it.
+std::string notADirectory() { return std::make_error_code(std::errc::not_a_directory).message(); }
+
+// The names a MEMBER typed matches, shown in a sentence: a control byte as \xHH.
+std::string namesSentence(const MemberMatch::Named& several) {
+    constexpr char Hex[] = "0123456789abcdef";
+    std::string sentence = "names more than one member (";
+    for (const std::string& name : several.several) {
+        if (&name != &several.several.front()) sentence += ", ";
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte != 0x7F) {
+                sentence += c;
+                continue;
+            }
+            sentence += "\\x";
+            sentence += Hex[byte >> 4];
+            sentence += Hex[byte & 15];
+        }
+    }
+    return sentence + (several.more ? ", ...)" : ")");
+}
 
 // The visitor told of a library in bytes (or in a digest of them): when
 // their header is a Quick Library's (true), or of why they could not be read
@@ -142,8 +167,14 @@ struct Held {
     std::string path;
     archives::HeldBytes bytes;
 };
+// A folder of the innermost archive of a chain, by its path there (as MemberMatch spells it).
+struct Folder {
+    std::string path;
+    ArchiveChain chain;
+    std::string folder;
+};
 // What a member named holds.
-using Member = std::variant<Failed, Held, ArchiveChain>;
+using Member = std::variant<Failed, Held, ArchiveChain, Folder>;
 
 Failed notFound(const std::string& path) { return {path, LibraryFailure::unreadable(NotFoundSentence)}; }
 
@@ -170,22 +201,28 @@ bool recognised(const ArchiveOrigin& origin) {
 class Resolver {
 public:
     // waiting: how a host file on the way to an archive is opened.
-    explicit Resolver(LibraryVisitor& visitor, dos::HostFile::Waiting waiting = dos::HostFile::Waiting::ForWriter)
-        : visitor_(visitor), waiting_(waiting) {}
+    Resolver(LibraryVisitor& visitor, NamedReach reach,
+             dos::HostFile::Waiting waiting = dos::HostFile::Waiting::ForWriter)
+        : visitor_(visitor), reach_(reach), waiting_(waiting) {}
 
     void named(const std::string& path) {
+        const bool directory = reach_ == NamedReach::Directory;
+        const bool standardInput = path == "-" && !directory;
         std::unique_ptr<dos::HostFile> file;
         try {
-            file = path == "-" ? std::make_unique<dos::HostFile>(dos::HostFile::standardInput(host_))
-                               : std::make_unique<dos::HostFile>(host_, path, dos::HostFile::Waiting::ForWriter);
+            file = standardInput ? std::make_unique<dos::HostFile>(dos::HostFile::standardInput(host_))
+                                 : std::make_unique<dos::HostFile>(host_, path,
+                                                                   directory ? dos::HostFile::Waiting::Never
+                                                                             : dos::HostFile::Waiting::ForWriter);
         } catch (const std::system_error& fault) {
             // No file of that name: ARCHIVE:MEMBER, where some left part names an archive.
-            if (path != "-" && fault.code() == std::errc::no_such_file_or_directory)
+            if (!standardInput && fault.code() == std::errc::no_such_file_or_directory)
                 if (const std::optional<Member> member = split(path, false)) return hand(*member);
             return visitor_.failed(path, LibraryFailure::unreadable(fault.code().message()));
         }
+        if (directory && !file->seekable()) return visitor_.failed(path, LibraryFailure::unreadable(notADirectory()));
         // Standard input is read whole from where it stands, whatever it is.
-        if (path == "-" || !file->seekable()) {
+        if (standardInput || !file->seekable()) {
             std::unique_ptr<archives::HeldBytes> whole = readWhole(path, std::move(*file));
             if (!whole) return;
             HeldLibraryBytes bytes(*whole);
@@ -260,6 +297,10 @@ private:
     // Bytes named whole: a library, else an archive that libarchive
     // recognises, else what the visitor hears is not a library.
     void namedWhole(LibraryBytes& bytes, const ArchiveChain& chain) {
+        if (reach_ == NamedReach::Directory) {
+            if (!isLibrary(bytes) && recognised(chain.innermost())) return walk(chain);
+            return visitor_.failed(chain.path(), LibraryFailure::unreadable(notADirectory()));
+        }
         if (offerLibrary(chain.path(), bytes, visitor_)) return;
         if (recognised(chain.innermost())) return walk(chain);
         refuse(chain.path(), bytes, visitor_);
@@ -268,18 +309,35 @@ private:
     void hand(const Member& member) {
         if (const auto* failed = std::get_if<Failed>(&member)) return visitor_.failed(failed->path, failed->failure);
         if (const auto* held = std::get_if<Held>(&member)) {
+            if (reach_ == NamedReach::Directory)
+                return visitor_.failed(held->path, LibraryFailure::unreadable(notADirectory()));
             HeldLibraryBytes bytes(held->bytes);
             return offer(held->path, bytes, visitor_);
+        }
+        if (const auto* folder = std::get_if<Folder>(&member)) {
+            if (reach_ == NamedReach::Library)
+                return visitor_.failed(folder->path, LibraryFailure::unreadable(FolderSentence));
+            return walk(folder->chain, folder->folder);
         }
         walk(std::get<ArchiveChain>(member));
     }
 
-    void walk(const ArchiveChain& chain) {
+    // Whether bytes are a Quick Library's; false for those that cannot be read.
+    static bool isLibrary(LibraryBytes& bytes) {
+        try {
+            return asLibraryFailure([&] { return LibraryFile(bytes).valid(); });
+        } catch (const LibraryFailure&) {
+            return false;
+        }
+    }
+
+    // The libraries of the chain's innermost archive, or of those below a folder of it.
+    void walk(const ArchiveChain& chain, std::string_view below = {}) {
         if (chain.depth() > Limits.depthMost)
             return visitor_.failed(chain.path(), LibraryFailure::unreadable(std::string(TooDeepSentence)));
         ArchiveLibraries libraries(visitor_);
         try {
-            walkArchive(chain.innermost(), chain.path(), libraries, budget_, Limits);
+            walkArchive(chain.innermost(), chain.path(), libraries, budget_, Limits, below);
         } catch (const archives::ArchiveFailure& failure) {
             visitor_.failed(chain.pathAt(failure.depth()), LibraryFailure::unreadable(failure.what()));
         }
@@ -320,11 +378,11 @@ private:
         return std::get<ArchiveChain>(std::move(*member));
     }
 
-    // The first regular member of the name in the chain's innermost archive
-    // ('\' counting as '/'), by its content: a library, else an archive,
-    // the chain one deeper. One that fits the budget is held; a larger one
-    // is read to see whether it is a library, and else read as an archive
-    // as it comes.
+    // The member the name names in the chain's innermost archive ('\'
+    // counting as '/'; see MemberMatch), by its content: a library, else an
+    // archive, the chain one deeper; or a folder of it. One that fits the
+    // budget is held; a larger one is read to see whether it is a library,
+    // and else read as an archive as it comes.
     Member memberOf(ArchiveChain chain, std::string name, const std::string& path) {
         // Nothing inside an archive too deep is read: it stands for all it holds.
         if (chain.depth() > Limits.depthMost) {
@@ -333,8 +391,15 @@ private:
         }
         try {
             std::replace(name.begin(), name.end(), '\\', '/');
-            std::optional<Located> located = locate(chain.innermost(), name);
-            if (!located) return notFound(path);
+            std::variant<Located, MemberMatch::Named> found = locate(chain.innermost(), name);
+            if (const auto* named = std::get_if<MemberMatch::Named>(&found)) {
+                if (named->kind == MemberMatch::Named::Kind::Folder)
+                    return Folder{path, std::move(chain), named->name};
+                if (named->kind == MemberMatch::Named::Kind::Several)
+                    return Failed{path, LibraryFailure::unreadable(namesSentence(*named))};
+                return notFound(path);
+            }
+            std::optional<Located> located = std::move(std::get<Located>(found));
             if (located->member.encrypted)
                 return Failed{path, LibraryFailure::unreadable(std::string(EncryptedSentence))};
             auto held = std::make_unique<archives::HeldBytes>(&budget_);
@@ -345,8 +410,7 @@ private:
             if (!inBudget) {
                 // Outside the budget; what was read of it in the budget is read again, from the start.
                 held = std::make_unique<archives::HeldBytes>();
-                if (tried) located = locate(chain.innermost(), name);
-                if (!located) return notFound(path);
+                if (tried) located = reach(chain.innermost(), located->index, located->member.name);
                 // One declared too large for a library is an archive or nothing.
                 read = declared > archives::MostReadWhole ? archives::MemberRead::TooLarge : located->readInto(*held);
             }
@@ -388,16 +452,36 @@ private:
             return reader->read(held, archives::MostReadWhole, member);
         }
     };
-    static std::optional<Located> locate(const ArchiveOrigin& origin, const std::string& name) {
+    // The file name names, read up to; else what it names, which is no one
+    // file. A file named exactly ends the reading there; one named loosely is
+    // known only at the archive's end, and read up to in a second pass: every
+    // archive of a chain can be opened again (a pipe's was read whole).
+    static std::variant<Located, MemberMatch::Named> locate(const ArchiveOrigin& origin, const std::string& name) {
+        MemberMatch match(name);
         std::unique_ptr<archives::ArchiveReader> reader = origin.open();
         for (std::size_t index = 0;; ++index) {
             std::optional<archives::ArchiveMember> member = reader->next();
-            if (!member) return std::nullopt;
-            if (member->regularFile && member->name == name) return Located{std::move(reader), std::move(*member), index};
+            if (!member) break;
+            if (match.note(*member, index)) return Located{std::move(reader), std::move(*member), index};
+        }
+        MemberMatch::Named named = match.named();
+        if (named.kind != MemberMatch::Named::Kind::File) return named;
+        reader.reset();
+        return reach(origin, named.index, named.name);
+    }
+    // The member at index, of that name, read up to from the archive's start.
+    static Located reach(const ArchiveOrigin& origin, std::size_t index, const std::string& name) {
+        std::unique_ptr<archives::ArchiveReader> reader = origin.open();
+        for (std::size_t at = 0;; ++at) {
+            std::optional<archives::ArchiveMember> member = reader->next();
+            if (!member || (at == index && member->name != name))
+                throw archives::ArchiveFailure(origin.depth(), std::string(ChangedSentence));
+            if (at == index) return Located{std::move(reader), std::move(*member), index};
         }
     }
 
     LibraryVisitor& visitor_;
+    NamedReach reach_;
     dos::HostFile::Waiting waiting_;
     dos::FaultPlan noFaults_;
     dos::HostCalls host_{noFaults_};
@@ -406,9 +490,9 @@ private:
 
 }  // namespace
 
-void visitNamed(const std::string& named, LibraryVisitor& visitor) {
+void visitNamed(const std::string& named, LibraryVisitor& visitor, NamedReach reach) {
     try {
-        Resolver(visitor).named(named);
+        Resolver(visitor, reach).named(named);
     } catch (const std::bad_alloc&) {
         visitor.failed(named, LibraryFailure::outOfMemory());
     }
@@ -416,7 +500,7 @@ void visitNamed(const std::string& named, LibraryVisitor& visitor) {
 
 void visitFound(const std::string& path, LibraryVisitor& visitor) {
     try {
-        Resolver(visitor).found(path);
+        Resolver(visitor, NamedReach::Tree).found(path);
     } catch (const std::bad_alloc&) {
         visitor.failed(path, LibraryFailure::outOfMemory());
     }
@@ -430,7 +514,7 @@ std::optional<std::vector<std::string>> memberNames(const std::string& archive) 
     } silent;
     try {
         // A FIFO is never waited for: the shell waits for the answer.
-        return Resolver(silent, dos::HostFile::Waiting::Never).memberNames(archive);
+        return Resolver(silent, NamedReach::Tree, dos::HostFile::Waiting::Never).memberNames(archive);
     } catch (const std::runtime_error&) {
         // A file on the way that cannot be read: no archive named.
     } catch (const std::bad_alloc&) {
@@ -438,9 +522,9 @@ std::optional<std::vector<std::string>> memberNames(const std::string& archive) 
     return std::nullopt;
 }
 
-void visitStep(const std::string& path, bool named, LibraryVisitor& visitor) {
+void visitStep(const std::string& path, bool named, LibraryVisitor& visitor, NamedReach reach) {
     if (named)
-        visitNamed(path, visitor);
+        visitNamed(path, visitor, reach);
     else
         visitFound(path, visitor);
 }

@@ -36,16 +36,24 @@ public:
     }
 };
 
+// What a path named may be, besides an archive (whose libraries it gives).
+enum class NamedReach {
+    Library,    // a library; a folder in an archive is refused (symbols, info, diff)
+    Tree,       // a library, or a folder in an archive: the libraries below it (find, check, need)
+    Directory,  // a folder in an archive alone: a library is "Not a directory", and
+                // "-" and a FIFO are paths of the host, never read (libraries)
+};
+
 // A path the user named:
 // - "-", standard input, read whole into memory, as is a file that cannot
 //   be read at an offset (a pipe, a terminal; a FIFO once a writer opened it);
 // - a host file of that whole name: a library, or else an archive when
 //   libarchive recognises it;
 // - else ARCHIVE:MEMBER, split at the last ':' whose left part is an
-//   archive, recursively; the member is a library, or else an archive, as a
-//   file is.
+//   archive, recursively; MEMBER names a member as MemberMatch says, or a
+//   folder; a member is a library, or else an archive, as a file is.
 // Only an archive's libraries have paths other than named.
-void visitNamed(const std::string& named, LibraryVisitor& visitor);
+void visitNamed(const std::string& named, LibraryVisitor& visitor, NamedReach reach = NamedReach::Library);
 
 // A regular file a walk of a directory met: an archive when isArchiveName()
 // says so by its name, else a library; one named as an executable
@@ -55,7 +63,7 @@ void visitNamed(const std::string& named, LibraryVisitor& visitor);
 void visitFound(const std::string& path, LibraryVisitor& visitor);
 
 // visitNamed() or visitFound(), as a walk's step says.
-void visitStep(const std::string& path, bool named, LibraryVisitor& visitor);
+void visitStep(const std::string& path, bool named, LibraryVisitor& visitor, NamedReach reach = NamedReach::Tree);
 
 // The names of the regular members of the archive that archive names (a
 // host file, or a member as visitNamed() resolves ARCHIVE:MEMBER), in the

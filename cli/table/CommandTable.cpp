@@ -73,7 +73,8 @@ const Command Table[] = {
      "64 MiB)"},
     {"libraries", "the Quick Libraries of each directory", AllAndJson, LibrariesOperands,
      "the .qlb files of each directory (default: the\n"
-     "current one) and of its archives, in byte order:\n"
+     "current one), archive or folder in one, and of the\n"
+     "archives in it, in byte order:\n"
      "\"PATH: N code, M data\" or \"PATH: not a valid Quick\n"
      "Library\""},
     {"find", "the libraries that hold a symbol", JsonAlone, FindOperands,

@@ -74,6 +74,8 @@ std::string fullHelp() {
         ".cpio.zst .cpio.Z .cpio.lz4 .warc.gz), and a .exe that is no library when a ZIP\n"
         "or LHA archive follows its program. Members larger than 64 MiB or encrypted are\n"
         "not read.\n"
+        "MEMBER may be typed in any letter case, with or without ./ before it, and may\n"
+        "name a folder of the archive: the libraries below it.\n"
         "Names are read whole, up to 4096 bytes (the full-screen listing shows one of\n"
         "40 bytes or more as a blank line), and shown as the screen's glyphs in a UTF-8\n"
         "locale, else as ASCII with \\xHH for every other byte.\n"

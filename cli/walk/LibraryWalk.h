@@ -38,7 +38,7 @@ namespace tarsen::cli {
 
 // How far a command's paths reach.
 enum class WalkReach {
-    Directory,  // each path a directory: the Quick Libraries it holds
+    Directory,  // each path a directory: the Quick Libraries it holds; else a file, named
     Tree,       // each path a library, or a directory and the libraries below it
 };
 
