@@ -79,6 +79,11 @@ HostEntryKind hostEntryKind(const std::string& path) {
     return kindOfMode(status.st_mode);
 }
 
+bool hostPathExists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
 std::string canonicalHostDirectory(const std::string& path) {
     std::error_code error;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);

@@ -30,6 +30,8 @@ std::vector<HostEntry> listHostDirectory(const std::string& path);
 
 // What a path names, links followed: RegularFile, Directory or Other.
 HostEntryKind hostEntryKind(const std::string& path);
+// Whether a path names anything, links followed.
+bool hostPathExists(const std::string& path);
 
 // An absolute directory with symbolic links resolved as far as it exists,
 // without a separator at its end, so that two paths of one directory compare

@@ -33,15 +33,6 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool exists(const std::string& path) {
-    try {
-        dos::hostEntryKind(path);
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 // The file an $INCLUDE names, as DOS finds it: relative to the directory
 // of the file naming it, "\" a separator as "/" is, each part of the name
 // matched in any letter case (a to z) where it is not there as written.
@@ -55,7 +46,7 @@ std::string includedPath(const std::string& from, const std::string& name) {
         start = end + 1;
         if (part.empty()) continue;
         std::string next = joinPath(path, part);
-        if (!exists(next)) {
+        if (!dos::hostPathExists(next)) {
             try {
                 std::vector<dos::HostEntry> entries = dos::listHostDirectory(path.empty() ? "." : path);
                 std::sort(entries.begin(), entries.end(),

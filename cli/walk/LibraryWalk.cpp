@@ -24,19 +24,6 @@ WalkStep WalkSteps::library(std::string path, bool named) {
     return WalkStep{WalkStep::Kind::Library, std::move(path), named, {}, {}};
 }
 
-namespace {
-
-bool exists(const std::string& path) {
-    try {
-        dos::hostEntryKind(path);
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
-}  // namespace
-
 bool WalkSteps::isDirectory(const std::string& path) {
     try {
         return dos::hostEntryKind(hostPath(path)) == dos::HostEntryKind::Directory;
@@ -50,7 +37,8 @@ bool WalkSteps::beginPath() {
     const std::string& path = paths_[nextPath_++];
     // Not a directory: named, a library or an archive (or ARCHIVE:MEMBER) to
     // be read; one missing is for WalkReach::Directory a directory not read.
-    if (!isDirectory(path) && (reach_ == WalkReach::Tree || path.find(':') != std::string::npos || exists(path))) {
+    if (!isDirectory(path) &&
+        (reach_ == WalkReach::Tree || path.find(':') != std::string::npos || dos::hostPathExists(path))) {
         named_ = library(path, true);
         return true;
     }
